@@ -1,0 +1,103 @@
+#pragma once
+
+// Errors of the command line as plain data. They are raised where they are found, carry what
+// their messages need, and become text in one place (the error report).
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "cli/model.h"
+
+namespace cli {
+
+// Where an element came from: the index of the argument among the arguments after the program
+// name, and for a member of a single-dash group the offset of its character in the group.
+struct Position {
+    std::size_t index = 0;
+    std::optional<std::size_t> offset;
+    friend bool operator==(const Position&, const Position&) = default;
+};
+
+// The origin of a value: a position on the command line, or something else described in words.
+struct Origin {
+    std::optional<Position> position;
+    std::string description;  // used when there is no position
+};
+
+struct UnknownOption {
+    Position where;
+    Name name;
+};
+struct InvalidOption {
+    std::string text;  // the argument as typed
+};
+struct MissingValueForOption {
+    Position where;
+    Name name;
+};
+struct MissingValueOrUnknownCompositeOption {
+    Position where;
+    Name letter;  // the letter that wants a value
+    Name group;   // the whole single-dash group
+};
+struct UnexpectedValueForOption {
+    Position where;
+    Name name;
+    std::string value;  // the text after "="; may be empty
+};
+struct LeftoverValue {
+    Position where;
+    std::string text;  // as typed
+};
+struct UnexpectedExtraValues {
+    std::vector<LeftoverValue> values;
+};
+struct DuplicateExclusiveValues {
+    Origin earlier;
+    Origin later;
+    std::vector<std::string> arguments;  // the command line as typed
+};
+struct NoValue {
+    std::string key;  // the argument definitions of this key got no value
+};
+struct UnableToParseValue {
+    std::optional<Position> where;
+    std::optional<Name> name;  // when the value was given under a name
+    std::string value;
+    std::string key;                        // which argument definition
+    std::optional<std::string> underlying;  // the conversion's own error description
+};
+struct ValidationFailure {
+    std::string message;
+};
+struct NotParentCommand {
+    std::string name;
+};
+struct MissingRequiredSubcommand {};
+struct UnsupportedShell {
+    std::optional<std::string> name;
+};
+struct UnsupportedAutodetectedShell {};
+struct InternalUnimplemented {};
+struct InternalInvalidState {};
+
+struct NoArguments;
+
+using ParseError =
+    std::variant<UnknownOption, InvalidOption, MissingValueForOption,
+                 MissingValueOrUnknownCompositeOption, UnexpectedValueForOption,
+                 UnexpectedExtraValues, DuplicateExclusiveValues, NoValue, UnableToParseValue,
+                 ValidationFailure, NoArguments, NotParentCommand, MissingRequiredSubcommand,
+                 UnsupportedShell, UnsupportedAutodetectedShell, InternalUnimplemented,
+                 InternalInvalidState>;
+
+// A parse error on an empty command line: reported with the whole help screen.
+struct NoArguments {
+    std::shared_ptr<const ParseError> inner;
+};
+
+}  // namespace cli

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+namespace cli {
+
+// How a request that the interface answers itself ends the process.
+struct Outcome {
+    enum class Stream { Out, Err };
+    Stream stream = Stream::Out;
+    std::string text;  // written followed by one line feed; nothing at all when empty
+    int status = 0;
+
+    static Outcome cleanExit(std::string text) { return {Stream::Out, std::move(text), 0}; }
+    static Outcome usageError(std::string report) { return {Stream::Err, std::move(report), 64}; }
+    static Outcome failure(std::string report, int status = 1) {
+        return {Stream::Err, std::move(report), status};
+    }
+};
+
+inline constexpr int kUsageStatus = 64;
+
+}  // namespace cli

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The process's standard streams. Standard output is buffered and flushed on request and at
+// exit; standard error is written at once.
+class Console {
+public:
+    virtual ~Console() = default;
+    virtual void writeOut(std::string_view text) = 0;
+    virtual void writeErr(std::string_view text) = 0;
+    virtual void flushOut() = 0;
+    // One line of standard input without its line end; nothing when input ends before any
+    // character was read. A last line without a line end is still a line.
+    virtual std::optional<std::string> readLine() = 0;
+};
+
+// The real standard streams, through the C library's buffered stdio.
+class SystemConsole final : public Console {
+public:
+    void writeOut(std::string_view text) override;
+    void writeErr(std::string_view text) override;
+    void flushOut() override;
+    std::optional<std::string> readLine() override;
+};
+
+// Ends the process through the C library's exit, which flushes buffered standard output.
+[[noreturn]] void exitProcess(int status);
+
+}  // namespace platform

@@ -1,0 +1,14 @@
+#include "platform/terminal.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace platform {
+
+std::optional<WindowSize> SystemTerminal::windowSize() const {
+    struct winsize size {};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return std::nullopt;
+    return WindowSize{size.ws_col, size.ws_row};
+}
+
+}  // namespace platform

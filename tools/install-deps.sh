@@ -1,0 +1,10 @@
+#!/bin/sh
+# Installs what building and testing tovaline needs on Debian (12 or later).
+set -eu
+packages="build-essential cmake pkg-config libboost-json1.81-dev libutf8proc-dev libgtest-dev
+  unicode-data bash zsh fish util-linux"
+if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+# shellcheck disable=SC2086
+$sudo apt-get install -y -qq --no-install-recommends $packages >/dev/null
