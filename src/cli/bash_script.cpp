@@ -1,0 +1,7 @@
+#include "cli/bash_script.h"
+
+namespace cli {
+
+std::string generateBashScript(const ToolDescription&) { return {}; }
+
+}  // namespace cli

@@ -1,0 +1,7 @@
+#include "cli/fish_script.h"
+
+namespace cli {
+
+std::string generateFishScript(const ToolDescription&) { return {}; }
+
+}  // namespace cli

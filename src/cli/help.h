@@ -1,0 +1,29 @@
+#pragma once
+
+// The usage line and the help screen, built from the command model.
+
+#include <cstdint>
+#include <string>
+
+#include "cli/model.h"
+
+namespace cli {
+
+// The usage line of the last command of the path: "tovaline [--force]".
+std::string buildUsageLine(const CommandPath& path, Visibility visibility);
+
+// One argument's part of the usage line: "[--force]", "<file> ...", "-- [<rest> ...]".
+std::string argumentSynopsis(const ArgumentDefinition& argument);
+
+// "Usage: " + the usage line at the default level; empty when the usage line is empty.
+std::string renderUsageMessage(const CommandPath& path);
+
+// The help screen of the last command of the path, laid out for `screenWidth` columns.
+std::string renderHelpScreen(const CommandPath& path, Visibility visibility,
+                             std::int64_t screenWidth);
+
+// The help names in force for the path: set by the innermost command that sets any, else
+// "-h" and "--help".
+std::vector<Name> helpNames(const CommandPath& path);
+
+}  // namespace cli

@@ -1,0 +1,41 @@
+#pragma once
+
+// Text services of the interface. Every length, width and position counts user-perceived
+// characters (extended grapheme clusters), one column each; only U+0020 breaks a line.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/environment.h"
+#include "platform/terminal.h"
+
+namespace cli {
+
+struct ScreenSize {
+    std::int64_t width = 80;
+    std::int64_t height = 25;
+};
+
+// Width from COLUMNS, else the terminal behind standard output, else 80; height likewise
+// from LINES, else the terminal, else 25. The terminal is asked only when one is missing.
+ScreenSize queryScreenSize(const platform::Environment& environment,
+                           const platform::Terminal& terminal);
+
+// Wraps `text` to `width` behind `indent` spaces; empty when less than one column is left.
+std::string wrapText(std::string_view text, std::int64_t width, std::int64_t indent = 0);
+
+// Puts `count` spaces in front of every non-empty line.
+std::string indentLines(std::string_view text, std::int64_t count);
+
+// Leaves the first line alone and indents every following non-empty line by `count` spaces.
+std::string indentContinuationLines(std::string_view text, std::int64_t count);
+
+// The number of extended grapheme clusters; invalid UTF-8 counts one per undecodable byte.
+std::int64_t graphemeCount(std::string_view text);
+
+// Full Unicode default case mappings ("Straße" -> "STRASSE"); invalid bytes are kept as they are.
+std::string toUpper(std::string_view text);
+std::string toLower(std::string_view text);
+
+}  // namespace cli
