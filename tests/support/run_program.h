@@ -1,0 +1,46 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct ProgramResult {
+    std::string out;
+    std::string err;
+    int status = -1;  // exit status, or -1 when the program did not exit normally
+    int signal = 0;   // the terminating signal, when there was one
+};
+
+struct ProgramRun {
+    std::string program;               // path of the executable
+    std::vector<std::string> arguments;  // without the program name
+    // The whole environment of the child. Nothing: the test process's own environment.
+    std::optional<std::map<std::string, std::string>> environment;
+    std::optional<std::string> input;  // standard input; nothing: /dev/null
+    std::string workingDirectory;      // empty: inherited
+    std::string argv0;                 // empty: `program`
+};
+
+// Runs a program to its end, feeding `input` and capturing standard output and error.
+ProgramResult runProgram(const ProgramRun& run);
+
+// A new empty directory under the system's temporary directory, removed with the object.
+class TemporaryDirectory {
+public:
+    TemporaryDirectory();
+    ~TemporaryDirectory();
+    TemporaryDirectory(const TemporaryDirectory&) = delete;
+    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Writes a file, creating parent directories; `mode` is applied with chmod.
+void writeFile(const std::string& path, const std::string& content, unsigned mode = 0644);
+
+}  // namespace testing_support
