@@ -1,0 +1,65 @@
+// The sample command as a program: it answers completion callbacks, completion-script requests
+// and the JSON dump the way tovaline does, so that generated scripts can be run in real shells
+// against a command that has routines of its own. Anything else is an unknown-option report.
+
+#include <string>
+#include <vector>
+
+#include "cli/completion.h"
+#include "cli/description.h"
+#include "cli/elements.h"
+#include "cli/messages.h"
+#include "platform/console.h"
+#include "platform/environment.h"
+#include "support/sample_command.h"
+
+namespace {
+
+cli::Outcome answer(const std::vector<std::string>& arguments) {
+    const platform::ProcessEnvironment environment;
+    const cli::CommandDefinition root =
+        testing_support::sampleCommand([]() -> std::optional<std::string> {
+            if (auto shell = cli::requestingShell()) return std::string(cli::shellName(*shell));
+            return std::nullopt;
+        });
+    const cli::CommandPath path{&root};
+    if (!arguments.empty() && arguments.front() == cli::kCompletionCallbackWord) {
+        return cli::answerCompletionCallback(root, arguments, environment);
+    }
+    auto split = cli::splitArguments(arguments);
+    if (auto* invalid = std::get_if<cli::InvalidOption>(&split)) {
+        return cli::composeReport(*invalid, path, 80);
+    }
+    const auto& elements = std::get<std::vector<cli::Element>>(split);
+    if (auto outcome = cli::answerCompletionScriptRequest(root, elements, environment)) {
+        return *outcome;
+    }
+    for (const auto& element : elements) {
+        if (element.isOption() && element.name == cli::longName("experimental-dump-help")) {
+            return cli::Outcome::cleanExit(cli::renderDump(path));
+        }
+    }
+    for (const auto& element : elements) {
+        if (element.isOption()) {
+            return cli::composeReport(cli::UnknownOption{element.position, element.name}, path, 80);
+        }
+    }
+    return cli::composeReport(cli::InternalUnimplemented{}, path, 80);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    const cli::Outcome outcome = answer(arguments);
+    platform::SystemConsole console;
+    if (!outcome.text.empty()) {
+        if (outcome.stream == cli::Outcome::Stream::Out) {
+            console.writeOut(outcome.text + "\n");
+        } else {
+            console.writeErr(outcome.text + "\n");
+        }
+    }
+    console.flushOut();
+    platform::exitProcess(outcome.status);
+}
