@@ -1,0 +1,45 @@
+# Installs what a user of tovaline gets besides the binary: the manual page and the three
+# completion scripts. The scripts are produced at build time by the built binary itself, so they
+# always match the command line of the binary they are installed with.
+
+if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+    set(_tovaline_completions_default OFF)
+else()
+    set(_tovaline_completions_default ON)
+endif()
+option(TOVALINE_COMPLETIONS
+       "Generate and install the shell completion scripts by running the built binary (turn off when cross-compiling without an emulator)"
+       ${_tovaline_completions_default})
+
+install(FILES ${PROJECT_SOURCE_DIR}/docs/tovaline.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+if(TOVALINE_COMPLETIONS)
+    set(_completions_dir ${PROJECT_BINARY_DIR}/completions)
+    # shell, file name the shell looks for, directory below the data directory
+    set(_completion_scripts
+        "bash|tovaline|bash-completion/completions"
+        "zsh|_tovaline|zsh/site-functions"
+        "fish|tovaline.fish|fish/vendor_completions.d")
+    set(_completion_outputs)
+    foreach(_entry IN LISTS _completion_scripts)
+        string(REPLACE "|" ";" _entry "${_entry}")
+        list(GET _entry 0 _shell)
+        list(GET _entry 1 _file)
+        list(GET _entry 2 _destination)
+        set(_output ${_completions_dir}/${_shell}/${_file})
+        add_custom_command(
+            OUTPUT ${_output}
+            COMMAND ${CMAKE_COMMAND}
+                    "-DTOVALINE=$<TARGET_FILE:tovaline>"
+                    "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
+                    -DSHELL_NAME=${_shell}
+                    -DOUTPUT=${_output}
+                    -P ${PROJECT_SOURCE_DIR}/cmake/generate_completion.cmake
+            DEPENDS tovaline ${PROJECT_SOURCE_DIR}/cmake/generate_completion.cmake
+            COMMENT "Generating the ${_shell} completion script"
+            VERBATIM)
+        list(APPEND _completion_outputs ${_output})
+        install(FILES ${_output} DESTINATION ${CMAKE_INSTALL_DATADIR}/${_destination})
+    endforeach()
+    add_custom_target(tovaline_completions ALL DEPENDS ${_completion_outputs})
+endif()
