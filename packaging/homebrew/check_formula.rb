@@ -1,0 +1,147 @@
+# Runs the formula's `test do` block (and, with --install, its `install` method) outside
+# Homebrew, on any machine with Ruby, so that the formula's logic is checked where Homebrew is not
+# available. Only the few parts of Homebrew's formula interface that tovaline.rb uses are stood in
+# for here, with Homebrew's documented behaviour; the assertions are Minitest's, as in Homebrew.
+#
+#   ruby check_formula.rb FORMULA --prefix DIR                 # test an installed prefix
+#   ruby check_formula.rb FORMULA --install SOURCE --prefix DIR # build SOURCE, then test
+#
+# --install builds the committed tree of the git work tree SOURCE (as `git archive HEAD`, like a
+# release archive) in a temporary directory, so the work tree itself is left untouched.
+#
+# Prints "formula test passed" and exits 0, or prints the failure and exits 1.
+
+require "English"
+require "fileutils"
+require "minitest"
+require "optparse"
+require "pathname"
+require "tmpdir"
+
+# The subset of Homebrew's Formula class that tovaline.rb relies on.
+class Formula
+  include Minitest::Assertions
+  attr_accessor :assertions
+
+  class << self
+    attr_reader :test_block
+
+    # Metadata and dependencies are Homebrew's business, not this check's.
+    %i[desc homepage url sha256 license head depends_on].each do |name|
+      define_method(name) { |*_args, **_options| nil }
+    end
+
+    def test(&block)
+      @test_block = block
+    end
+  end
+
+  attr_reader :prefix, :testpath
+
+  def initialize(name, prefix)
+    @name = name
+    @prefix = Pathname(prefix)
+    @assertions = 0
+  end
+
+  def bin = prefix/"bin"
+  def share = prefix/"share"
+  def man1 = share/"man/man1"
+  def bash_completion = share/"bash-completion/completions"
+  def zsh_completion = share/"zsh/site-functions"
+  def fish_completion = share/"fish/vendor_completions.d"
+
+  def std_cmake_args
+    %W[
+      -DCMAKE_INSTALL_PREFIX=#{prefix}
+      -DCMAKE_INSTALL_LIBDIR=lib
+      -DCMAKE_BUILD_TYPE=Release
+      -DCMAKE_FIND_FRAMEWORK=LAST
+      -DCMAKE_VERBOSE_MAKEFILE=ON
+      -DFETCHCONTENT_FULLY_DISCONNECTED=ON
+      -Wno-dev
+      -DBUILD_TESTING=OFF
+    ]
+  end
+
+  def system(*command)
+    return if Kernel.system(*command)
+
+    raise "failed: #{command.join(" ")}"
+  end
+
+  # Homebrew runs the executable once per shell with the shell's name as the last argument and
+  # writes its standard output where that shell looks for completions.
+  def generate_completions_from_executable(executable, *args, base_name: @name,
+                                           shells: %i[bash zsh fish])
+    places = {
+      bash: bash_completion/base_name,
+      zsh:  zsh_completion/"_#{base_name}",
+      fish: fish_completion/"#{base_name}.fish",
+    }
+    shells.each do |shell|
+      script = IO.popen([executable.to_s, *args, shell.to_s], &:read)
+      raise "#{executable} #{args.join(" ")} #{shell} failed" unless $CHILD_STATUS.success?
+
+      places[shell].dirname.mkpath
+      places[shell].write(script)
+    end
+  end
+
+  # Homebrew's shell_output: runs the command through the shell and asserts its exit status.
+  def shell_output(command, result = 0)
+    output = IO.popen(["/bin/sh", "-c", command], &:read)
+    assert_equal result, $CHILD_STATUS.exitstatus, "exit status of #{command}"
+    output
+  end
+
+  def chmod(mode, path)
+    FileUtils.chmod(mode, path)
+  end
+
+  def run_test
+    Dir.mktmpdir("formula-test") do |directory|
+      @testpath = Pathname(directory).realpath
+      Dir.chdir(@testpath) { instance_exec(&self.class.test_block) }
+    end
+  end
+end
+
+# Homebrew's ENV extension used by the test block.
+def ENV.prepend_path(key, path)
+  self[key] = [path.to_s, self[key]].compact.reject(&:empty?).join(File::PATH_SEPARATOR)
+end
+
+options = {}
+OptionParser.new do |parser|
+  parser.on("--prefix DIR") { |value| options[:prefix] = File.expand_path(value) }
+  parser.on("--install SOURCE") { |value| options[:source] = File.expand_path(value) }
+end.parse!
+formula_file = ARGV.fetch(0) { abort "usage: check_formula.rb FORMULA --prefix DIR [--install SOURCE]" }
+abort "--prefix is required" unless options[:prefix]
+
+load File.expand_path(formula_file)
+formula_class = ObjectSpace.each_object(Class).find { |c| c < Formula }
+abort "#{formula_file} defines no formula" unless formula_class
+formula = formula_class.new(File.basename(formula_file, ".rb"), options[:prefix])
+
+def install_from(source, formula)
+  Dir.mktmpdir("formula-build") do |directory|
+    archive = IO.popen(["git", "-C", source, "archive", "--format=tar", "HEAD"], &:read)
+    raise "git archive of #{source} failed" unless $CHILD_STATUS.success?
+
+    IO.popen(["tar", "-x", "-C", directory], "w") { |tar| tar.write(archive) }
+    raise "unpacking the archive of #{source} failed" unless $CHILD_STATUS.success?
+
+    Dir.chdir(directory) { formula.install }
+  end
+end
+
+begin
+  install_from(options[:source], formula) if options[:source]
+  formula.run_test
+rescue Minitest::Assertion, RuntimeError => e
+  warn "formula test failed: #{e.message}"
+  exit 1
+end
+puts "formula test passed (#{formula.assertions} assertions)"

@@ -1,0 +1,66 @@
+# Homebrew formula for tovaline, to be placed in a tap (Formula/tovaline.rb).
+# Before publishing a release, point `url` at its source archive and set `sha256` to the
+# archive's checksum (`shasum -a 256 tovaline-VERSION.tar.gz`).
+class Tovaline < Formula
+  desc "Keep Homebrew packages current with one prompt a day"
+  homepage "https://example.invalid/tovaline"
+  url "https://example.invalid/tovaline/tovaline-0.1.0.tar.gz"
+  sha256 "0000000000000000000000000000000000000000000000000000000000000000"
+
+  depends_on "cmake" => :build
+  depends_on "boost"
+  depends_on "utf8proc"
+
+  def install
+    # Every dependency comes from the formulae above: the build downloads nothing.
+    # Completions are generated below by Homebrew's own helper rather than by the build.
+    args = %w[
+      -DTOVALINE_STATIC=OFF
+      -DTOVALINE_BUILD_TESTS=OFF
+      -DTOVALINE_COMPLETIONS=OFF
+    ]
+    system "cmake", "-S", ".", "-B", "build", *args, *std_cmake_args
+    system "cmake", "--build", "build"
+    # bin/tovaline and the manual page share/man/man1/tovaline.1
+    system "cmake", "--install", "build"
+
+    generate_completions_from_executable(bin/"tovaline", "--generate-completion-script")
+  end
+
+  def caveats
+    <<~EOS
+      To check for updates once a day, start tovaline from your shell's start-up file,
+      in interactive shells only. For zsh, add to ~/.zshrc:
+        if [[ -o interactive && -t 0 && -t 1 ]] && command -v tovaline >/dev/null; then
+          tovaline
+        fi
+      Snippets for bash and fish are in `man tovaline` and the README.
+    EOS
+  end
+
+  test do
+    # A stand-in for brew that reports nothing outdated, found first on PATH.
+    (testpath/"bin").mkpath
+    (testpath/"bin/brew").write <<~SH
+      #!/bin/sh
+      if [ "$1" = outdated ] && [ "$2" = --json=v2 ]; then
+        echo '{"formulae":[],"casks":[]}'
+        exit 0
+      fi
+      echo "unexpected: brew $*" >&2
+      exit 1
+    SH
+    chmod 0755, testpath/"bin/brew"
+    ENV.prepend_path "PATH", testpath/"bin"
+    ENV["XDG_STATE_HOME"] = testpath.to_s
+
+    assert_equal "No updates available\n", shell_output("#{bin}/tovaline --force")
+    assert_match(/"lastRunDate"/, (testpath/"tovaline.json").read)
+    # The day is recorded: a second run the same day does nothing.
+    assert_empty shell_output("#{bin}/tovaline")
+
+    assert_match "Usage: tovaline [--force]", shell_output("#{bin}/tovaline --bogus 2>&1", 64)
+    assert_path_exists man1/"tovaline.1"
+    assert_path_exists zsh_completion/"_tovaline"
+  end
+end
