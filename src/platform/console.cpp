@@ -1,5 +1,8 @@
 #include "platform/console.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -18,10 +21,17 @@ void SystemConsole::flushOut() { std::fflush(stdout); }
 std::optional<std::string> SystemConsole::readLine() {
     std::string line;
     bool readAny = false;
-    for (int c = std::getchar(); c != EOF; c = std::getchar()) {
+    for (;;) {
+        char c = 0;
+        const ssize_t got = read(STDIN_FILENO, &c, 1);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
         readAny = true;
-        if (c == '\n') break;
-        line.push_back(static_cast<char>(c));
+        if (c == '\n') {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            break;
+        }
+        line.push_back(c);
     }
     if (!readAny) return std::nullopt;
     return line;

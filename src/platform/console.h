@@ -14,12 +14,15 @@ public:
     virtual void writeOut(std::string_view text) = 0;
     virtual void writeErr(std::string_view text) = 0;
     virtual void flushOut() = 0;
-    // One line of standard input without its line end; nothing when input ends before any
-    // character was read. A last line without a line end is still a line.
+    // One line of standard input without its line end ("\n", or "\r\n" as a terminal or file
+    // from elsewhere may send it); nothing when input ends before any character was read. A last
+    // line without a line end is still a line.
     virtual std::optional<std::string> readLine() = 0;
 };
 
-// The real standard streams, through the C library's buffered stdio.
+// The real standard streams. Output goes through the C library's buffered stdio; input is read
+// straight from descriptor 0 one byte at a time, so that nothing past the answer line is taken
+// from a child that later shares standard input.
 class SystemConsole final : public Console {
 public:
     void writeOut(std::string_view text) override;

@@ -1,1 +1,64 @@
 #include "update/tovaline.h"
+
+#include "update/brew_client.h"
+#include "update/daily_run_record.h"
+#include "update/services.h"
+
+namespace update {
+
+namespace {
+
+constexpr std::string_view prompt = "\nInstall updates? [Y/N] ";
+
+// Releases the run lock when the run ends, however it ends.
+class LockHold {
+public:
+    explicit LockHold(platform::RunLock& lock) : lock_(lock) {}
+    ~LockHold() { lock_.release(); }
+    LockHold(const LockHold&) = delete;
+    LockHold& operator=(const LockHold&) = delete;
+
+private:
+    platform::RunLock& lock_;
+};
+
+bool isYes(const std::string& answer) {
+    return answer.size() == 1 && (answer[0] == 'y' || answer[0] == 'Y');
+}
+
+}  // namespace
+
+int Tovaline::run(Services& services) const {
+    // The day already run is by far the most frequent case (every shell start): it reads the
+    // record and nothing else, and takes no lock.
+    if (!force && hasRunToday(services.record, services.clock)) return 0;
+
+    // Several terminals opened together start several runs at once; only the one that gets the
+    // lock asks brew and prompts. The others do what a run on a day already run does: nothing.
+    // A forced run takes the lock when it is free and runs regardless when it is not.
+    LockHold hold(services.lock);
+    const auto attempt = services.lock.tryAcquire();
+    if (!force) {
+        if (attempt == platform::RunLock::Attempt::busy) return 0;
+        // The lock holder may have finished between our first look and the lock.
+        if (attempt == platform::RunLock::Attempt::acquired &&
+            hasRunToday(services.record, services.clock)) {
+            return 0;
+        }
+    }
+
+    const auto summary = getOutdated(services.processes, services.console);
+    if (!summary) return 1;
+    markRunToday(services.record, services.clock);
+    services.console.writeOut(summary->message);
+    services.console.writeOut("\n");
+    if (!summary->shouldUpdate) return 0;
+
+    services.console.writeOut(prompt);
+    services.console.flushOut();
+    const auto answer = services.console.readLine();
+    if (answer && isYes(*answer)) brewUpgrade(services.processes);
+    return 0;
+}
+
+}  // namespace update

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// A per-user lock that keeps two runs that start together from both doing the job.
+class RunLock {
+public:
+    enum class Attempt {
+        acquired,     // held by this process until release()
+        busy,         // another process holds it
+        unavailable,  // no lock can be had at all (no state directory, permissions...)
+    };
+    virtual ~RunLock() = default;
+    // Never waits.
+    virtual Attempt tryAcquire() = 0;
+    virtual void release() = 0;
+};
+
+// An advisory flock(2) on a file, created (0600, directory 0700) when missing. The lock dies with
+// the process, so a crashed run never leaves it stuck, and children do not inherit it.
+class FileRunLock final : public RunLock {
+public:
+    FileRunLock(std::optional<std::string> directory, std::string name);
+    ~FileRunLock() override;
+    FileRunLock(const FileRunLock&) = delete;
+    FileRunLock& operator=(const FileRunLock&) = delete;
+    Attempt tryAcquire() override;
+    void release() override;
+
+private:
+    std::optional<std::string> directory_;
+    std::string name_;
+    int fd_ = -1;
+};
+
+}  // namespace platform

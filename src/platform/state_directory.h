@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/environment.h"
+
+namespace platform {
+
+// Where per-user state lives: $XDG_STATE_HOME when it is an absolute path, otherwise
+// $HOME/.local/state. Nothing when neither gives an absolute path: there is then no place that
+// surely belongs to this user, and nothing is kept.
+std::optional<std::string> stateDirectory(const Environment& environment);
+
+// An operating-system failure, with what was attempted and on which path.
+struct SystemError {
+    std::string operation;
+    std::string path;
+    int code = 0;  // errno
+};
+
+// Creates `path` and every missing parent, each new one with mode 0700 (state is private to the
+// user). An existing directory is left as it is.
+std::optional<SystemError> makeDirectories(std::string_view path);
+
+}  // namespace platform

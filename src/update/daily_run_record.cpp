@@ -1,0 +1,145 @@
+#include "update/daily_run_record.h"
+
+#include <boost/json/basic_parser_impl.hpp>
+#include <boost/json/monotonic_resource.hpp>
+#include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
+#include <boost/json/value.hpp>
+#include <string>
+
+#include "update/json_events.h"
+#include "update/timestamp.h"
+
+namespace update {
+
+namespace {
+
+// The record file is tiny and read at every start; this reads the one value without building a
+// document.
+struct RecordEvents : JsonEvents {
+    bool topLevelIsObject = false;
+    bool sawTopLevel = false;
+    SmallKey key;
+    bool atLastRun = false;  // the value at depth 1 belongs to lastRunKey
+    // The last value under lastRunKey, when it was a string short enough to be a date.
+    std::optional<std::string> lastRun;
+    std::string partial;
+    bool partialTooLong = false;
+
+    static constexpr std::size_t longestDate = 64;
+
+    void value(bool isObject) {
+        if (depth == 0 && !sawTopLevel) {
+            sawTopLevel = true;
+            topLevelIsObject = isObject;
+        }
+        if (depth == 1 && atLastRun) lastRun.reset();
+    }
+    bool on_key_part(string_view part, std::size_t, error_code&) {
+        if (depth == 1) key.append(std::string_view(part.data(), part.size()));
+        return true;
+    }
+    bool on_key(string_view part, std::size_t, error_code&) {
+        if (depth != 1) return true;
+        key.append(std::string_view(part.data(), part.size()));
+        atLastRun = key.equals(lastRunKey);
+        key.clear();
+        return true;
+    }
+    bool on_array_begin(error_code& ec) {
+        value(false);
+        return JsonEvents::on_array_begin(ec);
+    }
+    bool on_object_begin(error_code& ec) {
+        value(true);
+        return JsonEvents::on_object_begin(ec);
+    }
+    bool on_string_part(string_view part, std::size_t size, error_code&) {
+        if (depth == 1 && atLastRun) {
+            if (size > longestDate) {
+                partialTooLong = true;
+            } else {
+                partial.append(part.data(), part.size());
+            }
+        }
+        return true;
+    }
+    bool on_string(string_view part, std::size_t size, error_code& ec) {
+        if (depth == 0) value(false);
+        if (depth != 1 || !atLastRun) return true;
+        on_string_part(part, size, ec);
+        if (partialTooLong) {
+            lastRun.reset();
+        } else {
+            lastRun = std::move(partial);
+        }
+        partial.clear();
+        partialTooLong = false;
+        return true;
+    }
+    bool on_int64(std::int64_t, string_view, error_code&) { return scalar(); }
+    bool on_uint64(std::uint64_t, string_view, error_code&) { return scalar(); }
+    bool on_double(double, string_view, error_code&) { return scalar(); }
+    bool on_bool(bool, error_code&) { return scalar(); }
+    bool on_null(error_code&) { return scalar(); }
+    bool scalar() {
+        value(false);
+        return true;
+    }
+};
+
+constexpr std::size_t recordMaxDepth = 10000;
+
+boost::json::parse_options recordOptions() {
+    boost::json::parse_options options;
+    options.max_depth = recordMaxDepth;
+    return options;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> storedLastRun(std::string_view domain) {
+    boost::json::basic_parser<RecordEvents> parser(recordOptions());
+    boost::json::error_code ec;
+    const std::size_t used = parser.write_some(false, domain.data(), domain.size(), ec);
+    if (ec || !parser.done() || !onlyWhiteSpace(domain.substr(used))) return std::nullopt;
+    const RecordEvents& events = parser.handler();
+    if (!events.topLevelIsObject || !events.lastRun) return std::nullopt;
+    return parseTimestamp(*events.lastRun);
+}
+
+std::string withLastRun(std::string_view domain, std::int64_t milliseconds) {
+    boost::json::monotonic_resource storage;
+    boost::json::error_code ec;
+    boost::json::value document = boost::json::parse(
+        boost::json::string_view(domain.data(), domain.size()), ec, &storage, recordOptions());
+    boost::json::object object(&storage);
+    if (!ec && document.is_object()) object = std::move(document.get_object());
+    object[boost::json::string_view(lastRunKey.data(), lastRunKey.size())] =
+        formatTimestamp(milliseconds);
+    std::string text = boost::json::serialize(object);
+    text.push_back('\n');
+    return text;
+}
+
+bool hasRunToday(platform::StateFile& domain, platform::Clock& clock) {
+    const platform::FileContents contents = domain.read();
+    if (contents.status != platform::FileContents::Status::present) return false;
+    const auto stored = storedLastRun(contents.bytes);
+    if (!stored) return false;
+    const auto seconds = [](std::int64_t milliseconds) {
+        return milliseconds >= 0 ? milliseconds / 1000 : -((999 - milliseconds) / 1000);
+    };
+    // Same local date: on or after the start of today and before the start of tomorrow.
+    return clock.localDate(seconds(*stored)) == clock.localDate(seconds(clock.nowMilliseconds()));
+}
+
+void markRunToday(platform::StateFile& domain, platform::Clock& clock) {
+    const platform::FileContents contents = domain.read();
+    if (contents.status == platform::FileContents::Status::unavailable) return;
+    const std::string text = withLastRun(contents.bytes, clock.nowMilliseconds());
+    // A failed write is not reported: the check then simply runs again at the next start.
+    (void)domain.replace(text);
+}
+
+}  // namespace update

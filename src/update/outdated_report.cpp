@@ -1,0 +1,133 @@
+#include "update/outdated_report.h"
+
+#include <boost/json/basic_parser_impl.hpp>
+
+#include "update/json_events.h"
+
+namespace update {
+
+namespace {
+
+// What the last occurrence of a key held.
+struct ListValue {
+    enum class State { absent, array, other };
+    State state = State::absent;
+    std::size_t count = 0;
+};
+
+struct ReportEvents : JsonEvents {
+    bool topLevelIsObject = false;
+    bool sawTopLevel = false;
+    SmallKey key;
+    ListValue* current = nullptr;  // the list the value at depth 1 belongs to, if any
+    ListValue formulae;
+    ListValue casks;
+
+    // A value that is not an array begins at depth 1.
+    void scalarOrObjectAtTop() {
+        if (depth == 1 && current != nullptr) *current = {ListValue::State::other, 0};
+    }
+    void valueAtDocumentLevel(bool isObject) {
+        if (depth == 0 && !sawTopLevel) {
+            sawTopLevel = true;
+            topLevelIsObject = isObject;
+        }
+    }
+
+    bool on_key_part(string_view part, std::size_t, error_code&) {
+        if (depth == 1) key.append(std::string_view(part.data(), part.size()));
+        return true;
+    }
+    bool on_key(string_view part, std::size_t, error_code&) {
+        if (depth != 1) return true;
+        key.append(std::string_view(part.data(), part.size()));
+        current = key.equals("formulae") ? &formulae : key.equals("casks") ? &casks : nullptr;
+        key.clear();
+        return true;
+    }
+    bool on_array_begin(error_code& ec) {
+        valueAtDocumentLevel(false);
+        return JsonEvents::on_array_begin(ec);
+    }
+    bool on_array_end(std::size_t size, error_code& ec) {
+        if (depth == 2 && current != nullptr) *current = {ListValue::State::array, size};
+        return JsonEvents::on_array_end(size, ec);
+    }
+    bool on_object_begin(error_code& ec) {
+        valueAtDocumentLevel(true);
+        scalarOrObjectAtTop();
+        return JsonEvents::on_object_begin(ec);
+    }
+    bool on_string(string_view, std::size_t, error_code&) { return scalar(); }
+    bool on_int64(std::int64_t, string_view, error_code&) { return scalar(); }
+    bool on_uint64(std::uint64_t, string_view, error_code&) { return scalar(); }
+    bool on_double(double, string_view, error_code&) { return scalar(); }
+    bool on_bool(bool, error_code&) { return scalar(); }
+    bool on_null(error_code&) { return scalar(); }
+
+    bool scalar() {
+        valueAtDocumentLevel(false);
+        scalarOrObjectAtTop();
+        return true;
+    }
+};
+
+boost::json::parse_options reportOptions() {
+    boost::json::parse_options options;
+    options.max_depth = OutdatedReportReader::maxDepth;
+    return options;
+}
+
+}  // namespace
+
+struct OutdatedReportReader::Parser {
+    boost::json::basic_parser<ReportEvents> json{reportOptions()};
+    bool failed = false;
+};
+
+OutdatedReportReader::OutdatedReportReader() : parser_(std::make_unique<Parser>()) {}
+
+OutdatedReportReader::~OutdatedReportReader() = default;
+
+void OutdatedReportReader::feed(std::string_view bytes) {
+    auto& p = *parser_;
+    if (p.failed || bytes.empty()) return;
+    if (p.json.done()) {
+        p.failed = !onlyWhiteSpace(bytes);
+        return;
+    }
+    boost::json::error_code ec;
+    const std::size_t used = p.json.write_some(true, bytes.data(), bytes.size(), ec);
+    if (ec) {
+        p.failed = true;
+    } else if (used < bytes.size()) {
+        p.failed = !onlyWhiteSpace(bytes.substr(used));
+    }
+}
+
+std::optional<BrewOutdated> OutdatedReportReader::finish() {
+    auto& p = *parser_;
+    if (p.failed) return std::nullopt;
+    if (!p.json.done()) {
+        boost::json::error_code ec;
+        p.json.write_some(false, nullptr, 0, ec);
+        if (ec || !p.json.done()) {
+            p.failed = true;
+            return std::nullopt;
+        }
+    }
+    const ReportEvents& events = p.json.handler();
+    if (!events.topLevelIsObject || events.formulae.state != ListValue::State::array ||
+        events.casks.state != ListValue::State::array) {
+        return std::nullopt;
+    }
+    return BrewOutdated{events.formulae.count, events.casks.count};
+}
+
+std::optional<BrewOutdated> decodeOutdatedReport(std::string_view bytes) {
+    OutdatedReportReader reader;
+    reader.feed(bytes);
+    return reader.finish();
+}
+
+}  // namespace update
