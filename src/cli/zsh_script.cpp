@@ -1,7 +1,460 @@
 #include "cli/zsh_script.h"
 
-namespace cli {
+#include <cstddef>
+#include <initializer_list>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
 
-std::string generateZshScript(const ToolDescription&) { return {}; }
+#include "cli/text.h"
+
+namespace cli {
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// The fixed text of the zsh script. Everything the generator writes verbatim is here; the code
+// below only chooses pieces and fills in the @NAME@ holes (an "@" followed by capital letters
+// and underscores and another "@", which zsh's own "${@}" and "[@]" never form).
+
+// "#compdef" lets the file sit on the function path; the three support functions follow.
+// Candidates that are empty or begin with ":" cannot go through _describe as they are, so they
+// are offered behind an empty quoted prefix instead.
+constexpr std::string_view kHeaderAndSupportFunctions = R"zsh(#compdef @COMMAND@
+
+@PREFIX@_complete() {
+    local -ar non_empty_completions=("${@:#(|:*)}")
+    local -ar empty_completions=("${(M)@:#(|:*)}")
+    _describe -V '' non_empty_completions -- empty_completions -P $'\'\''
+}
+
+@PREFIX@_custom_complete() {
+    local -a completions
+    completions=("${(@f)"$("${command_name}" "${@}" "${command_line[@]}")"}")
+    if [[ "${#completions[@]}" -gt 1 ]]; then
+        @PREFIX@_complete "${completions[@]:0:-1}"
+    fi
+}
+
+@PREFIX@_cursor_index_in_current_word() {
+    if [[ -z "${QIPREFIX}${IPREFIX}${PREFIX}" ]]; then
+        printf 0
+    else
+        printf %s "${#${(z)LBUFFER}[-1]}"
+    fi
+}
+
+)zsh";
+
+// The start of the top command's function: a predictable shell for the script's own code, the
+// variables that a completion callback reads, the state variables of _arguments, and the whole
+// command line as it was before _arguments narrows `words` for subcommands.
+constexpr std::string_view kTopCommandSetUp = R"zsh(    emulate -RL zsh -G
+    setopt extendedglob nullglob numericglobsort
+    unsetopt aliases banghist
+
+    local -xr COMPLETION_SHELL=zsh
+    local -x COMPLETION_SHELL_VERSION
+    COMPLETION_SHELL_VERSION="$(builtin emulate zsh -c 'printf %s "${ZSH_VERSION}"')"
+    local -r COMPLETION_SHELL_VERSION
+
+    local context state state_descr line
+    local -A opt_args
+
+    local -r command_name="${words[1]}"
+    local -ar command_line=("${words[@]}")
+    local -ir current_word_index="$((CURRENT - 1))"
+
+)zsh";
+
+constexpr std::string_view kFunctionStart = "@FUNCTION@() {\n";
+constexpr std::string_view kReturnValue = "    local -i ret=1\n";
+constexpr std::string_view kArgumentSpecsStart = "    local -ar arg_specs=(\n";
+constexpr std::string_view kArgumentSpecsEnd = R"zsh(    )
+    _arguments -w -s -S : "${arg_specs[@]}" && ret=0
+)zsh";
+constexpr std::string_view kFunctionEnd = R"zsh(
+    return "${ret}"
+}
+
+)zsh";
+
+// After the command's own arguments, a first word that is not an option names a subcommand,
+// and everything after it belongs to that subcommand.
+constexpr std::string_view kSubcommandSpecs[] = {"'(-): :->command'", "'(-)*:: :->arg'"};
+
+constexpr std::string_view kSubcommandHandler = R"zsh(    case "${state}" in
+    command)
+        local -ar subcommands=(
+@ENTRIES@        )
+        _describe -V subcommand subcommands
+        ;;
+    arg)
+        case "${words[1]}" in
+        @LABELS@)
+            "@FUNCTION@_${words[1]}"
+            ;;
+        esac
+        ;;
+    esac
+)zsh";
+constexpr std::string_view kSubcommandEntry = "'@NAME@:@ABSTRACT@'";
+
+// Actions of argument specifications, by completion kind, and the set-up line of a list.
+constexpr std::string_view kListAction = R"zsh({@PREFIX@_complete "${@VARIABLE@[@]}"})zsh";
+constexpr std::string_view kListSetUp = "local -ar @VARIABLE@=(@VALUES@)";
+constexpr std::string_view kAnyFileAction = "_files";
+constexpr std::string_view kFileWithExtensionsAction = R"zsh(_files -g '\''@PATTERNS@'\'')zsh";
+constexpr std::string_view kDirectoryAction = "_files -/";
+constexpr std::string_view kShellCommandAction =
+    R"zsh({local -a list;list=(${(f)"$(@COMMAND@)"});_describe -V "" list})zsh";
+constexpr std::string_view kCustomAction =
+    R"zsh({@PREFIX@_custom_complete @CALLBACK@ "${current_word_index}" "$(@PREFIX@_cursor_index_in_current_word)"})zsh";
+constexpr std::string_view kCustomDeprecatedAction = "{@PREFIX@_custom_complete @CALLBACK@}";
+
+constexpr std::string_view kCallbackWord = "---completion";
+constexpr std::string_view kUnknownIdentifier = "---";
+constexpr std::string_view kPositionalIdentifier = "positional@";
+
+// ---------------------------------------------------------------------------------------------
+// Filling the holes
+
+using Holes = std::initializer_list<std::pair<std::string_view, std::string_view>>;
+
+bool isHoleCharacter(char c) { return (c >= 'A' && c <= 'Z') || c == '_'; }
+
+// Replaces every @NAME@ of `text` that `holes` names; everything else stays as it is, and
+// filled-in values are not scanned again.
+std::string fill(std::string_view text, Holes holes) {
+    std::string result;
+    result.reserve(text.size());
+    std::size_t position = 0;
+    while (position < text.size()) {
+        const char c = text[position];
+        if (c == '@') {
+            std::size_t end = position + 1;
+            while (end < text.size() && isHoleCharacter(text[end])) ++end;
+            if (end > position + 1 && end < text.size() && text[end] == '@') {
+                const std::string_view name = text.substr(position + 1, end - position - 1);
+                for (const auto& [hole, value] : holes) {
+                    if (hole == name) {
+                        result.append(value);
+                        position = end + 1;
+                        break;
+                    }
+                }
+                if (position == end + 1) continue;
+            }
+        }
+        result.push_back(c);
+        ++position;
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Escaping
+
+// Makes `text` safe between single quotes: each ' becomes '\''.
+std::string singleQuoteEscaped(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    for (const char c : text) {
+        if (c == '\'') {
+            result.append(R"('\'')");
+        } else {
+            result.push_back(c);
+        }
+    }
+    return result;
+}
+
+// Puts a backslash in front of each character of `special` and doubles every backslash.
+std::string backslashEscaped(std::string_view text, std::string_view special) {
+    std::string result;
+    result.reserve(text.size());
+    for (const char c : text) {
+        if (c == '\\' || special.find(c) != std::string_view::npos) result.push_back('\\');
+        result.push_back(c);
+    }
+    return result;
+}
+
+// For the parts of an _arguments specification, where ":" separates fields and brackets
+// enclose the description.
+std::string specEscaped(std::string_view text) {
+    return singleQuoteEscaped(backslashEscaped(text, ":[]"));
+}
+
+// For the words handed to _describe, where the first ":" starts the description.
+std::string describeEscaped(std::string_view text) {
+    return singleQuoteEscaped(backslashEscaped(text, ":"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Small helpers
+
+std::string join(const std::vector<std::string>& parts, std::string_view separator) {
+    std::string result;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) result.append(separator);
+        result.append(parts[i]);
+    }
+    return result;
+}
+
+// One line per part, each ended by a line feed.
+std::string lines(const std::vector<std::string>& parts) {
+    std::string result;
+    for (const auto& part : parts) result.append(part).push_back('\n');
+    return result;
+}
+
+bool isNamed(const ArgumentDescription& argument) {
+    return argument.kind != ArgumentKind::Positional;
+}
+
+// A repeating option may stand on the line any number of times; the strategies that take
+// several values at once make it one occurrence.
+bool isRepeatingOption(const ArgumentDescription& argument) {
+    return isNamed(argument) && argument.isRepeating &&
+           (argument.parsingStrategy == ParsingStrategy::Default ||
+            argument.parsingStrategy == ParsingStrategy::Unconditional);
+}
+
+// The part of a shell variable name that stands for `text`: a dash becomes an underscore, and
+// so does any other character that cannot appear in a name.
+std::string variableNamePart(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    for (const char c : text) {
+        const bool allowed =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        result.push_back(allowed ? c : '_');
+    }
+    return result;
+}
+
+// The variable that holds a list argument's values: named after its preferred name, or after
+// its value name, with underscores in front that keep the two kinds apart.
+std::string listVariableName(const ArgumentDescription& argument) {
+    if (argument.preferredName) {
+        const std::string_view underscores =
+            argument.preferredName->kind == NameKind::Long ? "___" : "__";
+        return std::string(underscores) + variableNamePart(argument.preferredName->name);
+    }
+    // A lone "_" would be zsh's own parameter; the description falls back to "value" as well.
+    return "_" + variableNamePart(argument.valueName.empty() ? "value" : argument.valueName);
+}
+
+std::vector<const CommandDescription*> displayedSubcommands(const CommandDescription& command) {
+    std::vector<const CommandDescription*> result;
+    for (const auto& subcommand : command.subcommands) {
+        if (subcommand.shouldDisplay) result.push_back(&subcommand);
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The script
+
+// Where a command stands: the names of its function's path, and the subcommands that the
+// completion callback walks from the top command to it.
+struct CommandPlace {
+    std::vector<std::string> functionPath;
+    std::vector<std::string> subcommandPath;
+};
+
+struct Action {
+    std::string text;
+    std::optional<std::string> setUp;
+};
+
+class Generator {
+public:
+    explicit Generator(const CommandDescription& top) : top_(top) {
+        topPlace_.functionPath = top.superCommands;
+        topPlace_.functionPath.push_back(top.commandName);
+        prefix_ = "__" + topPlace_.functionPath.front();
+    }
+
+    std::string script() const {
+        std::string text =
+            fill(kHeaderAndSupportFunctions, {{"COMMAND", top_.commandName}, {"PREFIX", prefix_}});
+        appendFunctions(text, top_, topPlace_);
+        text.append(functionName(topPlace_));
+        return text;
+    }
+
+private:
+    static std::string functionName(const CommandPlace& place) {
+        return "_" + join(place.functionPath, "_");
+    }
+
+    // The command's function, then those of its displayed subcommands, depth first.
+    void appendFunctions(std::string& text, const CommandDescription& command,
+                         const CommandPlace& place) const {
+        text.append(function(command, place));
+        for (const CommandDescription* subcommand : displayedSubcommands(command)) {
+            CommandPlace subcommandPlace = place;
+            subcommandPlace.functionPath.push_back(subcommand->commandName);
+            subcommandPlace.subcommandPath.push_back(subcommand->commandName);
+            appendFunctions(text, *subcommand, subcommandPlace);
+        }
+    }
+
+    std::string function(const CommandDescription& command, const CommandPlace& place) const {
+        std::vector<std::string> setUps;
+        std::vector<std::string> specs;
+        argumentSpecs(command, place, specs, setUps);
+        const auto subcommands = displayedSubcommands(command);
+        if (!subcommands.empty())
+            specs.insert(specs.end(), std::begin(kSubcommandSpecs), std::end(kSubcommandSpecs));
+
+        std::string text = fill(kFunctionStart, {{"FUNCTION", functionName(place)}});
+        if (&command == &top_) text.append(kTopCommandSetUp);
+        text.append(kReturnValue);
+        text.append(indentLines(lines(setUps), 4));
+        text.append(kArgumentSpecsStart);
+        text.append(indentLines(lines(specs), 8));
+        text.append(kArgumentSpecsEnd);
+        if (!subcommands.empty()) text.append(subcommandHandler(subcommands, place));
+        text.append(kFunctionEnd);
+        return text;
+    }
+
+    static std::string subcommandHandler(const std::vector<const CommandDescription*>& subcommands,
+                                         const CommandPlace& place) {
+        std::vector<std::string> entries;
+        std::vector<std::string> names;
+        for (const CommandDescription* subcommand : subcommands) {
+            entries.push_back(
+                fill(kSubcommandEntry, {{"NAME", describeEscaped(subcommand->commandName)},
+                                        {"ABSTRACT", singleQuoteEscaped(subcommand->abstract)}}));
+            names.push_back(subcommand->commandName);
+        }
+        return fill(kSubcommandHandler, {{"ENTRIES", indentLines(lines(entries), 12)},
+                                         {"LABELS", join(names, "|")},
+                                         {"FUNCTION", functionName(place)}});
+    }
+
+    // The specifications of the command's displayed arguments, in argument order, and the
+    // set-up lines their actions need. Positional arguments after a repeating one could never
+    // receive a word, so they get none.
+    void argumentSpecs(const CommandDescription& command, const CommandPlace& place,
+                       std::vector<std::string>& specs, std::vector<std::string>& setUps) const {
+        std::size_t positionalIndex = 0;
+        bool repeatingPositionalSeen = false;
+        for (const auto& argument : command.arguments) {
+            std::string identifier(kUnknownIdentifier);
+            if (isNamed(argument)) {
+                if (argument.preferredName) identifier = argument.preferredName->written();
+            } else {
+                identifier = std::string(kPositionalIdentifier) + std::to_string(positionalIndex);
+                ++positionalIndex;
+            }
+            if (!argument.shouldDisplay) continue;
+            if (!isNamed(argument) && repeatingPositionalSeen) continue;
+
+            std::string spec = "'";
+            if (isNamed(argument)) {
+                spec.append(namedText(argument));
+            } else if (argument.isRepeating) {
+                spec.push_back('*');
+                repeatingPositionalSeen = true;
+            }
+            if (argument.kind != ArgumentKind::Flag) {
+                const Action action = this->action(argument, identifier, place);
+                if (action.setUp) setUps.push_back(*action.setUp);
+                spec.append(":").append(specEscaped(argument.valueName));
+                spec.append(":").append(action.text);
+            }
+            spec.push_back('\'');
+            specs.push_back(std::move(spec));
+        }
+    }
+
+    // The names and description of a flag or option. Several names exclude each other unless
+    // the option repeats; zsh expands the braces to one specification per name.
+    static std::string namedText(const ArgumentDescription& argument) {
+        std::vector<std::string> words;
+        for (const auto& name : argument.names) words.push_back(specEscaped(name.written()));
+        std::string text;
+        if (words.size() == 1) {
+            if (isRepeatingOption(argument)) text.push_back('*');
+            text.append(words.front());
+        } else {
+            text.append(isRepeatingOption(argument) ? "*" : "(" + join(words, " ") + ")");
+            text.append("'{").append(join(words, ",")).append("}'");
+        }
+        if (!argument.abstract.empty()) {
+            text.append("[").append(specEscaped(argument.abstract)).append("]");
+        }
+        return text;
+    }
+
+    Action action(const ArgumentDescription& argument, std::string_view identifier,
+                  const CommandPlace& place) const {
+        if (!argument.completionKind) return {};
+        const CompletionDescription& completion = *argument.completionKind;
+        using Kind = CompletionKind::Kind;
+        switch (completion.kind) {
+            case Kind::Default:
+                return {};
+            case Kind::List: {
+                const std::string variable = listVariableName(argument);
+                std::vector<std::string> values;
+                for (const auto& value : completion.values) {
+                    values.push_back("'" + describeEscaped(value) + "'");
+                }
+                return {fill(kListAction, {{"PREFIX", prefix_}, {"VARIABLE", variable}}),
+                        fill(kListSetUp, {{"VARIABLE", variable}, {"VALUES", join(values, " ")}})};
+            }
+            case Kind::File: {
+                if (completion.values.empty()) return {std::string(kAnyFileAction), {}};
+                std::vector<std::string> patterns;
+                for (const auto& extension : completion.values) {
+                    patterns.push_back("*." + singleQuoteEscaped(extension));
+                }
+                return {fill(kFileWithExtensionsAction, {{"PATTERNS", join(patterns, " ")}}), {}};
+            }
+            case Kind::Directory:
+                return {std::string(kDirectoryAction), {}};
+            case Kind::ShellCommand:
+                return {fill(kShellCommandAction,
+                             {{"COMMAND", singleQuoteEscaped(completion.command)}}),
+                        {}};
+            case Kind::Custom:
+            case Kind::CustomAsync:
+                return {fill(kCustomAction, {{"PREFIX", prefix_},
+                                             {"CALLBACK", callbackArguments(identifier, place)}}),
+                        {}};
+            case Kind::CustomDeprecated:
+                return {
+                    fill(kCustomDeprecatedAction,
+                         {{"PREFIX", prefix_}, {"CALLBACK", callbackArguments(identifier, place)}}),
+                    {}};
+        }
+        return {};
+    }
+
+    static std::string callbackArguments(std::string_view identifier, const CommandPlace& place) {
+        std::string text(kCallbackWord);
+        text.push_back(' ');
+        for (const auto& name : place.subcommandPath) text.append(name).push_back(' ');
+        text.append("-- ").append(identifier);
+        return text;
+    }
+
+    const CommandDescription& top_;
+    CommandPlace topPlace_;
+    std::string prefix_;
+};
+
+}  // namespace
+
+std::string generateZshScript(const ToolDescription& description) {
+    return Generator(description.command).script();
+}
 
 }  // namespace cli
