@@ -3,9 +3,13 @@
 // The usage line and the help screen, built from the command model.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/model.h"
+#include "platform/environment.h"
+#include "platform/terminal.h"
 
 namespace cli {
 
@@ -22,8 +26,24 @@ std::string renderUsageMessage(const CommandPath& path);
 std::string renderHelpScreen(const CommandPath& path, Visibility visibility,
                              std::int64_t screenWidth);
 
+// The same, laid out for the width that the environment and the terminal give at this moment.
+std::string renderHelpScreen(const CommandPath& path, Visibility visibility,
+                             const platform::Environment& environment,
+                             const platform::Terminal& terminal);
+
 // The help names in force for the path: set by the innermost command that sets any, else
 // "-h" and "--help".
 std::vector<Name> helpNames(const CommandPath& path);
+
+// The names of the commands on the path, root first (after the root's super-command name,
+// when it has one): what the usage line, the help hint and the subcommand hint show.
+std::vector<std::string> commandPathNames(const CommandPath& path);
+
+// The first name that is not a short name, else the first name; nothing without names.
+std::optional<Name> preferredName(const std::vector<Name>& names);
+
+// Whether a help screen or usage line at `level` shows the definition: hidden ones only at
+// the hidden level, private ones never.
+bool isShownAt(const ArgumentDefinition& argument, Visibility level);
 
 }  // namespace cli

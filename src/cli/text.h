@@ -3,6 +3,7 @@
 // Text services of the interface. Every length, width and position counts user-perceived
 // characters (extended grapheme clusters), one column each; only U+0020 breaks a line.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,6 +34,28 @@ std::string indentContinuationLines(std::string_view text, std::int64_t count);
 
 // The number of extended grapheme clusters; invalid UTF-8 counts one per undecodable byte.
 std::int64_t graphemeCount(std::string_view text);
+
+// Walks a text one extended grapheme cluster at a time. A byte that does not start a valid
+// UTF-8 sequence is a cluster of its own, so every text can be walked and nothing is lost.
+class GraphemeCursor {
+public:
+    explicit GraphemeCursor(std::string_view text);
+
+    bool atEnd() const { return position_ >= text_.size(); }
+    // The byte offset of the next cluster.
+    std::size_t offset() const { return position_; }
+    // The next cluster, and moves past it; empty at the end.
+    std::string_view next();
+
+private:
+    void decode();
+
+    std::string_view text_;
+    std::size_t position_ = 0;
+    std::int32_t codePoint_ = 0;  // decoded at position_; negative: an undecodable byte
+    std::size_t length_ = 0;      // its length in bytes
+    std::int32_t breakState_ = 0;
+};
 
 // Full Unicode default case mappings ("Straße" -> "STRASSE"); invalid bytes are kept as they are.
 std::string toUpper(std::string_view text);

@@ -1,0 +1,404 @@
+#include "cli/help.h"
+
+#include <string_view>
+
+#include "cli/command_name.h"
+#include "cli/text.h"
+
+namespace cli {
+
+namespace {
+
+constexpr std::int64_t kLabelColumn = 26;      // where a row's text starts
+constexpr std::int64_t kDiscussionIndent = 8;  // discussions, and the values of a value list
+constexpr std::int64_t kValueTextIndent = 28;  // "- " at the label column, then the text
+constexpr std::size_t kMostListedArguments = 12;
+constexpr std::int64_t kUsagePrefixLength = 7;  // "USAGE: " and "Usage: "
+
+struct HelpRow {
+    std::string label;
+    std::string text;
+    const Discussion* discussion = nullptr;
+};
+
+struct Section {
+    std::string name;  // shown upper-cased
+    std::vector<HelpRow> rows;
+};
+
+void appendJoined(std::string& out, const std::vector<std::string>& parts,
+                  std::string_view separator) {
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i != 0) out += separator;
+        out += parts[i];
+    }
+}
+
+bool hasSubcommands(const CommandDefinition& command) {
+    return !command.subcommands.empty() || !command.groups.empty();
+}
+
+// Removes up to `count` leading spaces. The wrapped texts that rows are cut from begin with
+// their indent, so this takes back exactly the columns that the label already fills; it
+// never eats into the text itself.
+std::string_view dropIndent(std::string_view wrapped, std::int64_t count) {
+    std::size_t dropped = 0;
+    while (dropped < wrapped.size() && static_cast<std::int64_t>(dropped) < count &&
+           wrapped[dropped] == ' ') {
+        ++dropped;
+    }
+    return wrapped.substr(dropped);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rows from argument definitions
+
+std::string labelOf(const ArgumentDefinition& argument) {
+    if (!argument.isNamed()) return "<" + argument.valueName + ">";
+    std::string label;
+    bool first = true;
+    for (const bool shortPass : {true, false}) {
+        for (const Name& name : argument.names) {
+            if ((name.kind == NameKind::Short) != shortPass) continue;
+            if (!first) label += ", ";
+            first = false;
+            label += name.written();
+        }
+    }
+    if (argument.takesValue()) label += " <" + argument.valueName + ">";
+    return label;
+}
+
+std::string valueSuffix(const ArgumentDefinition& argument) {
+    std::vector<std::string> allowed;
+    if (argument.discussion.kind != Discussion::Kind::ValueList) {
+        for (const std::string& value : argument.allowedValues) {
+            if (!value.empty()) allowed.push_back(value);
+        }
+    }
+    const std::string_view defaultValue =
+        argument.defaultValue ? std::string_view(*argument.defaultValue) : std::string_view();
+    if (allowed.empty() && defaultValue.empty()) return {};
+    std::string suffix;
+    if (!allowed.empty()) {
+        suffix = "(values: ";
+        appendJoined(suffix, allowed, ", ");
+        if (!defaultValue.empty()) {
+            suffix += "; default: ";
+            suffix += defaultValue;
+        }
+    } else {
+        suffix = "(default: ";
+        suffix += defaultValue;
+    }
+    suffix += ")";
+    return suffix;
+}
+
+// One row for a definition, or for a composite field's consecutive definitions together.
+HelpRow rowOf(const std::vector<const ArgumentDefinition*>& members) {
+    const ArgumentDefinition& first = *members.front();
+    HelpRow row;
+    std::string help;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        if (i != 0) row.label += "/";
+        row.label += labelOf(*members[i]);
+        if (help.empty()) help = members[i]->help;
+    }
+    const std::string suffix = valueSuffix(first);
+    row.text = help;
+    if (!help.empty() && !suffix.empty()) row.text += " ";
+    row.text += suffix;
+    row.discussion = &first.discussion;
+    return row;
+}
+
+HelpRow builtinRow(std::vector<Name> names, std::string text) {
+    ArgumentDefinition flag;
+    flag.names = std::move(names);
+    HelpRow row;
+    row.label = labelOf(flag);
+    row.text = std::move(text);
+    return row;
+}
+
+Section& customSection(std::vector<Section>& sections, const std::string& title) {
+    for (Section& section : sections) {
+        if (section.name == title) return section;
+    }
+    sections.push_back({title, {}});
+    return sections.back();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rendering
+
+void renderRow(std::string& out, const HelpRow& row, std::int64_t width) {
+    const std::string padded = "  " + row.label;
+    out += padded;
+    if (!row.text.empty()) {
+        const std::string wrapped = wrapText(row.text, width, kLabelColumn);
+        const std::int64_t paddedLength = graphemeCount(padded);
+        if (paddedLength < kLabelColumn) {
+            out += dropIndent(wrapped, paddedLength);
+        } else {
+            out += '\n';
+            out += wrapped;
+        }
+    }
+    out += '\n';
+
+    if (row.discussion == nullptr) return;
+    const Discussion& discussion = *row.discussion;
+    switch (discussion.kind) {
+        case Discussion::Kind::None:
+            break;
+        case Discussion::Kind::Static:
+            if (!discussion.text.empty()) {
+                out += wrapText(discussion.text, width, kDiscussionIndent);
+                out += '\n';
+            }
+            break;
+        case Discussion::Kind::ValueList:
+            if (!discussion.text.empty()) {
+                out += wrapText(discussion.text, width, kDiscussionIndent);
+                out += '\n';
+            }
+            for (const ValueDescription& value : discussion.values) {
+                const std::string paddedValue =
+                    std::string(static_cast<std::size_t>(kDiscussionIndent), ' ') + value.value;
+                const std::string wrapped =
+                    wrapText("- " + value.description, width, kValueTextIndent);
+                const std::int64_t paddedLength = graphemeCount(paddedValue);
+                out += paddedValue;
+                if (paddedLength < kLabelColumn) {
+                    out += dropIndent(wrapped, paddedLength + 2);
+                } else {
+                    out += '\n';
+                    out += dropIndent(wrapped, 2);
+                }
+                out += '\n';
+            }
+            break;
+    }
+}
+
+std::string renderSection(const Section& section, std::int64_t width) {
+    if (section.rows.empty()) return {};
+    std::string out = toUpper(section.name);
+    out += ":\n";
+    for (const HelpRow& row : section.rows) renderRow(out, row, width);
+    return out;
+}
+
+std::vector<HelpRow> subcommandRows(const std::vector<CommandDefinition>& subcommands,
+                                    const std::optional<std::string>& defaultSubcommand) {
+    std::vector<HelpRow> rows;
+    for (const CommandDefinition& subcommand : subcommands) {
+        if (!subcommand.shouldDisplay) continue;
+        HelpRow row;
+        row.label = commandName(subcommand);
+        const bool isDefault = defaultSubcommand && *defaultSubcommand == row.label;
+        for (const std::string& alias : subcommand.aliases) row.label += ", " + alias;
+        if (isDefault) row.label += " (default)";
+        row.text = subcommand.abstract;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+bool isShownAt(const ArgumentDefinition& argument, Visibility level) {
+    return argument.visibility != Visibility::Private && argument.visibility <= level;
+}
+
+std::optional<Name> preferredName(const std::vector<Name>& names) {
+    for (const Name& name : names) {
+        if (name.kind != NameKind::Short) return name;
+    }
+    if (names.empty()) return std::nullopt;
+    return names.front();
+}
+
+std::vector<std::string> commandPathNames(const CommandPath& path) {
+    std::vector<std::string> names;
+    if (path.empty()) return names;
+    names.reserve(path.size() + 1);
+    if (!path.front()->superCommandName.empty()) names.push_back(path.front()->superCommandName);
+    for (const CommandDefinition* command : path) names.push_back(commandName(*command));
+    return names;
+}
+
+std::vector<Name> helpNames(const CommandPath& path) {
+    for (auto command = path.rbegin(); command != path.rend(); ++command) {
+        if ((*command)->helpNames) return *(*command)->helpNames;
+    }
+    return {shortName('h'), longName("help")};
+}
+
+std::string argumentSynopsis(const ArgumentDefinition& argument) {
+    std::string synopsis;
+    if (!argument.isNamed()) {
+        synopsis = "<" + argument.valueName + ">";
+    } else {
+        if (const std::optional<Name> name = preferredName(argument.names)) {
+            synopsis = name->written();
+        }
+        if (argument.takesValue()) synopsis += " <" + argument.valueName + ">";
+    }
+    if (argument.repeating) synopsis += " ...";
+    if (argument.optional) synopsis = "[" + synopsis + "]";
+    if (argument.afterTerminator) synopsis = "-- " + synopsis;
+    return synopsis;
+}
+
+std::string buildUsageLine(const CommandPath& path, Visibility visibility) {
+    if (path.empty()) return {};
+    const CommandDefinition& command = *path.back();
+    if (command.usage) return *command.usage;
+
+    std::string line;
+    appendJoined(line, commandPathNames(path), " ");
+
+    std::vector<const ArgumentDefinition*> shown;
+    for (const ArgumentDefinition& argument : command.arguments) {
+        if (isShownAt(argument, visibility)) shown.push_back(&argument);
+    }
+    if (shown.size() > kMostListedArguments) {
+        std::vector<const ArgumentDefinition*> required;
+        for (const ArgumentDefinition* argument : shown) {
+            if (!argument->isNamed() || !argument->optional) required.push_back(argument);
+        }
+        if (required.empty() || required.size() > kMostListedArguments) {
+            line += " <options>";
+            shown.clear();
+        } else {
+            line += " [<options>]";
+            shown = std::move(required);
+        }
+    }
+    for (const ArgumentDefinition* argument : shown) {
+        line += ' ';
+        line += argumentSynopsis(*argument);
+    }
+
+    if (hasSubcommands(command)) {
+        if (line.empty() || line.back() != ' ') line += ' ';
+        line += "<subcommand>";
+    }
+    return line;
+}
+
+std::string renderUsageMessage(const CommandPath& path) {
+    const std::string usage = buildUsageLine(path, Visibility::Default);
+    if (usage.empty()) return {};
+    return "Usage: " + indentContinuationLines(usage, kUsagePrefixLength);
+}
+
+std::string renderHelpScreen(const CommandPath& path, Visibility visibility,
+                             const platform::Environment& environment,
+                             const platform::Terminal& terminal) {
+    return renderHelpScreen(path, visibility, queryScreenSize(environment, terminal).width);
+}
+
+std::string renderHelpScreen(const CommandPath& path, Visibility visibility,
+                             std::int64_t screenWidth) {
+    if (path.empty()) return {};
+    const CommandDefinition& command = *path.back();
+    std::string out;
+
+    std::string overview = command.abstract;
+    if (!command.discussion.empty()) {
+        if (!overview.empty()) overview += '\n';
+        overview += '\n';
+        overview += command.discussion;
+    }
+    if (!overview.empty()) {
+        out += wrapText("OVERVIEW: " + overview, screenWidth);
+        out += "\n\n";
+    }
+
+    const std::string usage = buildUsageLine(path, visibility);
+    if (!usage.empty()) {
+        out += "USAGE: ";
+        out += indentContinuationLines(usage, kUsagePrefixLength);
+        out += "\n\n";
+    }
+
+    // The rows, each placed in its section.
+    Section arguments{"Arguments", {}};
+    std::vector<Section> custom;
+    Section options{"Options", {}};
+    std::vector<const ArgumentDefinition*> shown;
+    for (const ArgumentDefinition& argument : command.arguments) {
+        if (isShownAt(argument, visibility)) shown.push_back(&argument);
+    }
+    for (std::size_t i = 0; i < shown.size();) {
+        std::vector<const ArgumentDefinition*> members{shown[i]};
+        std::size_t next = i + 1;
+        if (shown[i]->composite) {
+            while (next < shown.size() && shown[next]->composite &&
+                   shown[next]->key == shown[i]->key) {
+                members.push_back(shown[next++]);
+            }
+        }
+        const ArgumentDefinition& first = *shown[i];
+        HelpRow row = rowOf(members);
+        if (!first.sectionTitle.empty()) {
+            customSection(custom, first.sectionTitle).rows.push_back(std::move(row));
+        } else if (!first.isNamed()) {
+            arguments.rows.push_back(std::move(row));
+        } else {
+            options.rows.push_back(std::move(row));
+        }
+        i = next;
+    }
+    for (const CommandDefinition* onPath : path) {
+        if (!onPath->version.empty()) {
+            options.rows.push_back(builtinRow({longName("version")}, "Show the version."));
+            break;
+        }
+    }
+    if (std::vector<Name> names = helpNames(path); !names.empty()) {
+        options.rows.push_back(builtinRow(std::move(names), "Show help information."));
+    }
+
+    std::vector<Section> sections;
+    sections.push_back(std::move(arguments));
+    for (Section& section : custom) sections.push_back(std::move(section));
+    sections.push_back(std::move(options));
+    bool listsSubcommands = false;
+    if (hasSubcommands(command)) {
+        sections.push_back(
+            {"Subcommands", subcommandRows(command.subcommands, command.defaultSubcommand)});
+        listsSubcommands = !sections.back().rows.empty();
+        for (const SubcommandGroup& group : command.groups) {
+            sections.push_back({group.title + " Subcommands",
+                                subcommandRows(group.subcommands, command.defaultSubcommand)});
+            listsSubcommands = listsSubcommands || !sections.back().rows.empty();
+        }
+    }
+
+    bool firstSection = true;
+    for (const Section& section : sections) {
+        const std::string rendered = renderSection(section, screenWidth);
+        if (rendered.empty()) continue;
+        if (!firstSection) out += '\n';
+        firstSection = false;
+        out += rendered;
+    }
+
+    if (listsSubcommands) {
+        std::vector<std::string> names = commandPathNames(path);
+        names.insert(names.begin() + (names.empty() ? 0 : 1), "help");
+        out += "\n  See '";
+        appendJoined(out, names, " ");
+        out += " <subcommand>' for detailed help.";
+    }
+    return out;
+}
+
+}  // namespace cli

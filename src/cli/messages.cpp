@@ -1,0 +1,371 @@
+#include "cli/messages.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <type_traits>
+
+#include "cli/help.h"
+#include "cli/text.h"
+
+namespace cli {
+
+namespace {
+
+// The shells that completion scripts exist for, in the order in which they are offered.
+constexpr std::array<std::string_view, 3> kSupportedShells{"zsh", "bash", "fish"};
+
+constexpr std::size_t kMostSuggestedDistance = 3;
+constexpr std::size_t kMostQuotedValues = 5;
+
+const CommandDefinition* commandOf(const CommandPath& path) {
+    return path.empty() ? nullptr : path.back();
+}
+
+const ArgumentDefinition* definitionWithName(const CommandDefinition* command, const Name& name) {
+    if (command == nullptr) return nullptr;
+    for (const ArgumentDefinition& argument : command->arguments) {
+        if (std::find(argument.names.begin(), argument.names.end(), name) != argument.names.end()) {
+            return &argument;
+        }
+    }
+    return nullptr;
+}
+
+const ArgumentDefinition* definitionWithKey(const CommandDefinition* command,
+                                            std::string_view key) {
+    if (command == nullptr) return nullptr;
+    for (const ArgumentDefinition& argument : command->arguments) {
+        if (argument.key == key) return &argument;
+    }
+    return nullptr;
+}
+
+// "<name> <value>" for a named argument, "<value>" alone for a positional one, followed by
+// two spaces and the abstract when there is one.
+std::string helpLineFor(const std::optional<Name>& name, const ArgumentDefinition& argument) {
+    std::string line;
+    if (name) {
+        line = name->written();
+        if (!argument.valueName.empty()) line += " <" + argument.valueName + ">";
+    } else {
+        line = "<" + argument.valueName + ">";
+    }
+    if (!argument.help.empty()) {
+        line += "  ";
+        line += argument.help;
+    }
+    return line;
+}
+
+std::string shellList() {
+    std::string list;
+    for (std::size_t i = 0; i < kSupportedShells.size(); ++i) {
+        if (i != 0) list += ' ';
+        list += kSupportedShells[i];
+    }
+    return list;
+}
+
+std::string unknownOptionMessage(const Name& name, const CommandDefinition* command) {
+    std::string message = "Unknown option '" + name.written() + "'";
+    if (command != nullptr) {
+        if (const std::optional<Name> suggestion = suggestName(name, *command)) {
+            message += ". Did you mean '" + suggestion->written() + "'?";
+        }
+    }
+    return message;
+}
+
+std::string missingValueMessage(const Name& name, const CommandDefinition* command) {
+    const ArgumentDefinition* argument = definitionWithName(command, name);
+    if (argument == nullptr || argument->valueName.empty()) {
+        return "Missing value for '" + name.written() + "'";
+    }
+    return "Missing value for '" + name.written() + " <" + argument->valueName + ">'";
+}
+
+// The n-th character (grapheme cluster) of `text`, empty when there is none.
+std::string_view clusterAt(std::string_view text, std::size_t index) {
+    GraphemeCursor cursor(text);
+    for (std::size_t i = 0; i < index && !cursor.atEnd(); ++i) cursor.next();
+    return cursor.next();
+}
+
+std::string describeElement(const Origin& origin, const std::vector<std::string>& arguments) {
+    if (!origin.position) return "position " + origin.description;
+    const Position& where = *origin.position;
+    if (where.index >= arguments.size()) return "position " + std::to_string(where.index);
+    const std::string& typed = arguments[where.index];
+    if (!where.offset) return "flag '" + typed + "'";
+    // The offset counts the group's characters after its one leading dash.
+    const std::string_view group = std::string_view(typed).substr(typed.empty() ? 0 : 1);
+    return "flag '" + std::string(clusterAt(group, *where.offset)) + "' in '" + typed + "'";
+}
+
+std::string allowedValuesDetail(const std::vector<std::string>& values) {
+    if (values.empty()) return {};
+    std::string detail;
+    if (values.size() > kMostQuotedValues) {
+        detail = ". Please provide one of the following:";
+        for (const std::string& value : values) detail += "\n  - " + value;
+        return detail;
+    }
+    detail = ". Please provide one of ";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i != 0) {
+            if (values.size() <= 2) {
+                detail += " and ";
+            } else {
+                detail += i + 1 == values.size() ? " or " : ", ";
+            }
+        }
+        detail += "'" + values[i] + "'";
+    }
+    detail += ".";
+    return detail;
+}
+
+std::string unableToParseMessage(const UnableToParseValue& error,
+                                 const CommandDefinition* command) {
+    const ArgumentDefinition* argument = definitionWithKey(command, error.key);
+    const std::string valueName = argument != nullptr ? argument->valueName : std::string();
+    std::string detail;
+    if (error.underlying) {
+        detail = ": " + *error.underlying;
+    } else if (argument != nullptr) {
+        detail = allowedValuesDetail(argument->allowedValues);
+    }
+    std::string message = "The value '" + error.value + "' is invalid";
+    if (error.name) {
+        message += " for '" + error.name->written();
+        if (!valueName.empty()) message += " <" + valueName + ">";
+        message += "'";
+    } else if (!valueName.empty()) {
+        message += " for '<" + valueName + ">'";
+    } else {
+        message += ".";
+    }
+    return message + detail;
+}
+
+std::string noValueMessage(const NoValue& error, const CommandDefinition* command) {
+    std::vector<std::string> synopses;
+    std::vector<std::string> hiddenSynopses;
+    if (command != nullptr) {
+        for (const ArgumentDefinition& argument : command->arguments) {
+            if (argument.key != error.key) continue;
+            ArgumentDefinition required = argument;
+            required.optional = false;
+            (isShownAt(argument, Visibility::Default) ? synopses : hiddenSynopses)
+                .push_back(argumentSynopsis(required));
+        }
+    }
+    // Only hidden definitions want the value: still name one rather than nothing.
+    if (synopses.empty()) synopses = std::move(hiddenSynopses);
+    if (synopses.size() > 1) {
+        std::string message = "Missing one of: '";
+        for (std::size_t i = 0; i < synopses.size(); ++i) {
+            if (i != 0) message += "', '";
+            message += synopses[i];
+        }
+        return message + "'";
+    }
+    return "Missing expected argument '" + (synopses.empty() ? error.key : synopses.front()) + "'";
+}
+
+std::string extraValuesMessage(const UnexpectedExtraValues& error) {
+    if (error.values.size() == 1) return "Unexpected argument '" + error.values.front().text + "'";
+    std::string message = std::to_string(error.values.size()) + " unexpected arguments: '";
+    for (std::size_t i = 0; i < error.values.size(); ++i) {
+        if (i != 0) message += "', '";
+        message += error.values[i].text;
+    }
+    return message + "'";
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+std::string errorMessage(const ParseError& error, const CommandPath& path) {
+    const CommandDefinition* command = commandOf(path);
+    return std::visit(
+        [&](const auto& e) -> std::string {
+            using Kind = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<Kind, UnknownOption>) {
+                return unknownOptionMessage(e.name, command);
+            } else if constexpr (std::is_same_v<Kind, InvalidOption>) {
+                return "Invalid option: " + e.text;
+            } else if constexpr (std::is_same_v<Kind, MissingValueForOption>) {
+                return missingValueMessage(e.name, command);
+            } else if constexpr (std::is_same_v<Kind, MissingValueOrUnknownCompositeOption>) {
+                return unknownOptionMessage(e.group, command) +
+                       "\n   or: " + missingValueMessage(e.letter, command) + " in '" +
+                       e.group.written() + "'";
+            } else if constexpr (std::is_same_v<Kind, UnexpectedValueForOption>) {
+                return "The option '" + e.name.written() + "' does not take any value, but '" +
+                       e.value + "' was specified.";
+            } else if constexpr (std::is_same_v<Kind, UnexpectedExtraValues>) {
+                return extraValuesMessage(e);
+            } else if constexpr (std::is_same_v<Kind, DuplicateExclusiveValues>) {
+                return "Value to be set with " + describeElement(e.later, e.arguments) +
+                       " had already been set with " + describeElement(e.earlier, e.arguments);
+            } else if constexpr (std::is_same_v<Kind, NoValue>) {
+                return noValueMessage(e, command);
+            } else if constexpr (std::is_same_v<Kind, UnableToParseValue>) {
+                return unableToParseMessage(e, command);
+            } else if constexpr (std::is_same_v<Kind, ValidationFailure>) {
+                return e.message;
+            } else if constexpr (std::is_same_v<Kind, NoArguments>) {
+                return e.inner ? errorMessage(*e.inner, path) : std::string();
+            } else if constexpr (std::is_same_v<Kind, NotParentCommand>) {
+                return "Command '" + e.name + "' is not a parent of the current command.";
+            } else if constexpr (std::is_same_v<Kind, MissingRequiredSubcommand>) {
+                return "Missing required subcommand.";
+            } else if constexpr (std::is_same_v<Kind, UnsupportedShell>) {
+                if (!e.name) {
+                    return errorMessage(ParseError(UnsupportedAutodetectedShell{}), path);
+                }
+                return "Can't generate completion scripts for '" + *e.name +
+                       "'.\nPlease use --generate-completion-script=<shell> with one of:\n    " +
+                       shellList();
+            } else if constexpr (std::is_same_v<Kind, UnsupportedAutodetectedShell>) {
+                return "Can't autodetect a supported shell.\nPlease use "
+                       "--generate-completion-script=<shell> with one of:\n    " +
+                       shellList();
+            } else if constexpr (std::is_same_v<Kind, InternalUnimplemented>) {
+                return "Internal error. Parsing command-line arguments hit unimplemented code "
+                       "path.";
+            } else {
+                static_assert(std::is_same_v<Kind, InternalInvalidState>);
+                return "Internal error. Invalid state while parsing command-line arguments.";
+            }
+        },
+        error);
+}
+
+std::string errorHelpLine(const ParseError& error, const CommandPath& path) {
+    const CommandDefinition* command = commandOf(path);
+    if (const auto* missing = std::get_if<MissingValueForOption>(&error)) {
+        const ArgumentDefinition* argument = definitionWithName(command, missing->name);
+        return argument != nullptr ? helpLineFor(missing->name, *argument) : std::string();
+    }
+    if (const auto* noValue = std::get_if<NoValue>(&error)) {
+        const ArgumentDefinition* argument = definitionWithKey(command, noValue->key);
+        if (argument == nullptr) return {};
+        return helpLineFor(
+            argument->names.empty() ? std::nullopt : std::optional<Name>(argument->names.front()),
+            *argument);
+    }
+    if (const auto* unparsed = std::get_if<UnableToParseValue>(&error)) {
+        const ArgumentDefinition* argument = definitionWithKey(command, unparsed->key);
+        return argument != nullptr ? helpLineFor(unparsed->name, *argument) : std::string();
+    }
+    return {};
+}
+
+std::optional<Name> suggestName(const Name& unknown, const CommandDefinition& command) {
+    if (unknown.kind == NameKind::Short) return std::nullopt;
+    const std::string written = unknown.written();
+    std::optional<Name> best;
+    std::size_t bestDistance = 0;
+    for (const ArgumentDefinition& argument : command.arguments) {
+        if (argument.visibility != Visibility::Default) continue;
+        for (const Name& candidate : argument.names) {
+            if (candidate.kind == NameKind::Short) continue;
+            const std::size_t distance = editDistance(candidate.written(), written);
+            if (distance > kMostSuggestedDistance) continue;
+            if (!best || distance < bestDistance) {
+                best = candidate;
+                bestDistance = distance;
+            }
+        }
+    }
+    return best;
+}
+
+std::size_t editDistance(std::string_view a, std::string_view b) {
+    // Characters are grapheme clusters, compared byte for byte.
+    auto clusters = [](std::string_view text) {
+        std::vector<std::string_view> result;
+        result.reserve(text.size());
+        GraphemeCursor cursor(text);
+        while (!cursor.atEnd()) result.push_back(cursor.next());
+        return result;
+    };
+    const std::vector<std::string_view> left = clusters(a);
+    const std::vector<std::string_view> right = clusters(b);
+    if (left.empty() || right.empty()) return std::max(left.size(), right.size());
+
+    std::size_t prefix = 0;
+    while (prefix < left.size() && prefix < right.size() && left[prefix] == right[prefix]) {
+        ++prefix;
+    }
+    std::size_t suffix = 0;
+    while (suffix < left.size() - prefix && suffix < right.size() - prefix &&
+           left[left.size() - 1 - suffix] == right[right.size() - 1 - suffix]) {
+        ++suffix;
+    }
+    const std::size_t n = left.size() - prefix - suffix;
+    const std::size_t m = right.size() - prefix - suffix;
+    if (n == 0 || m == 0) return std::max(n, m);
+
+    std::vector<std::size_t> previous(m + 1);
+    std::vector<std::size_t> current(m + 1);
+    for (std::size_t j = 0; j <= m; ++j) previous[j] = j;
+    for (std::size_t i = 1; i <= n; ++i) {
+        current[0] = i;
+        for (std::size_t j = 1; j <= m; ++j) {
+            if (left[prefix + i - 1] == right[prefix + j - 1]) {
+                current[j] = previous[j - 1];
+            } else {
+                current[j] = 1 + std::min({previous[j], current[j - 1], previous[j - 1]});
+            }
+        }
+        std::swap(previous, current);
+    }
+    return previous[m];
+}
+
+Outcome composeReport(const ParseError& error, const CommandPath& path, std::int64_t screenWidth) {
+    std::string report;
+    const std::string message = errorMessage(error, path);
+    if (!message.empty()) {
+        report += "Error: ";
+        report += message;
+        report += '\n';
+    }
+    const std::string helpLine = errorHelpLine(error, path);
+    if (!helpLine.empty()) {
+        report += "Help:  ";
+        report += helpLine;
+        report += '\n';
+    }
+
+    if (std::holds_alternative<NoArguments>(error)) {
+        report += '\n';
+        report += renderHelpScreen(path, Visibility::Default, screenWidth);
+        return Outcome::usageError(std::move(report));
+    }
+
+    const std::string usage = renderUsageMessage(path);
+    if (!usage.empty()) {
+        report += usage;
+        report += '\n';
+    }
+    const std::vector<Name> names = helpNames(path);
+    if (const std::optional<Name> help = preferredName(names)) {
+        report += "  See '";
+        const std::vector<std::string> commandNames = commandPathNames(path);
+        for (const std::string& name : commandNames) {
+            report += name;
+            report += ' ';
+        }
+        report += help->written();
+        report += "' for more information.";
+    }
+    return Outcome::usageError(std::move(report));
+}
+
+}  // namespace cli

@@ -1,0 +1,364 @@
+#include "cli/text.h"
+
+#include <utf8proc.h>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <optional>
+
+namespace cli {
+
+namespace {
+
+struct SpecialCasing {
+    char32_t code;
+    unsigned char length;
+    char32_t mapped[3];
+};
+
+#include "cli/special_casing_table.inc"
+
+// ---------------------------------------------------------------------------------------------
+// Screen size
+
+// A whole decimal integer: an optional sign and one or more ASCII digits, within int64.
+std::optional<std::int64_t> parseDecimal(std::string_view text) {
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty()) return std::nullopt;
+    constexpr std::uint64_t kMaxPositive =
+        static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    const std::uint64_t limit = negative ? kMaxPositive + 1 : kMaxPositive;
+    std::uint64_t magnitude = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (magnitude > (limit - digit) / 10) return std::nullopt;
+        magnitude = magnitude * 10 + digit;
+    }
+    if (!negative) return static_cast<std::int64_t>(magnitude);
+    if (magnitude == kMaxPositive + 1) return std::numeric_limits<std::int64_t>::min();
+    return -static_cast<std::int64_t>(magnitude);
+}
+
+std::optional<std::int64_t> readDimension(const platform::Environment& environment,
+                                          std::string_view name) {
+    const std::optional<std::string> value = environment.get(name);
+    if (!value) return std::nullopt;
+    return parseDecimal(*value);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lines
+
+// A line break is U+000A as a character of its own. The only cluster that holds a line feed
+// together with something else is CR LF, so a line feed not preceded by a carriage return is
+// exactly a line break.
+bool isLineBreakAt(std::string_view text, std::size_t i) {
+    return text[i] == '\n' && (i == 0 || text[i - 1] != '\r');
+}
+
+std::size_t findLineBreak(std::string_view text, std::size_t from) {
+    for (std::size_t i = text.find('\n', from); i != std::string_view::npos;
+         i = text.find('\n', i + 1)) {
+        if (isLineBreakAt(text, i)) return i;
+    }
+    return std::string_view::npos;
+}
+
+std::size_t clampCount(std::int64_t count) {
+    return count <= 0 ? 0 : static_cast<std::size_t>(count);
+}
+
+// Collects output lines: each line after the first starts after a line feed, and every
+// non-empty line gets the indent.
+class LineWriter {
+public:
+    LineWriter(std::string& out, std::size_t indent) : out_(out), indent_(indent) {}
+
+    void add(std::string_view line) {
+        if (!first_) out_.push_back('\n');
+        first_ = false;
+        if (!line.empty()) out_.append(indent_, ' ');
+        out_.append(line);
+    }
+
+    // Adds `text` split at its line breaks, each piece a line of its own.
+    void addSplit(std::string_view text) {
+        std::size_t start = 0;
+        for (std::size_t i = findLineBreak(text, 0); i != std::string_view::npos;
+             i = findLineBreak(text, i + 1)) {
+            add(text.substr(start, i - start));
+            start = i + 1;
+        }
+        add(text.substr(start));
+    }
+
+private:
+    std::string& out_;
+    std::size_t indent_;
+    bool first_ = true;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Case mapping
+
+const SpecialCasing* findSpecial(const SpecialCasing* begin, const SpecialCasing* end,
+                                 char32_t code) {
+    const SpecialCasing* found = std::lower_bound(
+        begin, end, code, [](const SpecialCasing& entry, char32_t c) { return entry.code < c; });
+    return found != end && found->code == code ? found : nullptr;
+}
+
+void appendCodePoint(std::string& out, utf8proc_int32_t codePoint) {
+    std::array<utf8proc_uint8_t, 4> buffer{};
+    const utf8proc_ssize_t length = utf8proc_encode_char(codePoint, buffer.data());
+    out.append(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(length));
+}
+
+template <std::size_t N>
+std::string mapCase(std::string_view text, const SpecialCasing (&special)[N],
+                    utf8proc_int32_t (*simple)(utf8proc_int32_t), char (*ascii)(char)) {
+    std::string out;
+    out.reserve(text.size());
+    const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (bytes[i] < 0x80) {
+            out.push_back(ascii(text[i]));
+            ++i;
+            continue;
+        }
+        utf8proc_int32_t codePoint = 0;
+        const utf8proc_ssize_t length =
+            utf8proc_iterate(bytes + i, static_cast<utf8proc_ssize_t>(text.size() - i), &codePoint);
+        if (length <= 0) {
+            out.push_back(text[i]);  // kept byte for byte
+            ++i;
+            continue;
+        }
+        i += static_cast<std::size_t>(length);
+        if (const SpecialCasing* entry =
+                findSpecial(special, special + N, static_cast<char32_t>(codePoint))) {
+            for (unsigned k = 0; k < entry->length; ++k) {
+                appendCodePoint(out, static_cast<utf8proc_int32_t>(entry->mapped[k]));
+            }
+        } else {
+            appendCodePoint(out, simple(codePoint));
+        }
+    }
+    return out;
+}
+
+char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+ScreenSize queryScreenSize(const platform::Environment& environment,
+                           const platform::Terminal& terminal) {
+    const std::optional<std::int64_t> userWidth = readDimension(environment, "COLUMNS");
+    const std::optional<std::int64_t> userHeight = readDimension(environment, "LINES");
+    std::optional<std::int64_t> reportedWidth;
+    std::optional<std::int64_t> reportedHeight;
+    if (!userWidth || !userHeight) {
+        if (const std::optional<platform::WindowSize> size = terminal.windowSize()) {
+            if (size->columns != 0) reportedWidth = size->columns;
+            if (size->rows != 0) reportedHeight = size->rows;
+        }
+    }
+    ScreenSize result;
+    result.width = userWidth.value_or(reportedWidth.value_or(80));
+    result.height = userHeight.value_or(reportedHeight.value_or(25));
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+GraphemeCursor::GraphemeCursor(std::string_view text) : text_(text) { decode(); }
+
+void GraphemeCursor::decode() {
+    if (position_ >= text_.size()) return;
+    const auto byte = static_cast<unsigned char>(text_[position_]);
+    if (byte < 0x80) {
+        codePoint_ = byte;
+        length_ = 1;
+        return;
+    }
+    utf8proc_int32_t codePoint = 0;
+    const utf8proc_ssize_t length =
+        utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text_.data() + position_),
+                         static_cast<utf8proc_ssize_t>(text_.size() - position_), &codePoint);
+    if (length <= 0) {
+        codePoint_ = -1;
+        length_ = 1;
+    } else {
+        codePoint_ = codePoint;
+        length_ = static_cast<std::size_t>(length);
+    }
+}
+
+std::string_view GraphemeCursor::next() {
+    const std::size_t start = position_;
+    if (atEnd()) return {};
+    if (codePoint_ < 0) {
+        // An undecodable byte stands alone; what follows starts afresh.
+        position_ += 1;
+        breakState_ = 0;
+        decode();
+        return text_.substr(start, 1);
+    }
+    while (true) {
+        const std::int32_t previous = codePoint_;
+        position_ += length_;
+        if (atEnd()) break;
+        decode();
+        if (codePoint_ < 0) break;
+        if (previous < 0x80) {
+            // Between two ASCII characters only CR LF holds together. After an ASCII
+            // character no earlier context (emoji sequences, regional-indicator pairs) can
+            // matter, so the segmentation state starts afresh.
+            breakState_ = 0;
+            if (codePoint_ < 0x80) {
+                if (previous == '\r' && codePoint_ == '\n') continue;
+                break;
+            }
+        }
+        if (utf8proc_grapheme_break_stateful(previous, codePoint_, &breakState_)) break;
+    }
+    return text_.substr(start, position_ - start);
+}
+
+std::int64_t graphemeCount(std::string_view text) {
+    const bool ascii = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) {
+        std::int64_t count = static_cast<std::int64_t>(text.size());
+        for (std::size_t i = text.find("\r\n"); i != std::string_view::npos;
+             i = text.find("\r\n", i + 2)) {
+            --count;
+        }
+        return count;
+    }
+    std::int64_t count = 0;
+    GraphemeCursor cursor(text);
+    while (!cursor.atEnd()) {
+        cursor.next();
+        ++count;
+    }
+    return count;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+// One pass over the text: a look-ahead cursor runs at most one available width ahead of the
+// current line start and remembers the last line break and the last space it passed, so
+// every step is decided without going back over the text.
+std::string wrapText(std::string_view text, std::int64_t width, std::int64_t indent) {
+    // A negative indent puts no spaces in front, and the available width is the width.
+    const std::int64_t effectiveIndent = std::max<std::int64_t>(indent, 0);
+    if (width <= effectiveIndent) return {};  // less than one column; no subtraction overflows
+    const auto available =
+        static_cast<std::uint64_t>(width) - static_cast<std::uint64_t>(effectiveIndent);
+
+    std::string out;
+    const auto indentWidth = static_cast<std::size_t>(effectiveIndent);
+    out.reserve(text.size() + std::min<std::size_t>(indentWidth, 64) * 4);
+    LineWriter lines(out, indentWidth);
+
+    constexpr std::size_t kNone = std::string_view::npos;
+    GraphemeCursor scan(text);
+    std::uint64_t scanIndex = 0;  // clusters passed by `scan`
+    std::size_t lineStart = 0;    // byte offset of the current position
+    std::uint64_t lineStartIndex = 0;
+    std::size_t lastBreak = kNone;
+    std::uint64_t lastBreakIndex = 0;
+    std::size_t lastSpace = kNone;
+    std::uint64_t lastSpaceIndex = 0;
+
+    auto advance = [&]() -> std::string_view {
+        const std::size_t at = scan.offset();
+        const std::string_view cluster = scan.next();
+        if (cluster == "\n") {
+            lastBreak = at;
+            lastBreakIndex = scanIndex;
+        } else if (cluster == " ") {
+            lastSpace = at;
+            lastSpaceIndex = scanIndex;
+        }
+        ++scanIndex;
+        return cluster;
+    };
+
+    while (true) {
+        while (!scan.atEnd() && scanIndex - lineStartIndex < available) advance();
+
+        if (lastBreak != kNone && lastBreak >= lineStart) {
+            lines.addSplit(text.substr(lineStart, lastBreak - lineStart));
+            lineStart = lastBreak + 1;
+            lineStartIndex = lastBreakIndex + 1;
+            continue;
+        }
+        if (scan.atEnd()) {
+            lines.add(text.substr(lineStart));
+            break;
+        }
+        if (lastSpace != kNone && lastSpace >= lineStart) {
+            lines.add(text.substr(lineStart, lastSpace - lineStart));
+            lineStart = lastSpace + 1;
+            lineStartIndex = lastSpaceIndex + 1;
+            continue;
+        }
+        // A word longer than the line: it is never cut, so the line runs on to the next space.
+        // Line breaks met on the way still end lines of their own, each indented.
+        bool foundSpace = false;
+        while (!scan.atEnd()) {
+            if (advance() == " ") {
+                foundSpace = true;
+                break;
+            }
+        }
+        if (!foundSpace) {
+            lines.addSplit(text.substr(lineStart));
+            break;
+        }
+        lines.addSplit(text.substr(lineStart, lastSpace - lineStart));
+        lineStart = lastSpace + 1;
+        lineStartIndex = lastSpaceIndex + 1;
+    }
+    return out;
+}
+
+std::string indentLines(std::string_view text, std::int64_t count) {
+    std::string out;
+    out.reserve(text.size() + std::min<std::size_t>(clampCount(count), 64) * 4);
+    LineWriter lines(out, clampCount(count));
+    lines.addSplit(text);
+    return out;
+}
+
+std::string indentContinuationLines(std::string_view text, std::int64_t count) {
+    const std::size_t lineBreak = findLineBreak(text, 0);
+    if (lineBreak == std::string_view::npos) return std::string(text);
+    std::string out(text.substr(0, lineBreak + 1));
+    out += indentLines(text.substr(lineBreak + 1), count);
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::string toUpper(std::string_view text) {
+    return mapCase(text, kSpecialUpperCase, utf8proc_toupper, asciiUpper);
+}
+
+std::string toLower(std::string_view text) {
+    return mapCase(text, kSpecialLowerCase, utf8proc_tolower, asciiLower);
+}
+
+}  // namespace cli
