@@ -118,7 +118,7 @@ CommandDefinition remoteCommand() {
     add.arguments.push_back(flag({longName("mirror")}, "mirror", "Mirror every branch."));
     add.arguments.push_back(positional("name", "name", "The remote's name.",
                                        CompletionKind::customRoutine(completeRemoteName)));
-    auto url = positional("url", "", "Where it lives (scheme://host/path).");
+    auto url = positional("url", "url", "Where it lives (scheme://host/path).");
     url.optional = true;
     add.arguments.push_back(std::move(url));
 
@@ -212,7 +212,7 @@ CommandDefinition sampleCommand(ShellProbe shellProbe) {
     jobs.defaultValue = "4";
     jobs.sectionTitle = "Advanced";
     root.arguments.push_back(std::move(jobs));
-    root.arguments.push_back(positional("mode", "", "Mode: 'fast' or \"slow\".",
+    root.arguments.push_back(positional("mode", "mode", "Mode: 'fast' or \"slow\".",
                                         CompletionKind::customRoutine(completeMode)));
     auto files = positional("files", "file", "Log files to read.", CompletionKind::file({"log"}));
     files.optional = true;
