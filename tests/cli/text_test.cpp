@@ -1,0 +1,445 @@
+#include "cli/text.h"
+
+#include <gtest/gtest.h>
+#include <utf8proc.h>
+
+#include <cstdint>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using cli::graphemeCount;
+using cli::indentContinuationLines;
+using cli::indentLines;
+using cli::queryScreenSize;
+using cli::toLower;
+using cli::toUpper;
+using cli::wrapText;
+
+constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+
+std::string spaces(std::size_t count) { return std::string(count, ' '); }
+
+// A terminal that counts how often it is asked.
+class CountingTerminal final : public platform::Terminal {
+public:
+    explicit CountingTerminal(std::optional<platform::WindowSize> size) : size_(size) {}
+    std::optional<platform::WindowSize> windowSize() const override {
+        ++queries;
+        return size_;
+    }
+    mutable int queries = 0;
+
+private:
+    std::optional<platform::WindowSize> size_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Screen size
+
+TEST(QueryScreenSize, ReadsColumnsAndLinesExactlyAndFallsBackPerDimension) {
+    const std::optional<platform::WindowSize> terminal120x40 = platform::WindowSize{120, 40};
+    const std::optional<platform::WindowSize> noTerminal;
+    struct Case {
+        std::optional<std::string> columns;
+        std::optional<std::string> lines;
+        std::optional<platform::WindowSize> terminal;
+        std::int64_t width;
+        std::int64_t height;
+    };
+    const Case cases[] = {
+        {"100", std::nullopt, noTerminal, 100, 25},  // piped output
+        {"100", std::nullopt, terminal120x40, 100, 40},
+        {"abc", std::nullopt, terminal120x40, 120, 40},
+        {" 90", std::nullopt, terminal120x40, 120, 40},
+        {"90 ", std::nullopt, terminal120x40, 120, 40},
+        {"", std::nullopt, terminal120x40, 120, 40},
+        {"9.5", std::nullopt, terminal120x40, 120, 40},
+        {"0x10", std::nullopt, terminal120x40, 120, 40},
+        {"+", std::nullopt, terminal120x40, 120, 40},
+        {"-", std::nullopt, terminal120x40, 120, 40},
+        {"++9", std::nullopt, terminal120x40, 120, 40},
+        {"+90", std::nullopt, terminal120x40, 90, 40},
+        {"0", std::nullopt, terminal120x40, 0, 40},
+        {"-5", std::nullopt, terminal120x40, -5, 40},
+        {"007", std::nullopt, terminal120x40, 7, 40},
+        {"9223372036854775807", std::nullopt, noTerminal, kMax, 25},
+        {"-9223372036854775808", std::nullopt, noTerminal, kMin, 25},
+        {"9223372036854775808", std::nullopt, terminal120x40, 120, 40},
+        {"-9223372036854775809", std::nullopt, terminal120x40, 120, 40},
+        {"99999999999999999999999", std::nullopt, noTerminal, 80, 25},
+        {std::nullopt, std::nullopt, noTerminal, 80, 25},  // redirected to a file
+        {std::nullopt, std::nullopt, platform::WindowSize{0, 0}, 80, 25},
+        {std::nullopt, std::nullopt, platform::WindowSize{0, 50}, 80, 50},
+        {std::nullopt, std::nullopt, platform::WindowSize{132, 0}, 132, 25},
+        {std::nullopt, "30", terminal120x40, 120, 30},
+        {"60", "-3", terminal120x40, 60, -3},
+        {"60", "x", noTerminal, 60, 25},
+    };
+    for (const Case& c : cases) {
+        platform::MapEnvironment environment;
+        if (c.columns) environment.set("COLUMNS", *c.columns);
+        if (c.lines) environment.set("LINES", *c.lines);
+        const CountingTerminal terminal(c.terminal);
+        const cli::ScreenSize size = queryScreenSize(environment, terminal);
+        EXPECT_EQ(size.width, c.width) << "COLUMNS " << c.columns.value_or("(unset)");
+        EXPECT_EQ(size.height, c.height) << "LINES " << c.lines.value_or("(unset)");
+    }
+}
+
+TEST(QueryScreenSize, AsksTheTerminalOnlyWhenADimensionIsMissingAndAnewEachTime) {
+    platform::MapEnvironment environment({{"COLUMNS", "50"}, {"LINES", "10"}});
+    const CountingTerminal terminal(platform::WindowSize{120, 40});
+    EXPECT_EQ(queryScreenSize(environment, terminal).width, 50);
+    EXPECT_EQ(terminal.queries, 0);
+
+    environment.unset("LINES");
+    queryScreenSize(environment, terminal);
+    queryScreenSize(environment, terminal);
+    EXPECT_EQ(terminal.queries, 2);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Wrapping
+
+TEST(WrapText, FollowsTheBreakingRules) {
+    const std::string skip = "Skip the daily run check and run regardless.";
+    struct Case {
+        std::string text;
+        std::int64_t width;
+        std::int64_t indent;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {skip, 69, 26,
+         spaces(26) + "Skip the daily run check and run\n" + spaces(26) + "regardless."},
+        {skip, 70, 26, spaces(26) + skip},
+        {"Show help information.", 48, 26, spaces(26) + "Show help information."},
+        {"Show help information.", 47, 26,
+         spaces(26) + "Show help\n" + spaces(26) + "information."},
+        // A word longer than the line is never cut.
+        {"abcdefgh ab", 4, 0, "abcdefgh\nab"},
+        {"abcdefgh", 3, 0, "abcdefgh"},
+        // A line broken at a space leaves that space's column unused.
+        {"ab cd ef", 5, 0, "ab\ncd ef"},
+        {"ab cd ef", 6, 0, "ab cd\nef"},
+        // Line breaks end lines; empty lines get no indent.
+        {"abc\n", 10, 2, "  abc\n"},
+        {"a\n\nb", 10, 2, "  a\n\n  b"},
+        {"\n", 10, 2, "\n"},
+        {"one two\nthree four five", 10, 1, " one two\n three\n four five"},
+        // Only the space breaks at a break; other spaces stay where they are.
+        {"a   b", 3, 0, "a \n b"},
+        {"a\tb\tc d", 4, 0, "a\tb\tc\nd"},
+        // The text fits: one line.
+        {"fits", 80, 0, "fits"},
+        {"", 80, 3, ""},
+        {"", 1, 0, ""},
+        // An overlong word running into a line break: each piece still gets the indent.
+        {"abcdefgh\nxy z", 6, 2, "  abcdefgh\n  xy\n  z"},
+        {"abcdefgh\nxy", 6, 2, "  abcdefgh\n  xy"},
+        // CR LF is one character and no line break.
+        {"ab\r\ncd", 80, 1, " ab\r\ncd"},
+        // Counting in characters: two-byte letters, combining accents, emoji sequences.
+        {"\xc3\xa9\xc3\xa9\xc3\xa9 \xc3\xa9\xc3\xa9\xc3\xa9", 4, 0,
+         "\xc3\xa9\xc3\xa9\xc3\xa9\n\xc3\xa9\xc3\xa9\xc3\xa9"},
+        {"e\xcc\x81"
+         "e\xcc\x81 ab",
+         5, 0,
+         "e\xcc\x81"
+         "e\xcc\x81 ab"},
+        {"\xf0\x9f\x87\xa9\xf0\x9f\x87\xaa\xf0\x9f\x87\xab\xf0\x9f\x87\xb7 x", 4, 0,
+         "\xf0\x9f\x87\xa9\xf0\x9f\x87\xaa\xf0\x9f\x87\xab\xf0\x9f\x87\xb7 x"},
+        // A space with a combining mark on it is no space.
+        {"ab \xcc\x81"
+         "cd",
+         5, 0,
+         "ab \xcc\x81"
+         "cd"},
+        // Undecodable bytes count one each and come back unchanged.
+        {"\xff\xfe\xfd ab", 4, 0, "\xff\xfe\xfd\nab"},
+        {"\xe2\x82 ab", 3, 0, "\xe2\x82\nab"},
+        // A negative indent puts nothing in front.
+        {"ab cd", 4, -3, "ab\ncd"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(wrapText(c.text, c.width, c.indent), c.expected)
+            << "text \"" << c.text << "\" width " << c.width << " indent " << c.indent;
+    }
+}
+
+TEST(WrapText, EmptyWhenLessThanOneColumnIsLeftWhateverTheWidth) {
+    struct Case {
+        std::int64_t width;
+        std::int64_t indent;
+    };
+    const Case cases[] = {{0, 0},     {-1, 0},      {-5, 0},      {26, 26},  {20, 26},  {kMin, 0},
+                          {kMin, 26}, {kMin, kMax}, {kMax, kMax}, {0, kMax}, {kMin, -1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(wrapText("Show help information.", c.width, c.indent), "")
+            << c.width << " " << c.indent;
+    }
+}
+
+TEST(WrapText, HandlesTheLargestWidths) {
+    EXPECT_EQ(wrapText("a b c", kMax), "a b c");
+    EXPECT_EQ(wrapText("a b c", kMax, 4), "    a b c");
+    EXPECT_EQ(wrapText("a b c", kMax, -1), "a b c");
+    EXPECT_EQ(wrapText("a b c", kMax, kMin), "a b c");
+    EXPECT_EQ(wrapText("a b\nc", kMax, 2), "  a b\n  c");
+}
+
+TEST(WrapText, KeepsLongTextsIntact) {
+    // A long text of short words and line breaks, at the widest and at a narrow width: every
+    // word survives, in order, and no line outgrows the available width.
+    std::string text;
+    for (int i = 0; i < 200000; ++i) text += (i % 97 == 0) ? "word\n" : "word ";
+    EXPECT_EQ(wrapText(text, kMax), text);
+
+    const std::string wrapped = wrapText(text, 23, 3);
+    std::istringstream lines(wrapped);
+    std::string line;
+    std::size_t words = 0;
+    while (std::getline(lines, line)) {
+        if (line.empty()) continue;
+        ASSERT_LE(line.size(), 23u);
+        ASSERT_EQ(line.substr(0, 3), "   ");
+        for (std::size_t at = line.find("word"); at != std::string::npos;
+             at = line.find("word", at + 4)) {
+            ++words;
+        }
+    }
+    EXPECT_EQ(words, 200000u);
+
+    // One endless word.
+    const std::string word(1000000, 'x');
+    EXPECT_EQ(wrapText(word, 10, 2), "  " + word);
+}
+
+// The wrapping rules written out as directly as they read, over a text already cut into
+// characters, to compare the one-pass wrapper with.
+std::string referenceWrap(const std::vector<std::string>& chars, std::int64_t width,
+                          std::int64_t indent) {
+    const std::int64_t available = width - indent;
+    if (available < 1) return {};
+    const auto size = chars.size();
+    std::vector<std::string> lines;
+    auto join = [&](std::size_t from, std::size_t to) {
+        std::string s;
+        for (std::size_t i = from; i < to; ++i) s += chars[i];
+        return s;
+    };
+    auto splitInto = [&](std::size_t from, std::size_t to) {
+        std::size_t start = from;
+        for (std::size_t i = from; i < to; ++i) {
+            if (chars[i] == "\n") {
+                lines.push_back(join(start, i));
+                start = i + 1;
+            }
+        }
+        lines.push_back(join(start, to));
+    };
+    std::size_t position = 0;
+    while (true) {
+        const std::size_t end = std::min(size, position + static_cast<std::size_t>(available));
+        std::optional<std::size_t> lastBreak;
+        std::optional<std::size_t> lastSpace;
+        for (std::size_t i = position; i < end; ++i) {
+            if (chars[i] == "\n") lastBreak = i;
+            if (chars[i] == " ") lastSpace = i;
+        }
+        if (lastBreak) {
+            splitInto(position, *lastBreak);
+            position = *lastBreak + 1;
+        } else if (end == size) {
+            lines.push_back(join(position, size));
+            break;
+        } else if (lastSpace) {
+            lines.push_back(join(position, *lastSpace));
+            position = *lastSpace + 1;
+        } else {
+            std::size_t next = end;
+            while (next < size && chars[next] != " ") ++next;
+            if (next == size) {
+                splitInto(position, size);
+                break;
+            }
+            splitInto(position, next);
+            position = next + 1;
+        }
+    }
+    std::string out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i != 0) out += '\n';
+        if (!lines[i].empty()) out += spaces(static_cast<std::size_t>(indent)) + lines[i];
+    }
+    return out;
+}
+
+TEST(WrapText, AgreesWithTheRulesOnRandomTexts) {
+    // Characters of one, two and three bytes and with combining marks, so that character
+    // and byte positions differ.
+    const std::vector<std::string> alphabet = {
+        "a", "b", " ", " ", "\n", "\xc3\xa9", "e\xcc\x81", "\xe2\x82\xac", "c"};
+    std::mt19937 random(20240607);
+    for (int round = 0; round < 4000; ++round) {
+        std::vector<std::string> chars;
+        const auto length = random() % 30;
+        for (unsigned i = 0; i < length; ++i) chars.push_back(alphabet[random() % alphabet.size()]);
+        std::string text;
+        for (const std::string& c : chars) text += c;
+        const auto width = static_cast<std::int64_t>(random() % 14);
+        const auto indent = static_cast<std::int64_t>(random() % 4);
+        ASSERT_EQ(wrapText(text, width, indent), referenceWrap(chars, width, indent))
+            << "text \"" << text << "\" width " << width << " indent " << indent;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Indenting
+
+TEST(IndentLines, IndentsNonEmptyLinesOnly) {
+    struct Case {
+        std::string text;
+        std::int64_t count;
+        std::string lines;
+        std::string continuation;
+    };
+    const Case cases[] = {
+        {"x\ny\n\nz", 7, "       x\n       y\n\n       z", "x\n       y\n\n       z"},
+        {"a\n", 2, "  a\n", "a\n"},
+        {"a\nb\n", 2, "  a\n  b\n", "a\n  b\n"},
+        {"", 4, "", ""},
+        {"\n", 4, "\n", "\n"},
+        {"single", 3, "   single", "single"},
+        {"a\nb", 0, "a\nb", "a\nb"},
+        {"a\nb", -2, "a\nb", "a\nb"},
+        {"a\r\nb", 2, "  a\r\nb", "a\r\nb"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(indentLines(c.text, c.count), c.lines) << c.text;
+        EXPECT_EQ(indentContinuationLines(c.text, c.count), c.continuation) << c.text;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Characters
+
+TEST(GraphemeCount, CountsUserPerceivedCharacters) {
+    struct Case {
+        std::string text;
+        std::int64_t count;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"tovaline", 8},
+        {"\r\n", 1},
+        {"a\r\n\r\nb", 4},
+        {"\n\r", 2},
+        {"\xc3\xa9", 1},                                          // é precomposed
+        {"e\xcc\x81", 1},                                         // e + combining acute
+        {"e\xcc\x81\xcc\xa3x", 2},                                // two marks on one letter
+        {"\xf0\x9f\x87\xa9\xf0\x9f\x87\xaa\xf0\x9f\x87\xab", 2},  // flag pair + a lone indicator
+        {"\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7", 1},  // family
+        {"\xe1\x84\x80\xe1\x85\xa1\xe1\x86\xa8", 1},  // Hangul jamo L V T
+        {"\xff", 1},
+        {"a\xff"
+         "b",
+         3},
+        {"\xe2\x82", 2},      // a truncated sequence: each byte on its own
+        {"\xe2\x82\xac", 1},  // the whole sequence
+        {"\xc0\xaf", 2},      // overlong encoding
+        {"\xed\xa0\x80", 3},  // an encoded surrogate
+        {"\xcc\x81", 1},      // a lone combining mark
+        {"\xff\xcc\x81", 2},  // a mark after an undecodable byte starts afresh
+        {" \xcc\x81", 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(graphemeCount(c.text), c.count) << c.text;
+}
+
+std::string encode(std::int32_t codePoint) {
+    std::string out(4, '\0');
+    const auto length =
+        utf8proc_encode_char(codePoint, reinterpret_cast<utf8proc_uint8_t*>(out.data()));
+    out.resize(static_cast<std::size_t>(length));
+    return out;
+}
+
+// Unicode's own segmentation tests, where the system has them (Debian: unicode-data).
+TEST(GraphemeCursor, PassesUnicodeBreakTests) {
+    std::ifstream file("/usr/share/unicode/auxiliary/GraphemeBreakTest.txt");
+    if (!file) GTEST_SKIP() << "GraphemeBreakTest.txt is not installed";
+    std::string line;
+    int checked = 0;
+    while (std::getline(file, line)) {
+        line = line.substr(0, line.find('#'));
+        std::istringstream fields(line);
+        std::string field;
+        std::string text;
+        std::vector<std::string> expected;
+        bool skip = false;
+        while (fields >> field) {
+            if (field == "\xc3\xb7") {  // ÷ : a break
+                expected.emplace_back();
+            } else if (field == "\xc3\x97") {  // × : no break
+            } else {
+                const auto codePoint = static_cast<std::int32_t>(std::stol(field, nullptr, 16));
+                if (codePoint >= 0xD800 && codePoint <= 0xDFFF) skip = true;
+                const std::string encoded = skip ? "" : encode(codePoint);
+                text += encoded;
+                expected.back() += encoded;
+            }
+        }
+        if (skip || text.empty()) continue;
+        expected.pop_back();  // the break at the end opens no cluster
+        std::vector<std::string> actual;
+        cli::GraphemeCursor cursor(text);
+        while (!cursor.atEnd()) actual.emplace_back(cursor.next());
+        EXPECT_EQ(actual, expected) << line;
+        ++checked;
+    }
+    EXPECT_GT(checked, 500);
+}
+
+TEST(CaseMapping, UsesTheFullDefaultMappings) {
+    struct Case {
+        std::string text;
+        std::string upper;
+        std::string lower;
+    };
+    const Case cases[] = {
+        {"Options", "OPTIONS", "options"},
+        {"", "", ""},
+        {"Stra\xc3\x9f"
+         "e",
+         "STRASSE",
+         "stra\xc3\x9f"
+         "e"},
+        {"\xef\xac\x81le", "FILE", "\xef\xac\x81le"},          // fi ligature
+        {"\xc5\x89", "\xca\xbcN", "\xc5\x89"},                 // ŉ -> ʼN
+        {"\xce\x90", "\xce\x99\xcc\x88\xcc\x81", "\xce\x90"},  // ΐ -> Ϊ́ (three)
+        {"\xc4\xb0", "\xc4\xb0", "i\xcc\x87"},                 // İ -> i̇
+        {"\xc3\xa9t\xc3\xa9", "\xc3\x89T\xc3\x89", "\xc3\xa9t\xc3\xa9"},
+        {"\xd0\x9c\xd0\xb8\xd1\x80", "\xd0\x9c\xd0\x98\xd0\xa0", "\xd0\xbc\xd0\xb8\xd1\x80"},
+        {"YES", "YES", "yes"},
+        {"a\xff"
+         "b\xe2\x82",
+         "A\xff"
+         "B\xe2\x82",
+         "a\xff"
+         "b\xe2\x82"},  // kept byte for byte
+        {"e\xcc\x81", "E\xcc\x81", "e\xcc\x81"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(toUpper(c.text), c.upper) << c.text;
+        EXPECT_EQ(toLower(c.text), c.lower) << c.text;
+    }
+}
+
+}  // namespace
