@@ -1,0 +1,113 @@
+#include "cli/entry.h"
+
+#include "cli/completion.h"
+#include "cli/description.h"
+#include "cli/help.h"
+#include "cli/messages.h"
+#include "cli/text.h"
+
+namespace cli {
+
+namespace {
+
+// Only the report of an empty command line shows the help screen, so only it asks the terminal.
+Outcome report(const ParseError& error, const CommandPath& path,
+               const platform::Environment& environment, const platform::Terminal& terminal) {
+    const std::int64_t width = std::holds_alternative<NoArguments>(error)
+                                   ? queryScreenSize(environment, terminal).width
+                                   : ScreenSize{}.width;
+    return composeReport(error, path, width);
+}
+
+Outcome answer(BuiltinRequest request, const CommandPath& path,
+               const platform::Environment& environment, const platform::Terminal& terminal) {
+    switch (request) {
+        case BuiltinRequest::Help:
+        case BuiltinRequest::HiddenHelp: {
+            const Visibility visibility =
+                request == BuiltinRequest::Help ? Visibility::Default : Visibility::Hidden;
+            const std::int64_t width = queryScreenSize(environment, terminal).width;
+            return Outcome::cleanExit(renderHelpScreen(path, visibility, width));
+        }
+        case BuiltinRequest::Dump:
+            return Outcome::cleanExit(renderDump(path));
+    }
+    return composeReport(InternalInvalidState{}, path, ScreenSize{}.width);
+}
+
+}  // namespace
+
+Decision decideCommandLine(const CommandDefinition& root, const std::vector<std::string>& arguments,
+                           const platform::Environment& environment,
+                           const platform::Terminal& terminal, const Validation& validate) {
+    if (!arguments.empty() && arguments.front() == kCompletionCallbackWord) {
+        return answerCompletionCallback(root, arguments, environment);
+    }
+
+    const CommandPath path{&root};
+    auto split = splitArguments(arguments);
+    if (auto* invalid = std::get_if<InvalidOption>(&split)) {
+        return report(std::move(*invalid), path, environment, terminal);
+    }
+    auto& elements = std::get<std::vector<Element>>(split);
+
+    if (!elements.empty()) {
+        if (auto script = answerCompletionScriptRequest(root, elements, environment)) {
+            return std::move(*script);
+        }
+    }
+
+    ParseResult parsed = parseCommandLine(path, std::move(elements));
+    if (auto* error = std::get_if<ParseError>(&parsed)) {
+        return report(*error, path, environment, terminal);
+    }
+    if (auto* request = std::get_if<BuiltinRequest>(&parsed)) {
+        return answer(*request, path, environment, terminal);
+    }
+    auto& values = std::get<ParsedValues>(parsed);
+    if (validate) {
+        if (auto error = validate(values)) {
+            if (arguments.empty()) {
+                error = NoArguments{std::make_shared<const ParseError>(std::move(*error))};
+            }
+            return report(*error, path, environment, terminal);
+        }
+    }
+    return std::move(values);
+}
+
+std::vector<std::string> argumentsOf(int argc, const char* const* argv) {
+    std::vector<std::string> arguments;
+    if (argc <= 1 || argv == nullptr) return arguments;
+    arguments.reserve(static_cast<std::size_t>(argc - 1));
+    for (int i = 1; i < argc && argv[i] != nullptr; ++i) arguments.emplace_back(argv[i]);
+    return arguments;
+}
+
+void writeOutcome(const Outcome& outcome, platform::Console& console) {
+    if (outcome.text.empty()) return;
+    std::string line;
+    line.reserve(outcome.text.size() + 1);
+    line.append(outcome.text).push_back('\n');
+    if (outcome.stream == Outcome::Stream::Out) {
+        console.writeOut(line);
+    } else {
+        console.writeErr(line);
+    }
+}
+
+void exitWith(const Outcome& outcome, platform::Console& console) {
+    writeOutcome(outcome, console);
+    console.flushOut();
+    platform::exitProcess(outcome.status);
+}
+
+int mainEntry(const CommandDefinition& root, int argc, const char* const* argv,
+              const EntryServices& services, const RunCommand& run, const Validation& validate) {
+    Decision decision = decideCommandLine(root, argumentsOf(argc, argv), services.environment,
+                                          services.terminal, validate);
+    if (auto* outcome = std::get_if<Outcome>(&decision)) exitWith(*outcome, services.console);
+    return run(std::get<ParsedValues>(decision));
+}
+
+}  // namespace cli

@@ -1,0 +1,62 @@
+#pragma once
+
+// The process's way in and out: the main entry runs the command line through its steps in a
+// fixed order, and every request that the interface answers itself ends in the exit step.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "cli/errors.h"
+#include "cli/model.h"
+#include "cli/outcome.h"
+#include "cli/parser.h"
+#include "platform/console.h"
+#include "platform/environment.h"
+#include "platform/terminal.h"
+
+namespace cli {
+
+// The platform services that the command line reads and writes.
+struct EntryServices {
+    platform::Console& console;
+    const platform::Environment& environment;
+    const platform::Terminal& terminal;
+};
+
+// The program's own check of a parsed line, run once the line is otherwise complete: it builds
+// the command's value (converting values may fail) and validates it. Nothing: accepted.
+using Validation = std::function<std::optional<ParseError>(const ParsedValues&)>;
+
+// Runs the command with the parsed values and gives the process's exit status.
+using RunCommand = std::function<int(const ParsedValues&)>;
+
+// How a command line ends: an outcome for the exit step, or the command runs with these values.
+using Decision = std::variant<Outcome, ParsedValues>;
+
+// Every step short of running the command, in their order: the completion callback, the split,
+// the completion-script request, the command's own arguments, the built-in requests, the
+// leftovers, the program's validation. Reads only what it is given; writes nothing.
+Decision decideCommandLine(const CommandDefinition& root, const std::vector<std::string>& arguments,
+                           const platform::Environment& environment,
+                           const platform::Terminal& terminal, const Validation& validate = {});
+
+// The arguments after the program name. The program name is never used: the interface names
+// the command by its own name, whatever the file it was started from is called.
+std::vector<std::string> argumentsOf(int argc, const char* const* argv);
+
+// Writes the outcome's text followed by one line feed on its stream; nothing when it is empty.
+void writeOutcome(const Outcome& outcome, platform::Console& console);
+
+// The exit step: writes the outcome and ends the process with its status.
+[[noreturn]] void exitWith(const Outcome& outcome, platform::Console& console);
+
+// The main entry of a root command. Runs the command and returns its status when the line
+// parses; every other end goes through the exit step and does not return.
+int mainEntry(const CommandDefinition& root, int argc, const char* const* argv,
+              const EntryServices& services, const RunCommand& run,
+              const Validation& validate = {});
+
+}  // namespace cli

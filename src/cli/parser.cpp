@@ -1,0 +1,320 @@
+#include "cli/parser.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "cli/help.h"
+
+namespace cli {
+
+bool ParsedValues::has(std::string_view key) const {
+    return std::any_of(uses.begin(), uses.end(),
+                       [&](const ParsedValue& use) { return use.definition->key == key; });
+}
+
+std::vector<std::string> ParsedValues::values(std::string_view key) const {
+    std::vector<std::string> result;
+    for (const ParsedValue& use : uses) {
+        if (use.definition->key == key && use.value) result.push_back(*use.value);
+    }
+    return result;
+}
+
+std::optional<std::string> ParsedValues::lastValue(std::string_view key) const {
+    for (auto use = uses.rbegin(); use != uses.rend(); ++use) {
+        if (use->definition->key == key && use->value) return use->value;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+constexpr std::string_view kDumpName = "experimental-dump-help";
+
+bool isGroupMember(const Element& element) { return element.position.offset.has_value(); }
+
+// The parse state: the elements, which of them are used, and what they were used for.
+class Parser {
+public:
+    Parser(const CommandPath& path, std::vector<Element> elements)
+        : path_(path),
+          command_(*path.back()),
+          elements_(std::move(elements)),
+          used_(elements_.size(), false) {}
+
+    ParseResult parse() {
+        if (auto error = parseOwnArguments()) return wrap(std::move(*error));
+        if (auto request = builtinRequest()) return *request;
+        if (auto error = leftovers()) return wrap(std::move(*error));
+        if (auto error = missingRequiredValue()) return wrap(std::move(*error));
+        // Positional values are handed out last; put every use back in command-line order.
+        std::stable_sort(values_.uses.begin(), values_.uses.end(),
+                         [](const ParsedValue& a, const ParsedValue& b) {
+                             return a.where.index < b.where.index ||
+                                    (a.where.index == b.where.index &&
+                                     a.where.offset.value_or(0) < b.where.offset.value_or(0));
+                         });
+        return std::move(values_);
+    }
+
+private:
+    // An error on an empty command line is reported together with the whole help screen.
+    ParseError wrap(ParseError error) const {
+        if (!elements_.empty()) return error;
+        return NoArguments{std::make_shared<const ParseError>(std::move(error))};
+    }
+
+    const ArgumentDefinition* definitionNamed(const Name& name) const {
+        for (const ArgumentDefinition& argument : command_.arguments) {
+            if (!argument.isNamed()) continue;
+            for (const Name& candidate : argument.names) {
+                if (candidate == name) return &argument;
+            }
+        }
+        return nullptr;
+    }
+
+    // The members of the single-dash group at `index`: the elements right after it that came
+    // from the same argument.
+    std::size_t groupEnd(std::size_t index) const {
+        std::size_t end = index + 1;
+        while (end < elements_.size() && isGroupMember(elements_[end]) &&
+               elements_[end].position.index == elements_[index].position.index) {
+            ++end;
+        }
+        return end;
+    }
+
+    void markUsed(std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) used_[i] = true;
+    }
+
+    void record(const ArgumentDefinition& definition, std::optional<Name> name, Position where,
+                std::optional<std::string> value) {
+        values_.uses.push_back(ParsedValue{&definition, std::move(name), where, std::move(value)});
+    }
+
+    // Takes the value of an option given without "=", from the elements at and after `next`.
+    // Returns nothing when its parsing strategy finds none.
+    std::optional<std::string> takeValue(const ArgumentDefinition& definition, std::size_t next) {
+        switch (definition.parsingStrategy) {
+            case ParsingStrategy::ScanningForValue:
+                for (std::size_t i = next; i < elements_.size(); ++i) {
+                    if (elements_[i].kind == Element::Kind::Terminator) break;
+                    if (!used_[i] && elements_[i].kind == Element::Kind::Value) {
+                        used_[i] = true;
+                        return elements_[i].value;
+                    }
+                }
+                return std::nullopt;
+            case ParsingStrategy::Unconditional: {
+                if (next >= elements_.size() || used_[next]) return std::nullopt;
+                const Element& element = elements_[next];
+                const std::size_t end = element.isOption() ? groupEnd(next) : next + 1;
+                markUsed(next, end);
+                return element.typed;
+            }
+            default:
+                if (next < elements_.size() && !used_[next] &&
+                    elements_[next].kind == Element::Kind::Value) {
+                    used_[next] = true;
+                    return elements_[next].value;
+                }
+                return std::nullopt;
+        }
+    }
+
+    std::optional<ParseError> checkAllowed(const ArgumentDefinition& definition,
+                                           const std::optional<Name>& name,
+                                           std::optional<Position> where,
+                                           const std::string& value) const {
+        const auto& allowed = definition.allowedValues;
+        if (allowed.empty() || std::find(allowed.begin(), allowed.end(), value) != allowed.end()) {
+            return std::nullopt;
+        }
+        return UnableToParseValue{where, name, value, definition.key, std::nullopt};
+    }
+
+    // One named use: a flag must not carry a value, an option must find one.
+    std::optional<ParseError> useNamed(const ArgumentDefinition& definition, const Element& element,
+                                       std::size_t next) {
+        if (!definition.takesValue()) {
+            if (element.attachedValue) {
+                return UnexpectedValueForOption{element.position, element.name,
+                                                *element.attachedValue};
+            }
+            record(definition, element.name, element.position, std::nullopt);
+            return std::nullopt;
+        }
+        std::optional<std::string> value =
+            element.attachedValue ? element.attachedValue : takeValue(definition, next);
+        if (!value) return MissingValueForOption{element.position, element.name};
+        if (auto error = checkAllowed(definition, element.name, element.position, *value)) {
+            return error;
+        }
+        record(definition, element.name, element.position, std::move(value));
+        return std::nullopt;
+    }
+
+    // The letters of a single-dash group that no definition takes as a whole. The group is
+    // used up only when every letter is; otherwise it stays and is reported by its whole name.
+    std::optional<ParseError> useGroupMembers(std::size_t group, std::size_t end) {
+        bool allUsed = true;
+        for (std::size_t i = group + 1; i < end; ++i) {
+            const Element& member = elements_[i];
+            const ArgumentDefinition* definition = definitionNamed(member.name);
+            if (definition == nullptr) {
+                allUsed = false;
+                continue;
+            }
+            used_[i] = true;
+            if (!definition->takesValue()) {
+                record(*definition, member.name, member.position, std::nullopt);
+                continue;
+            }
+            // Only the last letter can take a value, and only from the next argument.
+            std::optional<std::string> value;
+            if (i + 1 == end) value = takeValue(*definition, end);
+            if (!value) {
+                return MissingValueOrUnknownCompositeOption{member.position, member.name,
+                                                            elements_[group].name};
+            }
+            if (auto error = checkAllowed(*definition, member.name, member.position, *value)) {
+                return error;
+            }
+            record(*definition, member.name, member.position, std::move(value));
+        }
+        if (allUsed) used_[group] = true;
+        return std::nullopt;
+    }
+
+    // Visits the named elements in order; the first error met ends the parse at once, so that
+    // it wins over help requests and unknown options anywhere on the line.
+    std::optional<ParseError> parseOwnArguments() {
+        for (std::size_t i = 0; i < elements_.size(); ++i) {
+            const Element& element = elements_[i];
+            if (used_[i] || !element.isOption() || isGroupMember(element)) continue;
+            const std::size_t end = groupEnd(i);
+            if (const ArgumentDefinition* definition = definitionNamed(element.name)) {
+                markUsed(i, end);
+                if (auto error = useNamed(*definition, element, end)) return error;
+            } else if (end > i + 1) {
+                if (auto error = useGroupMembers(i, end)) return error;
+            }
+        }
+        return assignPositionals();
+    }
+
+    // Hands the plain values that no option took to the positional arguments, in order.
+    std::optional<ParseError> assignPositionals() {
+        const bool anyPositional =
+            std::any_of(command_.arguments.begin(), command_.arguments.end(),
+                        [](const ArgumentDefinition& a) { return !a.isNamed(); });
+        if (!anyPositional) return std::nullopt;
+
+        auto takesTerminated = [](const ArgumentDefinition& a) {
+            return a.afterTerminator || a.parsingStrategy == ParsingStrategy::PostTerminator;
+        };
+        const bool reserveTerminated = std::any_of(
+            command_.arguments.begin(), command_.arguments.end(),
+            [&](const ArgumentDefinition& a) { return !a.isNamed() && takesTerminated(a); });
+
+        std::vector<std::size_t> plain;
+        std::vector<std::size_t> terminated;
+        bool afterTerminator = false;
+        for (std::size_t i = 0; i < elements_.size(); ++i) {
+            if (elements_[i].kind == Element::Kind::Terminator) afterTerminator = true;
+            if (used_[i] || elements_[i].kind != Element::Kind::Value) continue;
+            (afterTerminator && reserveTerminated ? terminated : plain).push_back(i);
+        }
+
+        std::size_t nextPlain = 0;
+        std::size_t nextTerminated = 0;
+        for (const ArgumentDefinition& definition : command_.arguments) {
+            if (definition.isNamed()) continue;
+            std::vector<std::size_t>& pool = takesTerminated(definition) ? terminated : plain;
+            std::size_t& next = takesTerminated(definition) ? nextTerminated : nextPlain;
+            while (next < pool.size()) {
+                const std::size_t index = pool[next++];
+                used_[index] = true;
+                const Element& element = elements_[index];
+                if (auto error =
+                        checkAllowed(definition, std::nullopt, element.position, element.value)) {
+                    return error;
+                }
+                record(definition, std::nullopt, element.position, element.value);
+                if (!definition.repeating) break;
+            }
+        }
+        return std::nullopt;
+    }
+
+    bool remainingOptionNamed(const Name& name) const {
+        for (std::size_t i = 0; i < elements_.size(); ++i) {
+            if (!used_[i] && elements_[i].isOption() && elements_[i].name == name) return true;
+        }
+        return false;
+    }
+
+    // Help, hidden help and the dump, in this precedence; only options count, so nothing after
+    // the terminator is a request.
+    std::optional<BuiltinRequest> builtinRequest() const {
+        bool anyOption = false;
+        for (std::size_t i = 0; i < elements_.size(); ++i) {
+            anyOption = anyOption || (!used_[i] && elements_[i].isOption());
+        }
+        if (!anyOption) return std::nullopt;
+
+        const std::vector<Name> help = helpNames(path_);
+        for (const Name& name : help) {
+            if (remainingOptionNamed(name)) return BuiltinRequest::Help;
+        }
+        const auto longHelp = std::find_if(help.begin(), help.end(),
+                                           [](const Name& n) { return n.kind == NameKind::Long; });
+        if (longHelp != help.end() && remainingOptionNamed(longName(longHelp->name + "-hidden"))) {
+            return BuiltinRequest::HiddenHelp;
+        }
+        if (remainingOptionNamed(longName(std::string(kDumpName)))) return BuiltinRequest::Dump;
+        return std::nullopt;
+    }
+
+    // Options are reported before values; a whole single-dash group precedes its letters.
+    std::optional<ParseError> leftovers() const {
+        for (std::size_t i = 0; i < elements_.size(); ++i) {
+            if (!used_[i] && elements_[i].isOption()) {
+                return UnknownOption{elements_[i].position, elements_[i].name};
+            }
+        }
+        UnexpectedExtraValues extra;
+        for (std::size_t i = 0; i < elements_.size(); ++i) {
+            if (!used_[i] && elements_[i].kind == Element::Kind::Value) {
+                extra.values.push_back(LeftoverValue{elements_[i].position, elements_[i].value});
+            }
+        }
+        if (extra.values.empty()) return std::nullopt;
+        return extra;
+    }
+
+    std::optional<ParseError> missingRequiredValue() const {
+        for (const ArgumentDefinition& definition : command_.arguments) {
+            if (definition.optional || values_.has(definition.key)) continue;
+            return NoValue{definition.key};
+        }
+        return std::nullopt;
+    }
+
+    const CommandPath& path_;
+    const CommandDefinition& command_;
+    std::vector<Element> elements_;
+    std::vector<bool> used_;
+    ParsedValues values_;
+};
+
+}  // namespace
+
+ParseResult parseCommandLine(const CommandPath& path, std::vector<Element> elements) {
+    return Parser(path, std::move(elements)).parse();
+}
+
+}  // namespace cli

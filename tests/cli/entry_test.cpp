@@ -1,0 +1,234 @@
+#include "cli/entry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/completion.h"
+#include "cli/description.h"
+#include "cli/help.h"
+#include "cli/messages.h"
+
+namespace {
+
+using platform::FixedTerminal;
+using platform::MapEnvironment;
+using platform::WindowSize;
+
+class RecordingConsole final : public platform::Console {
+public:
+    void writeOut(std::string_view text) override { out.append(text); }
+    void writeErr(std::string_view text) override { err.append(text); }
+    void flushOut() override { ++flushes; }
+    std::optional<std::string> readLine() override { return std::nullopt; }
+
+    std::string out;
+    std::string err;
+    int flushes = 0;
+};
+
+cli::CommandDefinition sampleCommand() {
+    cli::ArgumentDefinition loud;
+    loud.kind = cli::ArgumentKind::Flag;
+    loud.key = "loud";
+    loud.names = {cli::longName("loud")};
+    loud.help = "Say it loudly.";
+    cli::ArgumentDefinition secret = loud;
+    secret.key = "secret";
+    secret.names = {cli::longName("secret")};
+    secret.visibility = cli::Visibility::Hidden;
+    cli::CommandDefinition command;
+    command.typeName = "SayHello";
+    command.arguments = {loud, secret};
+    return command;
+}
+
+class EntryTest : public testing::Test {
+protected:
+    cli::Decision decide(const std::vector<std::string>& arguments,
+                         const cli::Validation& validate = {}) {
+        return cli::decideCommandLine(command, arguments, environment, terminal, validate);
+    }
+    cli::Outcome outcomeOf(const std::vector<std::string>& arguments,
+                           const cli::Validation& validate = {}) {
+        auto decision = decide(arguments, validate);
+        if (auto* outcome = std::get_if<cli::Outcome>(&decision)) return *outcome;
+        ADD_FAILURE() << "the command would run for " << testing::PrintToString(arguments);
+        return {};
+    }
+    static void expectSame(const cli::Outcome& actual, const cli::Outcome& expected) {
+        EXPECT_EQ(actual.stream, expected.stream);
+        EXPECT_EQ(actual.status, expected.status);
+        EXPECT_EQ(actual.text, expected.text);
+    }
+
+    const cli::CommandDefinition command = sampleCommand();
+    const cli::CommandPath path{&command};
+    MapEnvironment environment;
+    FixedTerminal terminal{WindowSize{100, 30}};
+};
+
+TEST_F(EntryTest, RunsWithTheParsedValuesWhenNothingElseEndsTheLine) {
+    struct Case {
+        std::vector<std::string> arguments;
+        bool loud;
+    };
+    const std::vector<Case> cases = {
+        {{}, false},
+        {{"--loud"}, true},
+        {{"--loud", "--"}, true},
+        {{"--secret"}, false},
+    };
+    for (const auto& c : cases) {
+        auto decision = decide(c.arguments);
+        ASSERT_TRUE(std::holds_alternative<cli::ParsedValues>(decision))
+            << testing::PrintToString(c.arguments);
+        EXPECT_EQ(std::get<cli::ParsedValues>(decision).has("loud"), c.loud);
+    }
+}
+
+TEST_F(EntryTest, HelpIsLaidOutForTheScreenWidthAtItsLevel) {
+    // COLUMNS wins over the terminal; without it the terminal behind standard output decides.
+    environment.set("COLUMNS", "40");
+    expectSame(outcomeOf({"--help"}),
+               cli::Outcome::cleanExit(cli::renderHelpScreen(path, cli::Visibility::Default, 40)));
+    expectSame(outcomeOf({"--help-hidden"}),
+               cli::Outcome::cleanExit(cli::renderHelpScreen(path, cli::Visibility::Hidden, 40)));
+    environment.unset("COLUMNS");
+    expectSame(outcomeOf({"-h"}),
+               cli::Outcome::cleanExit(cli::renderHelpScreen(path, cli::Visibility::Default, 100)));
+    expectSame(outcomeOf({"--experimental-dump-help"}),
+               cli::Outcome::cleanExit(cli::renderDump(path)));
+}
+
+TEST_F(EntryTest, ErrorsBecomeTheReportOfTheirKind) {
+    struct Case {
+        std::vector<std::string> arguments;
+        cli::ParseError error;
+    };
+    const std::vector<Case> cases = {
+        {{"---loud"}, cli::InvalidOption{"---loud"}},
+        {{"--loud", "---completion"}, cli::InvalidOption{"---completion"}},
+        {{"--loud=yes"}, cli::UnexpectedValueForOption{{0, {}}, cli::longName("loud"), "yes"}},
+        {{"-loud"}, cli::UnknownOption{{0, {}}, cli::singleDashName("loud")}},
+        {{"x", "y"}, cli::UnexpectedExtraValues{{{{0, {}}, "x"}, {{1, {}}, "y"}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        const cli::Outcome outcome = outcomeOf(c.arguments);
+        expectSame(outcome, cli::composeReport(c.error, path, 80));
+        EXPECT_EQ(outcome.stream, cli::Outcome::Stream::Err);
+        EXPECT_EQ(outcome.status, 64);
+    }
+}
+
+TEST_F(EntryTest, TheCompletionCallbackIsAnsweredOnlyAsTheFirstArgument) {
+    const std::vector<std::string> callback = {"---completion", "--", "--loud"};
+    expectSame(outcomeOf(callback), cli::answerCompletionCallback(command, callback, environment));
+    // Anything else that the callback would see is left alone: no help, no splitting.
+    const std::vector<std::string> odd = {"---completion", "--help", "---"};
+    expectSame(outcomeOf(odd), cli::answerCompletionCallback(command, odd, environment));
+}
+
+TEST_F(EntryTest, ACompletionScriptRequestWinsOverEverythingAfterTheSplit) {
+    environment.set("SHELL", "/bin/zsh");
+    const std::vector<std::string> arguments = {
+        "--loud=x", "--generate-completion-script", "bash", "--help", "--bogus", "extra"};
+    auto elements = std::get<std::vector<cli::Element>>(cli::splitArguments(arguments));
+    auto expected = cli::answerCompletionScriptRequest(command, elements, environment);
+    ASSERT_TRUE(expected.has_value());
+    expectSame(outcomeOf(arguments), *expected);
+    // An invalid option is still found first.
+    expectSame(outcomeOf({"--generate-completion-script", "bash", "--=x"}),
+               cli::composeReport(cli::InvalidOption{"--=x"}, path, 80));
+}
+
+TEST_F(EntryTest, ValidationRunsOnlyOnACompleteLine) {
+    int validations = 0;
+    const cli::Validation refuseLoud =
+        [&](const cli::ParsedValues& values) -> std::optional<cli::ParseError> {
+        ++validations;
+        if (values.has("loud")) return cli::ValidationFailure{"Too loud."};
+        return std::nullopt;
+    };
+    expectSame(outcomeOf({"--loud"}, refuseLoud),
+               cli::composeReport(cli::ValidationFailure{"Too loud."}, path, 80));
+    EXPECT_EQ(validations, 1);
+    outcomeOf({"--loud", "--help"}, refuseLoud);
+    outcomeOf({"--loud", "--bogus"}, refuseLoud);
+    EXPECT_EQ(validations, 1);
+    EXPECT_TRUE(std::holds_alternative<cli::ParsedValues>(decide({"--secret"}, refuseLoud)));
+}
+
+TEST_F(EntryTest, AnErrorOnAnEmptyLineShowsTheHelpScreenAtTheScreenWidth) {
+    const cli::Validation refuse = [](const cli::ParsedValues&) -> std::optional<cli::ParseError> {
+        return cli::MissingRequiredSubcommand{};
+    };
+    environment.set("COLUMNS", "30");
+    const cli::ParseError wrapped =
+        cli::NoArguments{std::make_shared<const cli::ParseError>(cli::MissingRequiredSubcommand{})};
+    expectSame(outcomeOf({}, refuse), cli::composeReport(wrapped, path, 30));
+}
+
+TEST(ExitStep, WritesTheTextAndOneLineFeedOnTheOutcomesStream) {
+    struct Case {
+        cli::Outcome outcome;
+        std::string out;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {cli::Outcome::cleanExit("help\n"), "help\n\n", ""},
+        {cli::Outcome::usageError("Error: x\nUsage: y"), "", "Error: x\nUsage: y\n"},
+        {cli::Outcome::cleanExit(""), "", ""},
+        {cli::Outcome::usageError(""), "", ""},
+    };
+    for (const auto& c : cases) {
+        RecordingConsole console;
+        cli::writeOutcome(c.outcome, console);
+        EXPECT_EQ(console.out, c.out);
+        EXPECT_EQ(console.err, c.err);
+    }
+}
+
+TEST(ExitStepDeathTest, EndsTheProcessWithTheOutcomesStatus) {
+    platform::SystemConsole console;
+    EXPECT_EXIT(cli::exitWith(cli::Outcome::usageError("Error: bad"), console),
+                testing::ExitedWithCode(64), "^Error: bad\n$");
+    EXPECT_EXIT(cli::exitWith(cli::Outcome::cleanExit("fine"), console), testing::ExitedWithCode(0),
+                "^$");
+}
+
+TEST(MainEntry, DropsTheProgramNameAndReturnsTheStatusOfTheRun) {
+    const cli::CommandDefinition command = sampleCommand();
+    RecordingConsole console;
+    const MapEnvironment environment;
+    const FixedTerminal terminal;
+    const char* argv[] = {"/some/other-name", "--loud", nullptr};
+    bool loud = false;
+    const int status = cli::mainEntry(command, 2, argv, {console, environment, terminal},
+                                      [&](const cli::ParsedValues& values) {
+                                          loud = values.has("loud");
+                                          return 3;
+                                      });
+    EXPECT_EQ(status, 3);
+    EXPECT_TRUE(loud);
+    EXPECT_EQ(console.out, "");
+    EXPECT_EQ(console.err, "");
+
+    EXPECT_EQ(cli::argumentsOf(1, argv), std::vector<std::string>{});
+    EXPECT_EQ(cli::argumentsOf(0, nullptr), std::vector<std::string>{});
+}
+
+TEST(MainEntryDeathTest, EndsThroughTheExitStepWithoutRunning) {
+    const cli::CommandDefinition command = sampleCommand();
+    platform::SystemConsole console;
+    const MapEnvironment environment;
+    const FixedTerminal terminal;
+    const char* argv[] = {"say-hello", "--loud=1", nullptr};
+    EXPECT_EXIT(cli::mainEntry(command, 2, argv, {console, environment, terminal},
+                               [](const cli::ParsedValues&) -> int { std::abort(); }),
+                testing::ExitedWithCode(64), "does not take any value");
+}
+
+}  // namespace
