@@ -1,15 +1,23 @@
-#include <cstring>
+// The process entry: the real platform services, tovaline's command line, and its run.
 
+#include "cli/entry.h"
 #include "platform/console.h"
+#include "platform/environment.h"
+#include "platform/terminal.h"
 #include "update/system_services.h"
-#include "update/tovaline.h"
+#include "update/tovaline_command.h"
 
-// Interim entry until the command-line interface takes over: `--force` anywhere forces the run.
 int main(int argc, char** argv) {
-    update::Tovaline command;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--force") == 0) command.force = true;
-    }
-    update::SystemServices system;
-    platform::exitProcess(command.run(system.services()));
+    platform::SystemConsole console;
+    const platform::ProcessEnvironment environment;
+    const platform::SystemTerminal terminal;
+    const int status =
+        cli::mainEntry(update::tovalineDefinition(), argc, argv, {console, environment, terminal},
+                       [](const cli::ParsedValues& values) {
+                           // Built only for a command line that runs, so a usage error touches no
+                           // state.
+                           update::SystemServices system;
+                           return update::tovalineFromValues(values).run(system.services());
+                       });
+    platform::exitProcess(status);
 }
