@@ -47,7 +47,7 @@ class Formula
   def bin = prefix/"bin"
   def share = prefix/"share"
   def man1 = share/"man/man1"
-  def bash_completion = share/"bash-completion/completions"
+  def bash_completion = prefix/"etc/bash_completion.d"
   def zsh_completion = share/"zsh/site-functions"
   def fish_completion = share/"fish/vendor_completions.d"
 

@@ -30,11 +30,11 @@ class Tovaline < Formula
   def caveats
     <<~EOS
       To check for updates once a day, start tovaline from your shell's start-up file,
-      in interactive shells only. For zsh, add to ~/.zshrc:
+      in interactive shells on a terminal only. For zsh, add to ~/.zshrc:
         if [[ -o interactive && -t 0 && -t 1 ]] && command -v tovaline >/dev/null; then
           tovaline
         fi
-      Snippets for bash and fish are in `man tovaline` and the README.
+      `man tovaline` has the lines for bash and fish.
     EOS
   end
 
