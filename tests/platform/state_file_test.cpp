@@ -1,0 +1,136 @@
+#include "platform/state_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/state_directory.h"
+#include "support/golden.h"
+#include "support/run_program.h"
+
+namespace {
+
+using platform::MapEnvironment;
+using platform::stateDirectory;
+using platform::SystemStateFile;
+using Status = platform::FileContents::Status;
+using testing_support::TemporaryDirectory;
+
+unsigned modeOf(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+}
+
+TEST(StateDirectory, FromTheEnvironment) {
+    struct Case {
+        std::map<std::string, std::string, std::less<>> variables;
+        std::optional<std::string> directory;
+    };
+    const Case cases[] = {
+        {{{"XDG_STATE_HOME", "/x/state"}, {"HOME", "/home/u"}}, "/x/state"},
+        {{{"XDG_STATE_HOME", ""}, {"HOME", "/home/u"}}, "/home/u/.local/state"},
+        {{{"XDG_STATE_HOME", "relative/state"}, {"HOME", "/home/u/"}}, "/home/u/.local/state"},
+        {{{"HOME", "/home/u"}}, "/home/u/.local/state"},
+        {{{"XDG_STATE_HOME", "/x"}}, "/x"},
+        {{}, std::nullopt},
+        {{{"HOME", ""}}, std::nullopt},
+        {{{"HOME", "home/u"}}, std::nullopt},
+        {{{"XDG_STATE_HOME", "state"}}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(stateDirectory(MapEnvironment(c.variables)), c.directory)
+            << c.directory.value_or("<none>");
+    }
+}
+
+TEST(StateFile, MissingThenWrittenThenReplaced) {
+    TemporaryDirectory temporary;
+    const std::string directory = temporary.path() + "/home/.local/state";
+    SystemStateFile file(directory, "tovaline.json");
+    EXPECT_EQ(file.read().status, Status::missing);
+
+    ASSERT_EQ(file.replace("{\"a\":1}\n"), std::nullopt);
+    auto contents = file.read();
+    EXPECT_EQ(contents.status, Status::present);
+    EXPECT_EQ(contents.bytes, "{\"a\":1}\n");
+    EXPECT_EQ(modeOf(directory + "/tovaline.json"), 0600u);
+    EXPECT_EQ(modeOf(directory), 0700u);
+    EXPECT_EQ(modeOf(temporary.path() + "/home/.local"), 0700u);
+
+    ASSERT_EQ(file.replace("second"), std::nullopt);
+    EXPECT_EQ(file.read().bytes, "second");
+    // Nothing but the file itself is left behind.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"tovaline.json"});
+}
+
+TEST(StateFile, AnExistingDirectoryKeepsItsMode) {
+    TemporaryDirectory temporary;
+    const std::string directory = temporary.path() + "/state";
+    std::filesystem::create_directory(directory);
+    chmod(directory.c_str(), 0755);
+    SystemStateFile file(directory, "tovaline.json");
+    ASSERT_EQ(file.replace("x"), std::nullopt);
+    EXPECT_EQ(modeOf(directory), 0755u);
+}
+
+TEST(StateFile, ReplacingGoesThroughANewFile) {
+    // A reader holding the old file keeps seeing the old contents: the new contents arrive by
+    // rename, never by rewriting the old file in place.
+    TemporaryDirectory temporary;
+    SystemStateFile file(temporary.path(), "tovaline.json");
+    ASSERT_EQ(file.replace("old"), std::nullopt);
+    const std::string path = temporary.path() + "/tovaline.json";
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    ASSERT_EQ(file.replace("new"), std::nullopt);
+    struct stat after {};
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_NE(before.st_ino, after.st_ino);
+}
+
+TEST(StateFile, WithoutADirectoryNothingIsReadOrWritten) {
+    SystemStateFile file(std::nullopt, "tovaline.json");
+    EXPECT_EQ(file.read().status, Status::unavailable);
+    EXPECT_NE(file.replace("x"), std::nullopt);
+}
+
+TEST(StateFile, FailuresAreValues) {
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    TemporaryDirectory temporary;
+    const std::string locked = temporary.path() + "/locked";
+    std::filesystem::create_directory(locked);
+    testing_support::writeFile(locked + "/tovaline.json", "{}", 0000);
+    SystemStateFile unreadable(locked, "tovaline.json");
+    EXPECT_EQ(unreadable.read().status, Status::unavailable);
+    chmod(locked.c_str(), 0500);
+    SystemStateFile unwritable(locked, "other.json");
+    const auto error = unwritable.replace("x");
+    ASSERT_NE(error, std::nullopt);
+    EXPECT_EQ(error->code, EACCES);
+}
+
+TEST(StateFile, ADirectoryThatCannotBeMadeIsAFailure) {
+    TemporaryDirectory temporary;
+    testing_support::writeFile(temporary.path() + "/file", "");
+    SystemStateFile file(temporary.path() + "/file/state", "tovaline.json");
+    EXPECT_NE(file.read().status, Status::present);
+    const auto error = file.replace("x");
+    ASSERT_NE(error, std::nullopt);
+    EXPECT_EQ(error->path, temporary.path() + "/file/state");
+}
+
+TEST(StateFile, ADirectoryUnderTheNameIsUnavailable) {
+    TemporaryDirectory temporary;
+    std::filesystem::create_directory(temporary.path() + "/tovaline.json");
+    SystemStateFile file(temporary.path(), "tovaline.json");
+    EXPECT_EQ(file.read().status, Status::unavailable);
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/process.h"
+#include "platform/run_lock.h"
+#include "platform/state_file.h"
+#include "update/services.h"
+#include "update/timestamp.h"
+
+namespace update_fakes {
+
+class FakeConsole final : public platform::Console {
+public:
+    void writeOut(std::string_view text) override { out += text; }
+    void writeErr(std::string_view text) override { err += text; }
+    void flushOut() override { flushedUpTo = out.size(); }
+    std::optional<std::string> readLine() override {
+        ++reads;
+        outBeforeRead = out;
+        flushedBeforeRead = flushedUpTo == out.size();
+        if (input.empty()) return std::nullopt;
+        auto line = input.front();
+        input.pop_front();
+        return line;
+    }
+
+    std::deque<std::optional<std::string>> input;
+    std::string out;
+    std::string err;
+    std::size_t flushedUpTo = 0;
+    int reads = 0;
+    std::string outBeforeRead;
+    bool flushedBeforeRead = false;
+};
+
+// A clock in a zone of a fixed offset from UTC, which a test may change between calls.
+class FakeClock final : public platform::Clock {
+public:
+    explicit FakeClock(std::int64_t now, int offsetMinutes = 0)
+        : now_(now), offsetMinutes_(offsetMinutes) {}
+    std::int64_t nowMilliseconds() override { return now_; }
+    platform::CivilDate localDate(std::int64_t seconds) override {
+        const std::string text = update::formatTimestamp((seconds + offsetMinutes_ * 60) * 1000);
+        return {std::stoi(text.substr(0, 4)), std::stoi(text.substr(5, 2)),
+                std::stoi(text.substr(8, 2))};
+    }
+    void setNow(std::int64_t now) { now_ = now; }
+    void setOffset(int minutes) { offsetMinutes_ = minutes; }
+
+private:
+    std::int64_t now_;
+    int offsetMinutes_;
+};
+
+class FakeStateFile final : public platform::StateFile {
+public:
+    FakeStateFile() = default;
+    FakeStateFile(platform::FileContents::Status status, std::string bytes)
+        : contents{status, std::move(bytes)} {}
+    platform::FileContents read() override {
+        ++readCount;
+        return contents;
+    }
+    std::optional<platform::SystemError> replace(std::string_view bytes) override {
+        ++replaceCount;
+        if (failReplace) return platform::SystemError{"rename", "tovaline.json", 13};
+        contents = {platform::FileContents::Status::present, std::string(bytes)};
+        return std::nullopt;
+    }
+
+    platform::FileContents contents{platform::FileContents::Status::missing, {}};
+    bool failReplace = false;
+    int readCount = 0;
+    int replaceCount = 0;
+};
+
+class FakeLock final : public platform::RunLock {
+public:
+    Attempt tryAcquire() override {
+        ++attempts;
+        held = answer == Attempt::acquired;
+        if (onAcquire) onAcquire();
+        return answer;
+    }
+    void release() override { held = false; }
+
+    Attempt answer = Attempt::acquired;
+    int attempts = 0;
+    bool held = false;
+    std::function<void()> onAcquire;  // lets a test act as the other process
+};
+
+// Plays brew: `outdated` writes `report` in chunks of `chunkSize` bytes.
+class FakeProcessRunner final : public platform::ProcessRunner {
+public:
+    bool runCapturingOutput(const std::vector<std::string>& arguments,
+                            platform::OutputSink& sink) override {
+        captured.push_back(arguments);
+        if (!startable) return false;
+        std::string_view rest = report;
+        while (!rest.empty()) {
+            const auto size = std::min(chunkSize, rest.size());
+            sink.consume(rest.substr(0, size));
+            rest.remove_prefix(size);
+        }
+        return true;
+    }
+    bool runAttached(const std::vector<std::string>& arguments) override {
+        attached.push_back(arguments);
+        attachedWhileLocked.push_back(lock != nullptr && lock->held);
+        return startable;
+    }
+
+    bool startable = true;
+    std::string report;
+    std::size_t chunkSize = 4096;
+    std::vector<std::vector<std::string>> captured;
+    std::vector<std::vector<std::string>> attached;
+    const FakeLock* lock = nullptr;
+    std::vector<bool> attachedWhileLocked;
+};
+
+}  // namespace update_fakes
