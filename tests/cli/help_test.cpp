@@ -1,0 +1,469 @@
+#include "cli/help.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "support/golden.h"
+
+namespace {
+
+using cli::ArgumentDefinition;
+using cli::ArgumentKind;
+using cli::CommandDefinition;
+using cli::CommandPath;
+using cli::Discussion;
+using cli::longName;
+using cli::shortName;
+using cli::singleDashName;
+using cli::Visibility;
+
+// ---------------------------------------------------------------------------------------------
+// Small definitions of the tests' own
+
+ArgumentDefinition flag(std::vector<cli::Name> names, std::string help = {}) {
+    ArgumentDefinition argument;
+    argument.kind = ArgumentKind::Flag;
+    argument.key = names.empty() ? std::string() : names.front().name;
+    argument.names = std::move(names);
+    argument.help = std::move(help);
+    return argument;
+}
+
+ArgumentDefinition option(std::vector<cli::Name> names, std::string valueName,
+                          std::string help = {}) {
+    ArgumentDefinition argument = flag(std::move(names), std::move(help));
+    argument.kind = ArgumentKind::Option;
+    argument.valueName = std::move(valueName);
+    return argument;
+}
+
+ArgumentDefinition positional(std::string valueName, std::string help = {}) {
+    ArgumentDefinition argument;
+    argument.kind = ArgumentKind::Positional;
+    argument.key = valueName;
+    argument.valueName = std::move(valueName);
+    argument.help = std::move(help);
+    argument.optional = false;
+    return argument;
+}
+
+CommandDefinition command(std::string typeName, std::vector<ArgumentDefinition> arguments = {}) {
+    CommandDefinition definition;
+    definition.typeName = std::move(typeName);
+    definition.arguments = std::move(arguments);
+    return definition;
+}
+
+CommandDefinition tovalineLike() {
+    return command("Tovaline",
+                   {flag({longName("force")}, "Skip the daily run check and run regardless.")});
+}
+
+std::string spaces(std::size_t count) { return std::string(count, ' '); }
+
+// ---------------------------------------------------------------------------------------------
+// The usage line
+
+TEST(UsageLine, ListsTheShownArgumentsOrCondensesThem) {
+    std::vector<ArgumentDefinition> thirteenFlags;
+    for (int i = 0; i < 13; ++i)
+        thirteenFlags.push_back(flag({longName("flag" + std::to_string(i))}));
+    std::vector<ArgumentDefinition> twelveFlagsAndARequiredOption(thirteenFlags.begin(),
+                                                                  thirteenFlags.end() - 1);
+    ArgumentDefinition name = option({shortName('n'), longName("name")}, "name");
+    name.optional = false;
+    twelveFlagsAndARequiredOption.push_back(name);
+    std::vector<ArgumentDefinition> twelveFlags(thirteenFlags.begin(), thirteenFlags.end() - 1);
+    std::vector<ArgumentDefinition> thirteenRequired;
+    for (int i = 0; i < 13; ++i) thirteenRequired.push_back(positional("p" + std::to_string(i)));
+    std::vector<ArgumentDefinition> thirteenFlagsAndAnOptionalPositional = thirteenFlags;
+    ArgumentDefinition file = positional("file");
+    file.optional = true;
+    thirteenFlagsAndAnOptionalPositional.push_back(file);
+
+    std::string twelveListed = "tool";
+    for (int i = 0; i < 12; ++i) twelveListed += " [--flag" + std::to_string(i) + "]";
+
+    struct Case {
+        const char* what;
+        std::vector<ArgumentDefinition> arguments;
+        std::string usage;
+    };
+    const std::vector<Case> cases = {
+        {"no arguments", {}, "tool"},
+        {"thirteen optional flags", thirteenFlags, "tool <options>"},
+        {"twelve flags and a required option", twelveFlagsAndARequiredOption,
+         "tool [<options>] --name <name>"},
+        {"twelve flags", twelveFlags, twelveListed},
+        {"thirteen required", thirteenRequired, "tool <options>"},
+        {"an optional positional is kept", thirteenFlagsAndAnOptionalPositional,
+         "tool [<options>] [<file>]"},
+    };
+    for (const Case& c : cases) {
+        const CommandDefinition tool = command("Tool", c.arguments);
+        EXPECT_EQ(cli::buildUsageLine({&tool}, Visibility::Default), c.usage) << c.what;
+    }
+}
+
+TEST(UsageLine, SynopsisOfEachKindOfArgument) {
+    ArgumentDefinition files = positional("file");
+    files.repeating = true;
+    ArgumentDefinition optionalFiles = files;
+    optionalFiles.optional = true;
+    ArgumentDefinition rest = optionalFiles;
+    rest.valueName = "rest";
+    rest.afterTerminator = true;
+    ArgumentDefinition output = option({shortName('o'), longName("output")}, "out");
+    ArgumentDefinition shortOnly = option({shortName('j'), shortName('J')}, "jobs");
+    shortOnly.optional = false;
+    ArgumentDefinition includes = option({singleDashName("include")}, "dir");
+    includes.repeating = true;
+
+    struct Case {
+        ArgumentDefinition argument;
+        std::string synopsis;
+    };
+    const Case cases[] = {
+        {positional("file"), "<file>"},
+        {files, "<file> ..."},
+        {optionalFiles, "[<file> ...]"},
+        {rest, "-- [<rest> ...]"},
+        {flag({shortName('v'), longName("verbose")}), "[--verbose]"},
+        {output, "[--output <out>]"},
+        {shortOnly, "-j <jobs>"},
+        {includes, "[-include <dir> ...]"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(cli::argumentSynopsis(c.argument), c.synopsis);
+}
+
+TEST(UsageLine, VisibilitySubcommandsPathsAndOwnUsage) {
+    ArgumentDefinition secret = flag({longName("secret")});
+    secret.visibility = Visibility::Hidden;
+    ArgumentDefinition internal = flag({longName("internal")});
+    internal.visibility = Visibility::Private;
+    const CommandDefinition hiddenOnly = command("Tool", {secret, internal});
+    EXPECT_EQ(cli::buildUsageLine({&hiddenOnly}, Visibility::Default), "tool");
+    EXPECT_EQ(cli::buildUsageLine({&hiddenOnly}, Visibility::Hidden), "tool [--secret]");
+    EXPECT_EQ(cli::buildUsageLine({&hiddenOnly}, Visibility::Private), "tool [--secret]");
+
+    CommandDefinition parent = command("Tool", {flag({longName("x")})});
+    parent.subcommands.push_back(command("Sub"));
+    EXPECT_EQ(cli::buildUsageLine({&parent}, Visibility::Default), "tool [--x] <subcommand>");
+    CommandDefinition grouped = command("Tool");
+    grouped.groups.push_back({"Extra", {command("Sub")}});
+    EXPECT_EQ(cli::buildUsageLine({&grouped}, Visibility::Default), "tool <subcommand>");
+
+    const CommandDefinition& child = parent.subcommands.front();
+    EXPECT_EQ(cli::buildUsageLine({&parent, &child}, Visibility::Default), "tool sub");
+    EXPECT_EQ(cli::renderUsageMessage({&parent, &child}), "Usage: tool sub");
+
+    CommandDefinition own = command("Tool", {flag({longName("x")})});
+    own.usage = "tool --x <file>\ntool --y";
+    own.subcommands.push_back(command("Sub"));
+    EXPECT_EQ(cli::buildUsageLine({&own}, Visibility::Default), "tool --x <file>\ntool --y");
+    EXPECT_EQ(cli::renderUsageMessage({&own}), "Usage: tool --x <file>\n       tool --y");
+    own.usage = "";
+    EXPECT_EQ(cli::renderUsageMessage({&own}), "");
+
+    const CommandDefinition tovaline = tovalineLike();
+    EXPECT_EQ(cli::renderUsageMessage({&tovaline}), "Usage: tovaline [--force]");
+}
+
+TEST(HelpNames, InnermostSettingWins) {
+    CommandDefinition root = command("Tool");
+    CommandDefinition child = command("Child");
+    using Names = std::vector<cli::Name>;
+    EXPECT_EQ(cli::helpNames({&root, &child}), (Names{shortName('h'), longName("help")}));
+    root.helpNames = Names{longName("usage")};
+    EXPECT_EQ(cli::helpNames({&root, &child}), (Names{longName("usage")}));
+    child.helpNames = Names{};
+    EXPECT_EQ(cli::helpNames({&root, &child}), Names{});
+}
+
+// ---------------------------------------------------------------------------------------------
+// The help screen of a tovaline-like command at every width
+
+// The lines of the --force text by screen width, as the layout rules give them.
+std::vector<std::string> forceLines(std::int64_t width) {
+    if (width >= 70) return {"Skip the daily run check and run regardless."};
+    if (width >= 59) return {"Skip the daily run check and run", "regardless."};
+    if (width >= 55) return {"Skip the daily run check and", "run regardless."};
+    if (width >= 51) return {"Skip the daily run check", "and run regardless."};
+    if (width >= 45) return {"Skip the daily run", "check and run", "regardless."};
+    if (width == 44) return {"Skip the daily", "run check and run", "regardless."};
+    if (width >= 41) return {"Skip the daily", "run check and", "run regardless."};
+    if (width == 40) return {"Skip the", "daily run", "check and run", "regardless."};
+    if (width >= 36) return {"Skip the", "daily run", "check and", "run", "regardless."};
+    if (width == 35) return {"Skip the", "daily", "run", "check", "and run", "regardless."};
+    if (width == 34) return {"Skip", "the", "daily", "run", "check", "and run", "regardless."};
+    if (width >= 27) return {"Skip", "the", "daily", "run", "check", "and", "run", "regardless."};
+    return {};
+}
+
+std::vector<std::string> helpLines(std::int64_t width) {
+    if (width >= 48) return {"Show help information."};
+    if (width >= 36) return {"Show help", "information."};
+    if (width >= 27) return {"Show", "help", "information."};
+    return {};
+}
+
+std::string row(const std::string& label, const std::vector<std::string>& lines) {
+    std::string text = "  " + label;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        text += i == 0 ? spaces(26 - text.size()) : "\n" + spaces(26);
+        text += lines[i];
+    }
+    return text + "\n";
+}
+
+TEST(HelpScreen, TovalineLikeScreenAtEveryWidth) {
+    const CommandDefinition tovaline = tovalineLike();
+    for (std::int64_t width = -2; width <= 100; ++width) {
+        const std::string expected = "USAGE: tovaline [--force]\n\nOPTIONS:\n" +
+                                     row("--force", forceLines(width)) +
+                                     row("-h, --help", helpLines(width));
+        EXPECT_EQ(cli::renderHelpScreen({&tovaline}, Visibility::Default, width), expected)
+            << "width " << width;
+    }
+    // The hidden level shows the same screen: nothing of the command is hidden.
+    EXPECT_EQ(cli::renderHelpScreen({&tovaline}, Visibility::Hidden, 80),
+              cli::renderHelpScreen({&tovaline}, Visibility::Default, 80));
+    EXPECT_EQ(cli::renderHelpScreen({&tovaline}, Visibility::Default, 60),
+              "USAGE: tovaline [--force]\n\nOPTIONS:\n"
+              "  --force                 Skip the daily run check and run\n" +
+                  spaces(26) + "regardless.\n  -h, --help              Show help information.\n");
+    for (const std::int64_t extreme :
+         {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()}) {
+        EXPECT_EQ(cli::renderHelpScreen({&tovaline}, Visibility::Default, extreme),
+                  cli::renderHelpScreen({&tovaline}, Visibility::Default, extreme < 0 ? 0 : 100));
+    }
+}
+
+TEST(HelpScreen, AsksForTheWidthWhenNoneIsGiven) {
+    const CommandDefinition tovaline = tovalineLike();
+    platform::MapEnvironment columns47;
+    columns47.set("COLUMNS", "47");
+    const platform::FixedTerminal terminal(platform::WindowSize{69, 24});
+    EXPECT_EQ(cli::renderHelpScreen({&tovaline}, Visibility::Default, columns47, terminal),
+              cli::renderHelpScreen({&tovaline}, Visibility::Default, 47));
+    const platform::MapEnvironment none;
+    EXPECT_EQ(cli::renderHelpScreen({&tovaline}, Visibility::Default, none, terminal),
+              cli::renderHelpScreen({&tovaline}, Visibility::Default, 69));
+    const platform::FixedTerminal noTerminal;
+    EXPECT_EQ(cli::renderHelpScreen({&tovaline}, Visibility::Default, none, noTerminal),
+              cli::renderHelpScreen({&tovaline}, Visibility::Default, 80));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Help rows
+
+TEST(HelpScreen, RowTextsLabelsAndSuffixes) {
+    ArgumentDefinition count = option({shortName('c'), longName("count")}, "n");
+    count.defaultValue = "10";
+    ArgumentDefinition color = flag({longName("color")}, "Colour the output.");
+    color.defaultValue = "true";
+    ArgumentDefinition level = option({longName("level")}, "level", "How loud.");
+    level.allowedValues = {"low", "", "high"};
+    level.defaultValue = "low";
+    ArgumentDefinition format = option({longName("format")}, "format", "Output format.");
+    format.allowedValues = {"json", "text"};
+    ArgumentDefinition emptyDefault = option({longName("prefix")}, "prefix", "A prefix.");
+    emptyDefault.defaultValue = "";
+    // 24 characters: the padded label fills the label column, so the text moves down.
+    ArgumentDefinition longLabel = option({longName("output-directory")}, "dir", "Where to write.");
+    ArgumentDefinition justShort = option({longName("output-dir")}, "dir", "Where to write.");
+    ArgumentDefinition noHelp = flag({longName("quiet")});
+
+    const CommandDefinition tool =
+        command("Tool", {count, color, level, format, emptyDefault, longLabel, justShort, noHelp});
+    EXPECT_EQ(cli::renderHelpScreen({&tool}, Visibility::Default, 80),
+              "USAGE: tool [--count <n>] [--color] [--level <level>] [--format <format>] "
+              "[--prefix <prefix>] [--output-directory <dir>] [--output-dir <dir>] [--quiet]\n"
+              "\n"
+              "OPTIONS:\n"
+              "  -c, --count <n>         (default: 10)\n"
+              "  --color                 Colour the output. (default: true)\n"
+              "  --level <level>         How loud. (values: low, high; default: low)\n"
+              "  --format <format>       Output format. (values: json, text)\n"
+              "  --prefix <prefix>       A prefix.\n"
+              "  --output-directory <dir>\n"
+              "                          Where to write.\n"
+              "  --output-dir <dir>      Where to write.\n"
+              "  --quiet\n"
+              "  -h, --help              Show help information.\n");
+    // Too narrow for any text: labels stay, a label that would have its text below leaves an
+    // empty line behind.
+    const std::string narrow = cli::renderHelpScreen({&tool}, Visibility::Default, 26);
+    EXPECT_EQ(narrow.substr(narrow.find("OPTIONS:")),
+              "OPTIONS:\n"
+              "  -c, --count <n>\n"
+              "  --color\n"
+              "  --level <level>\n"
+              "  --format <format>\n"
+              "  --prefix <prefix>\n"
+              "  --output-directory <dir>\n"
+              "\n"
+              "  --output-dir <dir>\n"
+              "  --quiet\n"
+              "  -h, --help\n");
+}
+
+TEST(HelpScreen, HiddenOnlyArgumentsLeaveUsageAndHelpRow) {
+    ArgumentDefinition secret = flag({longName("secret")}, "Not for everyone.");
+    secret.visibility = Visibility::Hidden;
+    ArgumentDefinition internal = flag({longName("internal")}, "Never shown.");
+    internal.visibility = Visibility::Private;
+    CommandDefinition tool = command("Tool", {secret, internal});
+    EXPECT_EQ(cli::renderHelpScreen({&tool}, Visibility::Default, 80),
+              "USAGE: tool\n\nOPTIONS:\n  -h, --help              Show help information.\n");
+    EXPECT_EQ(cli::renderHelpScreen({&tool}, Visibility::Hidden, 80),
+              "USAGE: tool [--secret]\n\nOPTIONS:\n"
+              "  --secret                Not for everyone.\n"
+              "  -h, --help              Show help information.\n");
+    tool.version = "1.0";
+    EXPECT_EQ(cli::renderHelpScreen({&tool}, Visibility::Default, 80),
+              "USAGE: tool\n\nOPTIONS:\n"
+              "  --version               Show the version.\n"
+              "  -h, --help              Show help information.\n");
+    tool.helpNames = std::vector<cli::Name>{};
+    tool.version.clear();
+    EXPECT_EQ(cli::renderHelpScreen({&tool}, Visibility::Default, 80), "USAGE: tool\n\n");
+}
+
+// A command with a bit of everything, rendered as golden files at a few widths.
+CommandDefinition everything() {
+    CommandDefinition tool = command("RepoTool");
+    tool.abstract = "Manage repositories.";
+    tool.discussion =
+        "Keeps a set of repositories in step with their remotes and reports what changed since "
+        "the last run.";
+    tool.version = "2.1.0";
+
+    ArgumentDefinition repository = positional("repository", "The repository to work on.");
+    ArgumentDefinition paths = positional("paths", "Paths inside the repository.");
+    paths.optional = true;
+    paths.repeating = true;
+    paths.discussion = Discussion::staticText(
+        "Each path is taken relative to the repository root; a path outside it is an error.");
+
+    ArgumentDefinition mode = option({shortName('m'), longName("mode")}, "mode", "How to sync.");
+    mode.allowedValues = {"fast", "safe", "mirror"};
+    mode.defaultValue = "safe";
+    mode.discussion = Discussion::valueList(
+        {{"fast", "Skip the integrity checks."},
+         {"safe", "Check every object before it is written, and again after."},
+         {"mirror", ""},
+         {"a-rather-long-value", "Pushes its description to the next line."}},
+        "The modes differ in how much they check:");
+
+    ArgumentDefinition color = flag({longName("color")}, "Colour the output.");
+    color.key = "color";
+    color.composite = true;
+    ArgumentDefinition noColor = flag({longName("no-color")});
+    noColor.key = "color";
+    noColor.composite = true;
+
+    ArgumentDefinition jobs = option({shortName('j'), longName("jobs")}, "count");
+    jobs.defaultValue = "4";
+    jobs.sectionTitle = "Performance";
+    ArgumentDefinition street = option({longName("stra\xc3\x9f"
+                                                 "e")},
+                                       "name", "A street name.");
+    street.sectionTitle =
+        "Stra\xc3\x9f"
+        "e";
+    ArgumentDefinition cache = option({longName("cache-size")}, "bytes", "Size of the cache.");
+    cache.sectionTitle = "Performance";
+    ArgumentDefinition dry =
+        flag({shortName('n'), longName("dry-run")}, "Only say what would change.");
+    ArgumentDefinition trace = flag({longName("trace")}, "Trace every step.");
+    trace.visibility = Visibility::Hidden;
+    ArgumentDefinition internal = flag({longName("internal")}, "Never shown.");
+    internal.visibility = Visibility::Private;
+
+    tool.arguments = {repository, paths, mode, color, noColor, jobs,
+                      street,     cache, dry,  trace, internal};
+
+    CommandDefinition sync = command("Sync");
+    sync.abstract = "Bring the repositories up to date.";
+    sync.aliases = {"s", "up"};
+    CommandDefinition status = command("Status");
+    status.abstract = "Show what changed.";
+    CommandDefinition secret = command("Secret");
+    secret.abstract = "Not listed.";
+    secret.shouldDisplay = false;
+    tool.subcommands = {sync, status, secret};
+    tool.defaultSubcommand = "status";
+
+    CommandDefinition prune = command("PruneAll");
+    prune.abstract = "Remove what is no longer needed.";
+    CommandDefinition check = command("Check");
+    check.abstract = "Verify every repository, reading every object from disk and comparing.";
+    tool.groups = {{"Maintenance", {prune, check}}};
+    return tool;
+}
+
+TEST(HelpScreen, EverythingAtSeveralWidths) {
+    const CommandDefinition tool = everything();
+    for (const std::int64_t width : {80, 50, 30, 20}) {
+        testing_support::expectGolden("cli/help/everything-" + std::to_string(width) + ".txt",
+                                      cli::renderHelpScreen({&tool}, Visibility::Default, width));
+    }
+    testing_support::expectGolden("cli/help/everything-hidden-80.txt",
+                                  cli::renderHelpScreen({&tool}, Visibility::Hidden, 80));
+}
+
+TEST(HelpScreen, SubcommandHintNamesThePath) {
+    CommandDefinition root = command("Tool");
+    CommandDefinition remote = command("Remote");
+    CommandDefinition add = command("Add");
+    add.abstract = "Add a remote.";
+    remote.subcommands = {add};
+    root.subcommands = {remote};
+    const CommandDefinition& child = root.subcommands.front();
+    EXPECT_EQ(cli::renderHelpScreen({&root, &child}, Visibility::Default, 80),
+              "USAGE: tool remote <subcommand>\n\n"
+              "OPTIONS:\n"
+              "  -h, --help              Show help information.\n\n"
+              "SUBCOMMANDS:\n"
+              "  add                     Add a remote.\n\n"
+              "  See 'tool help remote <subcommand>' for detailed help.");
+
+    // Only groups, the first one empty: the hint still follows the listed group.
+    CommandDefinition grouped = command("Tool");
+    grouped.helpNames = std::vector<cli::Name>{};
+    CommandDefinition hidden = command("Hidden");
+    hidden.shouldDisplay = false;
+    grouped.groups = {{"First", {hidden}}, {"Second", {add}}};
+    EXPECT_EQ(cli::renderHelpScreen({&grouped}, Visibility::Default, 80),
+              "USAGE: tool <subcommand>\n\n"
+              "SECOND SUBCOMMANDS:\n"
+              "  add                     Add a remote.\n\n"
+              "  See 'tool help <subcommand>' for detailed help.");
+
+    // Nothing listed: no hint.
+    CommandDefinition onlyHidden = command("Tool");
+    onlyHidden.subcommands = {hidden};
+    EXPECT_EQ(cli::renderHelpScreen({&onlyHidden}, Visibility::Default, 80),
+              "USAGE: tool <subcommand>\n\n"
+              "OPTIONS:\n"
+              "  -h, --help              Show help information.\n");
+}
+
+TEST(HelpScreen, OverviewFromAbstractAndDiscussion) {
+    CommandDefinition tool = command("Tool");
+    tool.helpNames = std::vector<cli::Name>{};
+    tool.discussion = "Only a discussion.";
+    EXPECT_EQ(cli::renderHelpScreen({&tool}, Visibility::Default, 80),
+              "OVERVIEW: \nOnly a discussion.\n\nUSAGE: tool\n\n");
+    tool.abstract = "An abstract.";
+    tool.discussion.clear();
+    EXPECT_EQ(cli::renderHelpScreen({&tool}, Visibility::Default, 16),
+              "OVERVIEW: An\nabstract.\n\nUSAGE: tool\n\n");
+}
+
+}  // namespace
