@@ -1,0 +1,430 @@
+// The built binary against a fake brew on PATH. Every case has its own HOME and XDG_STATE_HOME.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "support/golden.h"
+#include "support/run_program.h"
+#include "update/timestamp.h"
+
+namespace {
+
+using testing_support::ProgramResult;
+using testing_support::readFile;
+using testing_support::TemporaryDirectory;
+using testing_support::writeFile;
+
+const std::string prompt = "\nInstall updates? [Y/N] ";
+const std::string failed = "Error: failed to run brew\n";
+
+// Records each call, then plays `brew outdated` or `brew upgrade` as the FAKE_BREW_* variables say.
+const char* const fakeBrew = R"(#!/bin/sh
+printf '%s\n' "$*" >> "$FAKE_BREW_LOG"
+case "$1" in
+outdated)
+    if [ -n "$FAKE_BREW_NOISE" ]; then printf 'Updating Homebrew...\nWarning: noise\n' >&2; fi
+    if [ -n "$FAKE_BREW_SLEEP" ]; then sleep "$FAKE_BREW_SLEEP"; fi
+    if [ -f "$FAKE_BREW_REPORT" ]; then cat "$FAKE_BREW_REPORT"; fi
+    exit "${FAKE_BREW_STATUS:-0}" ;;
+upgrade)
+    echo "brew upgrade ran"
+    if IFS= read -r line; then echo "brew read: $line"; fi
+    if [ -n "$FAKE_BREW_INTERRUPT" ]; then kill -INT "$PPID"; kill -INT $$; echo "brew survived"; fi
+    exit "${FAKE_BREW_STATUS:-0}" ;;
+esac
+exit 1
+)";
+
+std::string fixture(const std::string& name) {
+    return std::string(TOVALINE_FIXTURES_DIR "/brew-outdated/") + name;
+}
+
+std::int64_t nowMilliseconds() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// A POSIX TZ value for a zone `hours` east of UTC, and that zone's local time of `utcMs`.
+std::string zoneEastOf(int hours) {
+    if (hours == 0) return "TVL0";
+    return "TVL" + std::string(hours > 0 ? "-" : "+") + std::to_string(std::abs(hours));
+}
+
+// The offset, within what zones use, that puts the local hour near `hour` now.
+int offsetForLocalHour(int hour) {
+    const int utcHour = static_cast<int>(nowMilliseconds() / 3600000 % 24);
+    int offset = (hour - utcHour + 48) % 24;
+    if (offset > 14) offset -= 24;
+    return offset;
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        writeFile(root.path() + "/bin/brew", fakeBrew, 0755);
+        std::filesystem::create_directory(home());
+        environment = {
+            {"PATH", root.path() + "/bin:/usr/bin:/bin"},
+            {"HOME", home()},
+            {"XDG_STATE_HOME", state()},
+            {"TZ", "UTC0"},
+            {"FAKE_BREW_LOG", root.path() + "/brew.log"},
+            {"FAKE_BREW_REPORT", root.path() + "/report.json"},
+        };
+    }
+
+    std::string home() const { return root.path() + "/home"; }
+    std::string state() const { return root.path() + "/state"; }
+    std::string recordPath() const { return state() + "/tovaline.json"; }
+
+    void report(const std::string& text) { writeFile(root.path() + "/report.json", text); }
+    void reportFixture(const std::string& name) { report(readFile(fixture(name))); }
+    void plantRecord(const std::string& text) { writeFile(recordPath(), text, 0600); }
+    void plantDate(const std::string& timestamp) {
+        plantRecord(R"({"lastRunDate":")" + timestamp + "\"}");
+    }
+    bool hasRecord() const { return std::filesystem::exists(recordPath()); }
+
+    ProgramResult run(std::optional<std::string> input = std::nullopt,
+                      std::vector<std::string> arguments = {}) {
+        testing_support::ProgramRun program;
+        program.program = TOVALINE_BINARY;
+        program.arguments = std::move(arguments);
+        program.environment = environment;
+        program.input = std::move(input);
+        return testing_support::runProgram(program);
+    }
+
+    std::vector<std::string> brewCalls() const {
+        const std::string path = root.path() + "/brew.log";
+        std::vector<std::string> calls;
+        if (!std::filesystem::exists(path)) return calls;
+        const std::string log = readFile(path);
+        std::size_t start = 0;
+        for (std::size_t end; (end = log.find('\n', start)) != std::string::npos; start = end + 1) {
+            calls.push_back(log.substr(start, end - start));
+        }
+        return calls;
+    }
+
+    TemporaryDirectory root;
+    std::map<std::string, std::string> environment;
+};
+
+TEST_F(EndToEnd, AnswersToThePrompt) {
+    struct Case {
+        std::optional<std::string> input;
+        std::string afterPrompt;
+    };
+    const std::string upgraded = "brew upgrade ran\n";
+    const Case cases[] = {
+        {"y\n", upgraded},
+        {"Y\n", upgraded},
+        {"y", upgraded},      // a last line without a line end
+        {"y\r\n", upgraded},  // a CR before the line feed is part of the line end
+        {"y\nmore\n", upgraded + "brew read: more\n"},  // the rest of the input is brew's
+        {"yes\n", ""},
+        {" y\n", ""},
+        {"y \n", ""},
+        {"n\n", ""},
+        {"\n", ""},
+        {"", ""},  // end of input at the prompt
+        {std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input.value_or("<null device>"));
+        std::filesystem::remove(recordPath());
+        reportFixture("two-formulae-no-casks.json");
+        const auto result = run(c.input);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, "2 formula updates\n" + prompt + c.afterPrompt);
+        EXPECT_EQ(result.err, "");
+        EXPECT_TRUE(hasRecord());
+    }
+}
+
+TEST_F(EndToEnd, SummariesOfRealReports) {
+    struct Case {
+        const char* file;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"none-outdated.json", "No updates available\n"},
+        {"legacy-4.3-none-outdated.json", "No updates available\n"},
+        {"one-formula-two-casks.json", "1 formula update\n2 cask updates\n" + prompt},
+        {"legacy-4.3-empty-casks.json", "1 formula update\n" + prompt},
+        {"big-300-formulae-40-casks.json", "300 formula updates\n40 cask updates\n" + prompt},
+        {"greedy-env.json", "1 formula update\n3 cask updates\n" + prompt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::filesystem::remove(recordPath());
+        reportFixture(c.file);
+        const auto result = run("n\n");
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, c.out);
+    }
+    EXPECT_EQ(brewCalls(), std::vector<std::string>(std::size(cases), "outdated --json=v2"));
+}
+
+TEST_F(EndToEnd, NoiseOnStandardErrorAndAFailureStatusDoNotMatter) {
+    reportFixture("one-formula-two-casks.json");
+    environment["FAKE_BREW_NOISE"] = "1";
+    environment["FAKE_BREW_STATUS"] = "1";
+    const auto result = run("y\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "1 formula update\n2 cask updates\n" + prompt + "brew upgrade ran\n");
+    EXPECT_EQ(result.err, "");
+}
+
+TEST_F(EndToEnd, UnusableReports) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> report;  // nothing: brew writes nothing
+    };
+    const Case cases[] = {
+        {"no output", std::nullopt},
+        {"empty", ""},
+        {"not JSON", "Error: Homebrew is locked\n"},
+        {"trailing content", "{\"formulae\":[],\"casks\":[]}\n{}\n"},
+        {"casks missing", "{\"formulae\":[]}"},
+        {"casks null", "{\"formulae\":[],\"casks\":null}"},
+        {"top level an array", "[]"},
+        {"invalid UTF-8", "{\"formulae\":[\"\xc0\xaf\"],\"casks\":[]}"},
+        {"nested too deep", "{\"casks\":[],\"formulae\":[" + std::string(200000, '[') + "]}"},
+    };
+    plantDate("2001-01-01T00:00:00Z");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(root.path() + "/report.json");
+        if (c.report) report(*c.report);
+        const auto result = run("y\n");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, failed);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(readFile(recordPath()), "{\"lastRunDate\":\"2001-01-01T00:00:00Z\"}");
+    }
+    // Nothing was recorded, so every invocation asked again, and none upgraded.
+    EXPECT_EQ(brewCalls(), std::vector<std::string>(std::size(cases), "outdated --json=v2"));
+}
+
+TEST_F(EndToEnd, BrewMissing) {
+    std::filesystem::remove(root.path() + "/bin/brew");
+    for (int i = 0; i < 2; ++i) {
+        const auto result = run("y\n");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, failed);
+        EXPECT_EQ(result.err, "");
+    }
+    EXPECT_FALSE(hasRecord());
+}
+
+TEST_F(EndToEnd, AReportFarLargerThanAPipeBuffer) {
+    std::string text = "{\"formulae\":[";
+    const std::string entry =
+        R"({"name":"pkg","installed_versions":["1.0.0"],"current_version":"1.0.1",)"
+        R"("pinned":false,"pinned_version":null})";
+    for (int i = 0; i < 200000; ++i) text += (i ? "," : "") + entry;
+    text += "],\"casks\":[{\"name\":\"c\"}]}\n";
+    report(text);
+    const auto result = run("n\n");
+    EXPECT_EQ(result.out, "200000 formula updates\n1 cask update\n" + prompt);
+}
+
+TEST_F(EndToEnd, TheSecondRunOfTheDayDoesNothing) {
+    reportFixture("two-formulae-no-casks.json");
+    EXPECT_EQ(run("n\n").out, "2 formula updates\n" + prompt);
+    const std::string record = readFile(recordPath());
+    const auto second = run("y\n");
+    EXPECT_EQ(second.status, 0);
+    EXPECT_EQ(second.out, "");
+    EXPECT_EQ(second.err, "");
+    EXPECT_EQ(brewCalls(), std::vector<std::string>{"outdated --json=v2"});
+    EXPECT_EQ(readFile(recordPath()), record);
+}
+
+TEST_F(EndToEnd, ForceRunsAgainAndReplacesTheDate) {
+    reportFixture("none-outdated.json");
+    const std::int64_t before = nowMilliseconds();
+    EXPECT_EQ(run().out, "No updates available\n");
+    plantRecord(R"({"theme":"dark","lastRunDate":")" + update::formatTimestamp(before - 1000) +
+                "\"}");
+    EXPECT_EQ(run().out, "");
+    const auto forced = run(std::nullopt, {"--force"});
+    EXPECT_EQ(forced.status, 0);
+    EXPECT_EQ(forced.out, "No updates available\n");
+    EXPECT_EQ(brewCalls().size(), 2u);
+    const std::string record = readFile(recordPath());
+    ASSERT_TRUE(record.starts_with(R"({"theme":"dark","lastRunDate":")")) << record;
+    const auto stored = update::parseTimestamp(record.substr(31, 24));
+    ASSERT_TRUE(stored) << record;
+    EXPECT_GE(*stored, before);
+    EXPECT_LE(*stored, nowMilliseconds());
+}
+
+TEST_F(EndToEnd, PlantedRecords) {
+    // In a zone where it is now about noon, so that the cases keep to their days.
+    const int offset = offsetForLocalHour(12);
+    environment["TZ"] = zoneEastOf(offset);
+    const std::string today =
+        update::formatTimestamp(nowMilliseconds() + offset * 3600000LL).substr(0, 10);
+    const std::string yesterday =
+        update::formatTimestamp(nowMilliseconds() + (offset - 24) * 3600000LL).substr(0, 10);
+    const std::string tomorrow =
+        update::formatTimestamp(nowMilliseconds() + (offset + 24) * 3600000LL).substr(0, 10);
+    char zone[8];
+    std::snprintf(zone, sizeof zone, "%c%02d:00", offset < 0 ? '-' : '+', std::abs(offset));
+    struct Case {
+        std::string record;
+        bool runs;
+    };
+    const Case cases[] = {
+        {R"({"lastRunDate":")" + yesterday + "T23:59:00" + zone + "\"}", true},
+        {R"({"lastRunDate":")" + today + "T00:00:00" + zone + "\"}", false},
+        {R"({"lastRunDate":")" + today + "T23:59:59.999" + zone + "\"}", false},  // later today
+        {R"({"lastRunDate":")" + tomorrow + "T00:00:00" + zone + "\"}", true},    // a later day
+        {R"({"lastRunDate":"today"})", true},
+        {R"({"lastRunDate":1797900680})", true},
+        {R"({"lastRunDate":null})", true},
+        {R"({"lastRunDate":{}})", true},
+        {"corrupt {", true},
+        {"", true},
+    };
+    reportFixture("none-outdated.json");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record);
+        plantRecord(c.record);
+        const auto result = run();
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, c.runs ? "No updates available\n" : "");
+        if (c.runs) {
+            // Replaced by a date, which now counts as today.
+            EXPECT_EQ(run().out, "");
+        } else {
+            EXPECT_EQ(readFile(recordPath()), c.record);
+        }
+    }
+}
+
+TEST_F(EndToEnd, TodayIsJudgedInTheTimeZoneOfTheCheck) {
+    // A run twelve hours ago was today where it is now evening, and yesterday where it is now
+    // morning.
+    reportFixture("none-outdated.json");
+    const std::string record =
+        R"({"lastRunDate":")" + update::formatTimestamp(nowMilliseconds() - 12 * 3600000LL) + "\"}";
+    plantRecord(record);
+    environment["TZ"] = zoneEastOf(offsetForLocalHour(19));
+    EXPECT_EQ(run().out, "");
+    environment["TZ"] = zoneEastOf(offsetForLocalHour(5));
+    EXPECT_EQ(run().out, "No updates available\n");
+}
+
+TEST_F(EndToEnd, TheRecordFile) {
+    reportFixture("none-outdated.json");
+    run();
+    struct stat file {
+    }, directory{};
+    ASSERT_EQ(stat(recordPath().c_str(), &file), 0);
+    ASSERT_EQ(stat(state().c_str(), &directory), 0);
+    EXPECT_EQ(file.st_mode & 07777, 0600u);
+    EXPECT_EQ(directory.st_mode & 07777, 0700u);
+    const std::string record = readFile(recordPath());
+    ASSERT_EQ(record.size(), 43u) << record;
+    EXPECT_TRUE(record.starts_with(R"({"lastRunDate":")"));
+    EXPECT_TRUE(update::parseTimestamp(record.substr(16, 24))) << record;
+    EXPECT_TRUE(record.ends_with("Z\"}\n")) << record;
+}
+
+TEST_F(EndToEnd, WhereTheRecordIsKept) {
+    reportFixture("none-outdated.json");
+    struct Case {
+        std::optional<std::string> xdg;
+        std::string where;  // relative to the case's root
+    };
+    const Case cases[] = {
+        {std::nullopt, "/home/.local/state/tovaline.json"},
+        {"", "/home/.local/state/tovaline.json"},
+        {"relative", "/home/.local/state/tovaline.json"},
+        {root.path() + "/xdg", "/xdg/tovaline.json"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        std::filesystem::remove_all(home() + "/.local");
+        if (c.xdg) {
+            environment["XDG_STATE_HOME"] = *c.xdg;
+        } else {
+            environment.erase("XDG_STATE_HOME");
+        }
+        EXPECT_EQ(run().out, "No updates available\n");
+        EXPECT_TRUE(std::filesystem::exists(root.path() + c.where));
+        EXPECT_EQ(run().out, "");
+    }
+}
+
+TEST_F(EndToEnd, WithNowhereToKeepTheRecordEveryRunAsks) {
+    reportFixture("none-outdated.json");
+    environment.erase("HOME");
+    environment.erase("XDG_STATE_HOME");
+    EXPECT_EQ(run().out, "No updates available\n");
+    EXPECT_EQ(run().out, "No updates available\n");
+    // The record cannot be made because a file stands where its directory would be.
+    environment["XDG_STATE_HOME"] = root.path() + "/blocked/state";
+    writeFile(root.path() + "/blocked", "");
+    EXPECT_EQ(run().out, "No updates available\n");
+    EXPECT_EQ(run().out, "No updates available\n");
+}
+
+TEST_F(EndToEnd, ConcurrentStartsPromptOnce) {
+    reportFixture("two-formulae-no-casks.json");
+    environment["FAKE_BREW_SLEEP"] = "0.5";
+    testing_support::ProgramRun starts;
+    starts.program = "/bin/sh";
+    starts.arguments = {"-c", "for i in 1 2 3 4 5 6; do \"$0\" </dev/null & done; wait",
+                        TOVALINE_BINARY};
+    starts.environment = environment;
+    const auto result = testing_support::runProgram(starts);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "2 formula updates\n" + prompt);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(brewCalls(), std::vector<std::string>{"outdated --json=v2"});
+}
+
+TEST_F(EndToEnd, ForceRunsAlsoWhileAnotherRunHoldsTheLock) {
+    reportFixture("none-outdated.json");
+    environment["FAKE_BREW_SLEEP"] = "0.5";
+    testing_support::ProgramRun starts;
+    starts.program = "/bin/sh";
+    starts.arguments = {"-c", "\"$0\" & sleep 0.2; \"$0\" --force; wait", TOVALINE_BINARY};
+    starts.environment = environment;
+    const auto result = testing_support::runProgram(starts);
+    EXPECT_EQ(result.out, "No updates available\nNo updates available\n");
+    EXPECT_EQ(brewCalls().size(), 2u);
+}
+
+TEST_F(EndToEnd, CtrlCDuringTheUpgradeStopsBrewAndNotTovaline) {
+    reportFixture("two-formulae-no-casks.json");
+    environment["FAKE_BREW_INTERRUPT"] = "1";
+    const auto result = run("y\n");
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "2 formula updates\n" + prompt + "brew upgrade ran\n");
+    EXPECT_EQ(brewCalls(), (std::vector<std::string>{"outdated --json=v2", "upgrade"}));
+}
+
+TEST_F(EndToEnd, AFailedUpgradeStillEndsWithStatusZero) {
+    reportFixture("two-formulae-no-casks.json");
+    std::filesystem::remove(root.path() + "/bin/brew");
+    writeFile(root.path() + "/bin/brew",
+              "#!/bin/sh\nif [ \"$1\" = upgrade ]; then echo failing >&2; exit 1; fi\n"
+              "cat \"$FAKE_BREW_REPORT\"\n",
+              0755);
+    const auto result = run("y\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "2 formula updates\n" + prompt);
+    EXPECT_EQ(result.err, "failing\n");
+}
+
+}  // namespace
