@@ -17,6 +17,7 @@ struct CompletionDescription {
     CompletionKind::Kind kind = CompletionKind::Kind::Default;  // never Default when present
     std::vector<std::string> values;  // "list": the values; "file": the extensions
     std::string command;              // "shellCommand"
+    friend bool operator==(const CompletionDescription&, const CompletionDescription&) = default;
 };
 
 struct ArgumentDescription {
@@ -35,6 +36,7 @@ struct ArgumentDescription {
     std::optional<CompletionDescription> completionKind;
     std::string abstract;
     std::string discussion;
+    friend bool operator==(const ArgumentDescription&, const ArgumentDescription&) = default;
 };
 
 struct CommandDescription {
@@ -46,6 +48,7 @@ struct CommandDescription {
     std::string defaultSubcommand;
     std::vector<CommandDescription> subcommands;
     std::vector<ArgumentDescription> arguments;
+    friend bool operator==(const CommandDescription&, const CommandDescription&) = default;
 };
 
 struct ToolDescription {

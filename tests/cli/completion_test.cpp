@@ -1,0 +1,563 @@
+#include "cli/completion.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "cli/bash_script.h"
+#include "cli/description.h"
+#include "cli/fish_script.h"
+#include "cli/messages.h"
+#include "cli/zsh_script.h"
+#include "support/golden.h"
+#include "support/run_program.h"
+#include "support/sample_command.h"
+#include "tovaline_like.h"
+
+namespace cli {
+namespace {
+
+using platform::MapEnvironment;
+using testing_support::sampleCommand;
+using testing_support::tovalineLike;
+using Words = std::vector<std::string>;
+using Variables = std::map<std::string, std::string, std::less<>>;
+
+MapEnvironment environmentOf(Variables variables) { return MapEnvironment(std::move(variables)); }
+
+const char* const kInvalidStateLine =
+    "Error: Internal error. Invalid state while parsing command-line arguments.";
+
+std::string shellProbeName() {
+    auto shell = requestingShell();
+    return shell ? std::string(shellName(*shell)) : "none";
+}
+
+// The requesting shell lives as long as the process, so every test starts from nothing.
+class Completion : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setRequestingShell(std::nullopt);
+        setRequestingShellVersion(std::nullopt);
+    }
+    void TearDown() override { SetUp(); }
+
+    const CommandDefinition sample = sampleCommand([]() -> std::optional<std::string> {
+        if (auto shell = requestingShell()) return std::string(shellName(*shell));
+        return std::nullopt;
+    });
+    const CommandDefinition tovaline = tovalineLike();
+};
+
+Outcome invalidState(const CommandDefinition& root) {
+    return composeReport(InternalInvalidState{}, CommandPath{&root}, 80);
+}
+
+void expectOutcome(const Outcome& actual, const Outcome& expected, const std::string& what) {
+    EXPECT_EQ(actual.text, expected.text) << what;
+    EXPECT_EQ(actual.status, expected.status) << what;
+    EXPECT_EQ(actual.stream, expected.stream) << what;
+}
+
+std::string joined(const Words& words) {
+    std::string text;
+    for (const auto& word : words) text += (text.empty() ? "" : " ") + word;
+    return text;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The callback
+
+TEST_F(Completion, CallbackAnswersTheProgramsRoutines) {
+    struct Case {
+        Words arguments;  // after "---completion"
+        std::string shell;
+        std::string answer;
+    };
+    const std::vector<Case> cases = {
+        // custom: index and offset lead the words; the prefix is cut from the last word
+        {{"--", "--name", "2", "2", "sample-tool", "--name", "al"},
+         "bash",
+         "alice\nalbert\nal_at2_of3"},
+        {{"--", "-n", "2", "0", "sample-tool", "-n", ""}, "bash", "alice\nalbert\nbob\n_at2_of3"},
+        {{"--", "--name", "1", "9", "sample-tool", "alb"}, "bash", "albert\nalb_at1_of2"},
+        {{"--", "--name", "0", "0"}, "bash", "alice\nalbert\nbob\n_at0_of0"},
+        {{"--", "--name", "-1", "0", "x"}, "bash", "alice\nalbert\nbob\n_at-1_of1"},
+        // a prefix counts user-perceived characters: e and its combining accent are one
+        {{"--", "--name", "1", "1", "sample-tool", "e\xcc\x81z"}, "bash", "e\xcc\x81_at1_of2"},
+        // positional arguments by index and by key
+        {{"--", "positional@0", "1", "2", "sample-tool", "sl"}, "bash", "slow\nsl_mode1"},
+        {{"--", "mode", "1", "0", "sample-tool", ""}, "fish", "fast\nslow\n_mode1"},
+        // asynchronous, and seeing the shell that asks from its own thread
+        {{"--", "--remote", "2", "1", "x", "--remote", "u"}, "fish", "upstream\nu_via_fish"},
+        // deprecated: every word unparsed, integers and terminators included
+        {{"--", "--legacy", "a", "-b", "--", "7"}, "bash", "old\nolder\nold_4"},
+        // the subcommand walk
+        {{"remote", "add", "--", "name", "3", "1", "sample-tool", "remote", "add", "w"},
+         "bash",
+         "work\nw_last_w"},
+        {{"remote", "add", "--", "positional@0", "3", "0", "sample-tool", "remote", "add", ""},
+         "bash",
+         "home\nwork\n_last_"},
+        // zsh drops the last line of every answer, so one more is given
+        {{"--", "--legacy"}, "zsh", "old\nolder\nold_0\n "},
+        {{"--", "--name", "1", "1", "x", "b"}, "zsh", "bob\nb_at1_of2\n "},
+    };
+    for (const auto& c : cases) {
+        Words arguments{kCompletionCallbackWord};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const MapEnvironment environment = environmentOf({{"COMPLETION_SHELL", c.shell}});
+        expectOutcome(answerCompletionCallback(sample, arguments, environment),
+                      Outcome::cleanExit(c.answer), joined(arguments));
+    }
+}
+
+TEST_F(Completion, CallbackFaultsAreTheInvalidStateReport) {
+    const std::vector<Words> faults = {
+        {},
+        {"--"},
+        {"bogus", "--", "--name", "0", "0"},  // no such subcommand
+        {"help", "--", "subcommands"},        // the help command is only described
+        {"remote"},                           // a walk with no identifier
+        {"--", "--"},
+        {"--", "---"},  // what scripts write when they cannot name the argument
+        {"--", "--bogus", "0", "0"},
+        {"--", "--color", "0", "0"},  // a list is completed by the shell itself
+        {"--", "-c", "0", "0"},
+        {"--", "-level", "0", "0"},
+        {"--", "--include", "0", "0"},  // no completion kind at all
+        {"--", "files", "0", "0"},
+        {"--", "nokey", "0", "0"},
+        {"--", "", "0", "0"},
+        {"--", "positional@2", "0", "0"},
+        {"--", "positional@-1", "0", "0"},
+        {"--", "positional@", "0", "0"},
+        {"--", "positional@x", "0", "0"},
+        {"--", "positional@ 0", "0", "0"},
+        {"--", "--name"},
+        {"--", "--name", "1"},
+        {"--", "--name", "x", "0", "w"},
+        {"--", "--name", "0", "1.5", "w"},
+        {"--", "--name", "0", "+1", "w"},
+        {"--", "--name", "0", "-1", "w"},
+        {"--", "--name", "0", "1"},  // no word to take a prefix of
+        {"--", "--remote", "0"},
+        {"remote", "add", "--", "url", "0", "0"},
+        {"remote", "--", "name", "0", "0"},  // that positional belongs to add
+        {"internal", "--", "--dump"},
+        {"build", "--", "--target", "0", "0"},
+        {"build", "--", "--help"},  // built-in flags are not the command's own arguments
+    };
+    for (const auto& fault : faults) {
+        Words arguments{kCompletionCallbackWord};
+        arguments.insert(arguments.end(), fault.begin(), fault.end());
+        expectOutcome(answerCompletionCallback(sample, arguments, MapEnvironment()),
+                      invalidState(sample), joined(arguments));
+    }
+}
+
+TEST_F(Completion, EveryCallbackOfTovalineIsTheInvalidStateReport) {
+    const std::vector<Words> lines = {
+        {"---completion"},
+        {"---completion", "--"},
+        {"---completion", "--", "--force"},
+        {"---completion", "--", "--force", "0", "0", "tovaline", ""},
+        {"---completion", "--", "-h"},
+        {"---completion", "--", "--help"},
+        {"---completion", "help", "--", "subcommands"},
+        {"---completion", "help", "--", "positional@0", "0", "0"},
+    };
+    const Outcome expected = Outcome::usageError(
+        std::string(kInvalidStateLine) +
+        "\nUsage: tovaline [--force]\n  See 'tovaline --help' for more information.");
+    for (const auto& line : lines) {
+        const MapEnvironment environment = environmentOf({{"COMPLETION_SHELL", "zsh"}});
+        expectOutcome(answerCompletionCallback(tovaline, line, environment), expected,
+                      joined(line));
+    }
+}
+
+// Routines that misbehave, and one that reports what the callback told it.
+CommandDefinition probeCommand() {
+    auto custom = [](std::string name, CompletionKind completion) {
+        ArgumentDefinition argument;
+        argument.kind = ArgumentKind::Option;
+        argument.names = {name.size() > 1 ? singleDashName(name) : shortName(name[0])};
+        if (name.size() > 1 && name[0] == '-') argument.names = {longName(name.substr(1))};
+        argument.key = name;
+        argument.completion = std::move(completion);
+        return argument;
+    };
+    CommandDefinition command;
+    command.typeName = "Probe";
+    command.arguments = {
+        custom("-boom", CompletionKind::customRoutine(
+                            [](const Words&, std::int64_t, const std::string&) -> Words {
+                                throw std::runtime_error("routine failed");
+                            })),
+        custom("-empty", CompletionKind::customRoutine([](const Words&, std::int64_t,
+                                                          const std::string&) { return Words{}; })),
+        custom("-unset", CompletionKind::customRoutine(nullptr)),
+        custom("-unsetAsync", CompletionKind::customAsyncRoutine(nullptr)),
+        custom("-unsetDeprecated", CompletionKind::customDeprecatedRoutine(nullptr)),
+        custom("-never", CompletionKind::customAsyncRoutine(
+                             [](const Words&, std::int64_t, const std::string&) {
+                                 return std::future<Words>();
+                             })),
+        custom("-later", CompletionKind::customAsyncRoutine([](const Words&, std::int64_t,
+                                                               const std::string&) {
+                   return std::async(std::launch::async,
+                                     []() -> Words { throw std::runtime_error("failed later"); });
+               })),
+        custom("tag", CompletionKind::customRoutine(
+                          [](const Words&, std::int64_t, const std::string& prefix) {
+                              return Words{"tag:" + prefix};
+                          })),
+        custom("-shell", CompletionKind::customDeprecatedRoutine([](const Words&) {
+                   auto version = requestingShellVersion();
+                   return Words{shellProbeName(), version ? *version : "none"};
+               })),
+    };
+    return command;
+}
+
+TEST_F(Completion, RoutinesThatFailOrAreMissingAreTheInvalidStateReport) {
+    const CommandDefinition probe = probeCommand();
+    for (const char* identifier :
+         {"--boom", "--unset", "--unsetAsync", "--unsetDeprecated", "--never", "--later"}) {
+        const Words arguments{kCompletionCallbackWord, "--", identifier, "0", "0", "w"};
+        expectOutcome(answerCompletionCallback(probe, arguments, MapEnvironment()),
+                      invalidState(probe), identifier);
+    }
+    // No candidates is an answer, and the exit step then prints nothing at all.
+    expectOutcome(
+        answerCompletionCallback(probe, {kCompletionCallbackWord, "--", "--empty", "0", "0"},
+                                 MapEnvironment()),
+        Outcome::cleanExit(""), "--empty");
+    // A single-dash long name is matched as the parser would match it.
+    expectOutcome(
+        answerCompletionCallback(
+            probe, {kCompletionCallbackWord, "--", "-tag", "1", "2", "x", "abc"}, MapEnvironment()),
+        Outcome::cleanExit("tag:ab"), "-tag");
+}
+
+TEST_F(Completion, CallbackSetsTheRequestingShellBeforeTheRoutineRuns) {
+    const CommandDefinition probe = probeCommand();
+    const Words arguments{kCompletionCallbackWord, "--", "--shell"};
+    struct Case {
+        std::optional<Shell> before;
+        Variables environment;
+        std::string answer;
+        std::optional<Shell> after;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt,
+         {{"COMPLETION_SHELL", "bash"}, {"COMPLETION_SHELL_VERSION", "5.2.21"}},
+         "bash\n5.2.21",
+         Shell::Bash},
+        {std::nullopt,
+         {{"COMPLETION_SHELL", "zsh"}, {"COMPLETION_SHELL_VERSION", "5.9"}},
+         "zsh\n5.9\n ",
+         Shell::Zsh},
+        // an unsupported name clears it; an unset variable leaves it as it was
+        {Shell::Fish, {{"COMPLETION_SHELL", "tcsh"}}, "none\nnone", std::nullopt},
+        {Shell::Fish, {{"COMPLETION_SHELL", "Bash"}}, "none\nnone", std::nullopt},
+        {Shell::Fish, {{"COMPLETION_SHELL_VERSION", "3.7.0"}}, "fish\n3.7.0", Shell::Fish},
+        {Shell::Zsh, {}, "zsh\nnone\n ", Shell::Zsh},
+        {std::nullopt, {{"COMPLETION_SHELL_VERSION", ""}}, "none\n", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        setRequestingShell(c.before);
+        setRequestingShellVersion("stale");
+        const MapEnvironment environment(c.environment);
+        expectOutcome(answerCompletionCallback(probe, arguments, environment),
+                      Outcome::cleanExit(c.answer), c.answer);
+        EXPECT_EQ(requestingShell(), c.after) << c.answer;
+    }
+}
+
+TEST_F(Completion, ShellNames) {
+    EXPECT_EQ(shellName(Shell::Zsh), "zsh");
+    EXPECT_EQ(shellName(Shell::Bash), "bash");
+    EXPECT_EQ(shellName(Shell::Fish), "fish");
+    EXPECT_EQ(shellNamed("fish"), Shell::Fish);
+    for (const char* name : {"", "Bash", "BASH", "/bin/bash", "bash ", "sh", "tcsh"}) {
+        EXPECT_EQ(shellNamed(name), std::nullopt) << name;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The completion-script request
+
+std::vector<Element> split(const Words& arguments) {
+    auto result = splitArguments(arguments);
+    EXPECT_TRUE(std::holds_alternative<std::vector<Element>>(result)) << joined(arguments);
+    if (auto* elements = std::get_if<std::vector<Element>>(&result)) return *elements;
+    return {};
+}
+
+std::string scriptFor(Shell shell, const CommandDefinition& root) {
+    const ToolDescription description = describeTool({&root});
+    switch (shell) {
+        case Shell::Zsh:
+            return generateZshScript(description);
+        case Shell::Bash:
+            return generateBashScript(description);
+        case Shell::Fish:
+            return generateFishScript(description);
+    }
+    return {};
+}
+
+TEST_F(Completion, ScriptRequestsFindTheShell) {
+    struct Expected {
+        enum { None, Script, Unsupported, Undetected } kind;
+        Shell shell = Shell::Bash;
+        std::string name;
+    };
+    struct Case {
+        Words arguments;
+        std::optional<std::string> shellVariable;
+        Expected expected;
+    };
+    const std::string option = "--generate-completion-script";
+    const auto script = [](Shell shell) { return Expected{Expected::Script, shell, {}}; };
+    const auto unsupported = [](std::string name) {
+        return Expected{Expected::Unsupported, Shell::Bash, std::move(name)};
+    };
+    const Expected undetected{Expected::Undetected, Shell::Bash, {}};
+    const Expected none{Expected::None, Shell::Bash, {}};
+    const std::vector<Case> cases = {
+        {{option, "bash"}, "/bin/zsh", script(Shell::Bash)},
+        {{option + "=fish"}, std::nullopt, script(Shell::Fish)},
+        {{"--force", option, "bash", "--help"}, std::nullopt, script(Shell::Bash)},
+        {{"--help", "--experimental-dump-help", "stray", "--bogus", option, "zsh", "-x"},
+         std::nullopt,
+         script(Shell::Zsh)},
+        {{"--force=yes", option + "=zsh"}, std::nullopt, script(Shell::Zsh)},
+        {{option, "zsh", option, "fish"}, std::nullopt, script(Shell::Fish)},
+        // autodetection from the last path component of SHELL
+        {{option}, "/bin/zsh", script(Shell::Zsh)},
+        {{option}, "/usr/local/bin/fish", script(Shell::Fish)},
+        {{option}, "bash", script(Shell::Bash)},
+        {{option}, "//bin//zsh//", script(Shell::Zsh)},
+        {{option, "--force"}, "/bin/bash", script(Shell::Bash)},
+        {{option, "-h"}, "/bin/fish", script(Shell::Fish)},
+        {{option, "--", "bash"}, "/bin/fish", script(Shell::Fish)},
+        {{option, "zsh", option}, "/bin/bash", script(Shell::Bash)},
+        {{option}, std::nullopt, undetected},
+        {{option}, "", undetected},
+        {{option}, "///", undetected},
+        {{option}, "/bin/tcsh", undetected},
+        {{option}, "/bin/bash5", undetected},
+        {{option}, "/bin/Bash", undetected},
+        {{option}, "/bin/zsh/ ", undetected},
+        // a name given is used unchanged, however odd
+        {{option, "BASH"}, "/bin/bash", unsupported("BASH")},
+        {{option + "=/bin/bash"}, std::nullopt, unsupported("/bin/bash")},
+        {{option + "="}, "/bin/bash", unsupported("")},
+        {{option, "-"}, "/bin/bash", unsupported("-")},
+        {{option, ""}, "/bin/bash", unsupported("")},
+        {{option + "=zsh=x"}, std::nullopt, unsupported("zsh=x")},
+        // no request at all
+        {{}, "/bin/bash", none},
+        {{"--force", "--help"}, "/bin/bash", none},
+        {{"--", option, "bash"}, "/bin/bash", none},
+        {{"-generate-completion-script", "bash"}, "/bin/bash", none},
+        {{"--generate-completion-scripts", "bash"}, "/bin/bash", none},
+        {{"bash"}, "/bin/bash", none},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        MapEnvironment environment;
+        if (c.shellVariable) environment.set("SHELL", *c.shellVariable);
+        const auto outcome =
+            answerCompletionScriptRequest(tovaline, split(c.arguments), environment);
+        const std::string what =
+            joined(c.arguments) + " with SHELL=" + c.shellVariable.value_or("");
+        const CommandPath path{&tovaline};
+        switch (c.expected.kind) {
+            case Expected::None:
+                EXPECT_FALSE(outcome.has_value()) << what;
+                EXPECT_EQ(requestingShell(), std::nullopt) << what;
+                break;
+            case Expected::Script:
+                ASSERT_TRUE(outcome.has_value()) << what;
+                expectOutcome(*outcome, Outcome::cleanExit(scriptFor(c.expected.shell, tovaline)),
+                              what);
+                EXPECT_EQ(requestingShell(), c.expected.shell) << what;
+                break;
+            case Expected::Unsupported:
+                ASSERT_TRUE(outcome.has_value()) << what;
+                expectOutcome(*outcome, composeReport(UnsupportedShell{c.expected.name}, path, 80),
+                              what);
+                EXPECT_EQ(requestingShell(), std::nullopt) << what;
+                break;
+            case Expected::Undetected:
+                ASSERT_TRUE(outcome.has_value()) << what;
+                expectOutcome(*outcome, composeReport(UnsupportedAutodetectedShell{}, path, 80),
+                              what);
+                break;
+        }
+    }
+}
+
+TEST_F(Completion, ShellMessagesInTheirReports) {
+    const std::string tail =
+        "Please use --generate-completion-script=<shell> with one of:\n"
+        "    zsh bash fish\n"
+        "Usage: tovaline [--force]\n"
+        "  See 'tovaline --help' for more information.";
+    auto unsupported = answerCompletionScriptRequest(
+        tovaline, split({"--generate-completion-script", "BASH"}), MapEnvironment());
+    ASSERT_TRUE(unsupported);
+    expectOutcome(
+        *unsupported,
+        Outcome::usageError("Error: Can't generate completion scripts for 'BASH'.\n" + tail),
+        "unsupported");
+
+    auto undetected = answerCompletionScriptRequest(
+        tovaline, split({"--generate-completion-script"}), environmentOf({{"SHELL", "/bin/tcsh"}}));
+    ASSERT_TRUE(undetected);
+    expectOutcome(*undetected,
+                  Outcome::usageError("Error: Can't autodetect a supported shell.\n" + tail),
+                  "undetected");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The programs
+
+testing_support::ProgramResult run(const std::string& program, const Words& arguments,
+                                   std::map<std::string, std::string> environment) {
+    testing_support::ProgramRun request;
+    request.program = program;
+    request.arguments = arguments;
+    environment.emplace("PATH", "/usr/bin:/bin");
+    request.environment = std::move(environment);
+    return testing_support::runProgram(request);
+}
+
+std::string golden(const std::string& name) {
+    return testing_support::readFile(std::string(TOVALINE_GOLDEN_DIR) + "/" + name);
+}
+
+TEST(CompletionProgram, TovalineAnswersScriptRequestsAndCallbacks) {
+    testing_support::TemporaryDirectory home;
+    struct Case {
+        Words arguments;
+        std::map<std::string, std::string> environment;
+        std::string out;
+        std::string err;
+        int status;
+    };
+    const std::string report =
+        "Please use --generate-completion-script=<shell> with one of:\n"
+        "    zsh bash fish\n"
+        "Usage: tovaline [--force]\n"
+        "  See 'tovaline --help' for more information.\n";
+    const std::vector<Case> cases = {
+        {{"--generate-completion-script"},
+         {{"SHELL", "/bin/zsh"}},
+         golden("tovaline/completion.zsh") + "\n",
+         "",
+         0},
+        {{"--generate-completion-script=bash"},
+         {},
+         golden("tovaline/completion.bash") + "\n",
+         "",
+         0},
+        {{"--force", "--generate-completion-script", "fish", "--help"},
+         {},
+         golden("tovaline/completion.fish") + "\n",
+         "",
+         0},
+        {{"--generate-completion-script", "--force"},
+         {{"SHELL", "/usr/local/bin/bash"}},
+         golden("tovaline/completion.bash") + "\n",
+         "",
+         0},
+        {{"--generate-completion-script"},
+         {{"SHELL", "/bin/tcsh"}},
+         "",
+         "Error: Can't autodetect a supported shell.\n" + report,
+         64},
+        {{"--generate-completion-script"},
+         {},
+         "",
+         "Error: Can't autodetect a supported shell.\n" + report,
+         64},
+        {{"--generate-completion-script", "BASH"},
+         {},
+         "",
+         "Error: Can't generate completion scripts for 'BASH'.\n" + report,
+         64},
+        {{"---completion", "--", "--force"},
+         {{"COMPLETION_SHELL", "bash"}},
+         "",
+         std::string(kInvalidStateLine) +
+             "\nUsage: tovaline [--force]\n  See 'tovaline --help' for more information.\n",
+         64},
+        {{"---completion"},
+         {},
+         "",
+         std::string(kInvalidStateLine) +
+             "\nUsage: tovaline [--force]\n  See 'tovaline --help' for more information.\n",
+         64},
+        {{"---completion", "help", "--", "subcommands", "0", "0"},
+         {},
+         "",
+         std::string(kInvalidStateLine) +
+             "\nUsage: tovaline [--force]\n  See 'tovaline --help' for more information.\n",
+         64},
+    };
+    for (auto c : cases) {
+        c.environment.emplace("HOME", home.path());
+        const auto result = run(TOVALINE_BINARY, c.arguments, c.environment);
+        EXPECT_EQ(result.out, c.out) << joined(c.arguments);
+        EXPECT_EQ(result.err, c.err) << joined(c.arguments);
+        EXPECT_EQ(result.status, c.status) << joined(c.arguments);
+    }
+}
+
+TEST(CompletionProgram, SampleToolRoundTrip) {
+    struct Case {
+        Words arguments;
+        std::map<std::string, std::string> environment;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {{"---completion", "--", "--name", "2", "2", "sample-tool", "--name", "al"},
+         {{"COMPLETION_SHELL", "zsh"}},
+         "alice\nalbert\nal_at2_of3\n \n"},
+        {{"---completion", "--", "--remote", "2", "0", "sample-tool", "--remote", ""},
+         {{"COMPLETION_SHELL", "bash"}, {"COMPLETION_SHELL_VERSION", "5.2"}},
+         "origin\nupstream\n_via_bash\n"},
+        {{"---completion", "remote", "add", "--", "name", "3", "1", "sample-tool", "remote", "add",
+          "h"},
+         {{"COMPLETION_SHELL", "fish"}},
+         "home\nh_last_h\n"},
+        {{"---completion", "--", "--legacy", "sample-tool", "--legacy", ""},
+         {},
+         "old\nolder\nold_3\n"},
+    };
+    for (const auto& c : cases) {
+        const auto result = run(SAMPLE_TOOL_BINARY, c.arguments, c.environment);
+        EXPECT_EQ(result.out, c.out) << joined(c.arguments);
+        EXPECT_EQ(result.err, "") << joined(c.arguments);
+        EXPECT_EQ(result.status, 0) << joined(c.arguments);
+    }
+
+    const CommandDefinition sample = sampleCommand();
+    for (Shell shell : kSupportedShells) {
+        const auto result =
+            run(SAMPLE_TOOL_BINARY, {"--generate-completion-script", std::string(shellName(shell))},
+                {});
+        EXPECT_EQ(result.out, scriptFor(shell, sample) + "\n") << shellName(shell);
+        EXPECT_EQ(result.status, 0);
+    }
+    const auto dump = run(SAMPLE_TOOL_BINARY, {"--experimental-dump-help"}, {});
+    EXPECT_EQ(dump.out, golden("cli/dump/sample.json") + "\n");
+}
+
+}  // namespace
+}  // namespace cli

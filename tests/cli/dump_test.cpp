@@ -1,0 +1,129 @@
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <boost/json.hpp>
+
+#include "cli/description.h"
+#include "cli/json_text.h"
+#include "support/golden.h"
+#include "support/json_keys.h"
+#include "support/sample_command.h"
+#include "tovaline_like.h"
+
+namespace cli {
+namespace {
+
+using testing_support::expectGolden;
+using testing_support::expectKeysSortedAndNoNull;
+using testing_support::readFile;
+
+void expectDocument(const std::string& goldenName, const std::string& text) {
+    expectGolden(goldenName, text);
+    boost::system::error_code error;
+    const boost::json::value parsed = boost::json::parse(text, error);
+    ASSERT_FALSE(error) << error.message();
+    const std::string golden = readFile(std::string(TOVALINE_GOLDEN_DIR) + "/" + goldenName);
+    EXPECT_EQ(parsed, boost::json::parse(golden));
+    expectKeysSortedAndNoNull(text);
+}
+
+TEST(Dump, TovalineDocument) {
+    const CommandDefinition tovaline = testing_support::tovalineLike();
+    const std::string text = renderDump(CommandPath{&tovaline});
+    expectDocument("cli/dump/tovaline.json", text);
+
+    // The keys that the document has, and no others.
+    const auto document = boost::json::parse(text).as_object();
+    EXPECT_EQ(document.at("serializationVersion"), 0);
+    const auto& command = document.at("command").as_object();
+    EXPECT_EQ(command.size(), 4u);  // arguments, commandName, shouldDisplay, subcommands
+    const auto& help = command.at("subcommands").as_array().at(0).as_object();
+    EXPECT_EQ(help.at("superCommands"), boost::json::array{"tovaline"});
+    EXPECT_FALSE(help.at("arguments").as_array().at(0).as_object().contains("names"));
+}
+
+TEST(Dump, SampleDocument) {
+    const CommandDefinition sample = testing_support::sampleCommand();
+    expectDocument("cli/dump/sample.json", renderDump(CommandPath{&sample}));
+}
+
+TEST(Dump, DescribedFromASubcommand) {
+    const CommandDefinition sample = testing_support::sampleCommand();
+    const CommandPath path{&sample, &sample.subcommands[1], &sample.subcommands[1].subcommands[0]};
+    expectDocument("cli/dump/sample-remote-add.json", renderDump(path));
+}
+
+TEST(Dump, KeyOrderCheckCatchesDisorderAndNull) {
+    expectKeysSortedAndNoNull("{\"a\" : {\"b\" : 1, \"c\" : [{\"x\" : \"z\\\"\", \"y\" : 2}]}}");
+    EXPECT_NONFATAL_FAILURE(expectKeysSortedAndNoNull("{\"b\" : 1, \"a\" : 2}"), "out of order");
+    EXPECT_NONFATAL_FAILURE(expectKeysSortedAndNoNull("{\"a\" : {\"d\" : 1, \"c\" : 2}}"),
+                            "out of order");
+    EXPECT_NONFATAL_FAILURE(expectKeysSortedAndNoNull("{\"a\" : null}"), "null");
+}
+
+TEST(JsonText, EscapesWhatJsonRequiresAndNothingElse) {
+    struct Case {
+        std::string text;
+        std::string written;
+    };
+    const std::vector<Case> cases = {
+        {"plain", "\"plain\""},
+        {"say \"hi\"", "\"say \\\"hi\\\"\""},
+        {"C:\\dir", "\"C:\\\\dir\""},
+        {"a/b", "\"a/b\""},
+        {"tab\tnew\nret\rff\fbs\b", "\"tab\\tnew\\nret\\rff\\fbs\\b\""},
+        {std::string("nul\0x\x1f", 6), "\"nul\\u0000x\\u001f\""},
+        {"gr\xc3\xbc\xc3\x9f \xf0\x9f\x98\x80", "\"gr\xc3\xbc\xc3\x9f \xf0\x9f\x98\x80\""},
+        {"$HOME 'q' [b] {c}", "\"$HOME 'q' [b] {c}\""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(prettyJson(boost::json::value(c.text)), c.written);
+        // And it reads back as the same text.
+        EXPECT_EQ(boost::json::parse(c.written), boost::json::value(c.text));
+    }
+}
+
+TEST(JsonText, LayoutSortsKeysAndWritesEmptyContainersInline) {
+    boost::json::object object;
+    object["zeta"] = boost::json::array{1, -2, true};
+    object["alpha"] = boost::json::object{};
+    object["Beta"] = boost::json::array{};
+    object["m"] = boost::json::object{{"y", false}, {"x", "s"}};
+    object["big"] = std::uint64_t{18446744073709551615u};
+    EXPECT_EQ(prettyJson(object),
+              "{\n"
+              "  \"Beta\" : [],\n"
+              "  \"alpha\" : {},\n"
+              "  \"big\" : 18446744073709551615,\n"
+              "  \"m\" : {\n"
+              "    \"x\" : \"s\",\n"
+              "    \"y\" : false\n"
+              "  },\n"
+              "  \"zeta\" : [\n"
+              "    1,\n"
+              "    -2,\n"
+              "    true\n"
+              "  ]\n"
+              "}");
+}
+
+TEST(JsonText, InvalidUtf8FailsTheWholeDocument) {
+    const std::vector<std::string> invalid = {
+        "\xff",              // never a UTF-8 byte
+        "\xc3",              // truncated sequence
+        "\xc0\xaf",          // overlong "/"
+        "\xed\xa0\x80",      // a surrogate
+        "\xf4\x90\x80\x80",  // beyond U+10FFFF
+    };
+    for (const auto& text : invalid) {
+        EXPECT_EQ(prettyJson(boost::json::array{"fine", boost::json::string(text)}), std::nullopt);
+        EXPECT_EQ(prettyJson(boost::json::object{{text, 1}}), std::nullopt) << "as a key";
+    }
+    // The dump of a definition with such a text is empty, so nothing at all is printed.
+    CommandDefinition command = testing_support::tovalineLike();
+    command.abstract = "\xff";
+    EXPECT_EQ(renderDump(CommandPath{&command}), "");
+}
+
+}  // namespace
+}  // namespace cli

@@ -1,0 +1,74 @@
+// tovaline's own JSON description, as the built program prints it.
+
+#include <gtest/gtest.h>
+
+#include <boost/json.hpp>
+#include <filesystem>
+
+#include "cli/description.h"
+#include "support/golden.h"
+#include "support/json_keys.h"
+#include "support/run_program.h"
+#include "update/tovaline_command.h"
+
+namespace {
+
+TEST(TovalineDump, PrintsItsDescriptionAndTouchesNothing) {
+    testing_support::TemporaryDirectory home;
+    testing_support::ProgramRun run;
+    run.program = TOVALINE_BINARY;
+    run.arguments = {"--experimental-dump-help"};
+    // No brew on the path and a home of its own: the dump must not need either.
+    run.environment = std::map<std::string, std::string>{{"HOME", home.path()},
+                                                         {"XDG_STATE_HOME", home.path() + "/state"},
+                                                         {"PATH", "/nonexistent"}};
+    const auto result = testing_support::runProgram(run);
+
+    ASSERT_GE(result.out.size(), 1u);
+    EXPECT_EQ(result.out.back(), '\n');
+    const std::string document = result.out.substr(0, result.out.size() - 1);
+    testing_support::expectGolden("tovaline/dump.json", document);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(home.path())) << "the daily-run record was touched";
+
+    boost::system::error_code error;
+    const auto parsed = boost::json::parse(document, error);
+    ASSERT_FALSE(error) << error.message();
+    const std::string golden =
+        testing_support::readFile(std::string(TOVALINE_GOLDEN_DIR) + "/tovaline/dump.json");
+    EXPECT_EQ(parsed, boost::json::parse(golden));
+    testing_support::expectKeysSortedAndNoNull(document);
+
+    // The program dumps its real definition, not a copy of it.
+    EXPECT_EQ(document, cli::renderDump(cli::CommandPath{&update::tovalineDefinition()}));
+}
+
+TEST(TovalineDump, OtherRequestsOnTheLine) {
+    struct Case {
+        std::vector<std::string> arguments;
+        bool dumps;
+    };
+    const std::vector<Case> cases = {
+        {{"--experimental-dump-help=x"}, true},
+        {{"--force", "--experimental-dump-help", "--bogus"}, true},
+        {{"--experimental-dump-help", "--help"}, false},
+        {{"--help-hidden", "--experimental-dump-help"}, false},
+        {{"--", "--experimental-dump-help"}, false},
+    };
+    const std::string golden =
+        testing_support::readFile(std::string(TOVALINE_GOLDEN_DIR) + "/tovaline/dump.json");
+    for (const auto& c : cases) {
+        testing_support::TemporaryDirectory home;
+        testing_support::ProgramRun run;
+        run.program = TOVALINE_BINARY;
+        run.arguments = c.arguments;
+        run.environment = std::map<std::string, std::string>{
+            {"HOME", home.path()}, {"PATH", "/nonexistent"}, {"COLUMNS", "80"}};
+        const auto result = testing_support::runProgram(run);
+        EXPECT_EQ(result.out == golden + "\n", c.dumps) << c.arguments.front();
+        EXPECT_EQ(std::filesystem::is_empty(home.path()), true) << c.arguments.front();
+    }
+}
+
+}  // namespace
