@@ -1,0 +1,365 @@
+#include "cli/messages.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/help.h"
+
+namespace {
+
+using cli::ArgumentDefinition;
+using cli::ArgumentKind;
+using cli::CommandDefinition;
+using cli::longName;
+using cli::Name;
+using cli::ParseError;
+using cli::Position;
+using cli::shortName;
+using cli::singleDashName;
+
+ArgumentDefinition named(ArgumentKind kind, std::vector<Name> names, std::string key,
+                         std::string valueName, std::string help) {
+    ArgumentDefinition argument;
+    argument.kind = kind;
+    argument.names = std::move(names);
+    argument.key = std::move(key);
+    argument.valueName = std::move(valueName);
+    argument.help = std::move(help);
+    return argument;
+}
+
+ArgumentDefinition option(std::vector<Name> names, std::string key, std::string valueName,
+                          std::string help = {}) {
+    return named(ArgumentKind::Option, std::move(names), std::move(key), std::move(valueName),
+                 std::move(help));
+}
+
+ArgumentDefinition flag(std::vector<Name> names, std::string key, std::string help = {}) {
+    return named(ArgumentKind::Flag, std::move(names), std::move(key), {}, std::move(help));
+}
+
+// A command with one of every kind of argument the catalogue speaks about.
+CommandDefinition catalogueCommand() {
+    ArgumentDefinition level = option({longName("level")}, "level", "level", "How loud.");
+    level.allowedValues = {"low"};
+    ArgumentDefinition pair = option({longName("pair")}, "pair", "side");
+    pair.allowedValues = {"left", "right"};
+    ArgumentDefinition tri = option({longName("tri")}, "tri", "colour");
+    tri.allowedValues = {"red", "green", "blue"};
+    ArgumentDefinition six = option({longName("six")}, "six", "digit");
+    six.allowedValues = {"1", "2", "3", "4", "5", "6"};
+    ArgumentDefinition name = option({longName("name")}, "name", "name", "Your name.");
+    name.optional = false;
+    ArgumentDefinition url = option({longName("url")}, "source", "url");
+    url.optional = false;
+    ArgumentDefinition path = option({shortName('p'), longName("path")}, "source", "path");
+    path.optional = false;
+    ArgumentDefinition secret = option({longName("secret")}, "secret", "token");
+    secret.visibility = cli::Visibility::Hidden;
+    ArgumentDefinition count = named(ArgumentKind::Positional, {}, "count", "count", "How many.");
+    count.optional = false;
+    ArgumentDefinition files = named(ArgumentKind::Positional, {}, "files", "file", "");
+    files.repeating = true;
+
+    CommandDefinition command;
+    command.typeName = "Tool";
+    command.arguments = {
+        option({shortName('o'), longName("output")}, "output", "file", "Where to write."),
+        option({longName("raw")}, "raw", ""),
+        level,
+        pair,
+        tri,
+        six,
+        name,
+        url,
+        path,
+        secret,
+        count,
+        files,
+        flag({longName("verbose")}, "verbose")};
+    return command;
+}
+
+TEST(Messages, CatalogueAndHelpLines) {
+    const CommandDefinition tool = catalogueCommand();
+    const cli::CommandPath path{&tool};
+    const Position at{1, std::nullopt};
+    struct Case {
+        ParseError error;
+        std::string message;
+        std::string helpLine;
+    };
+    const std::vector<Case> cases = {
+        {cli::MissingValueForOption{at, longName("output")}, "Missing value for '--output <file>'",
+         "--output <file>  Where to write."},
+        {cli::MissingValueForOption{at, shortName('o')}, "Missing value for '-o <file>'",
+         "-o <file>  Where to write."},
+        {cli::MissingValueForOption{at, longName("nope")}, "Missing value for '--nope'", ""},
+        {cli::MissingValueForOption{at, longName("raw")}, "Missing value for '--raw'", "--raw"},
+        {cli::MissingValueOrUnknownCompositeOption{at, shortName('o'), singleDashName("oxxxxxx")},
+         "Unknown option '-oxxxxxx'\n   or: Missing value for '-o <file>' in '-oxxxxxx'", ""},
+        {cli::MissingValueOrUnknownCompositeOption{at, shortName('o'), singleDashName("outpu")},
+         "Unknown option '-outpu'. Did you mean '--output'?\n"
+         "   or: Missing value for '-o <file>' in '-outpu'",
+         ""},
+        {cli::UnableToParseValue{at, longName("level"), "loud", "level", std::nullopt},
+         "The value 'loud' is invalid for '--level <level>'. Please provide one of 'low'.",
+         "--level <level>  How loud."},
+        {cli::UnableToParseValue{at, longName("pair"), "up", "pair", std::nullopt},
+         "The value 'up' is invalid for '--pair <side>'. Please provide one of 'left' and "
+         "'right'.",
+         "--pair <side>"},
+        {cli::UnableToParseValue{at, longName("tri"), "pink", "tri", std::nullopt},
+         "The value 'pink' is invalid for '--tri <colour>'. Please provide one of 'red', 'green' "
+         "or 'blue'.",
+         "--tri <colour>"},
+        {cli::UnableToParseValue{at, longName("six"), "7", "six", std::nullopt},
+         "The value '7' is invalid for '--six <digit>'. Please provide one of the following:\n"
+         "  - 1\n  - 2\n  - 3\n  - 4\n  - 5\n  - 6",
+         "--six <digit>"},
+        {cli::UnableToParseValue{at, std::nullopt, "many", "count", std::string("not a number")},
+         "The value 'many' is invalid for '<count>': not a number", "<count>  How many."},
+        {cli::UnableToParseValue{at, longName("raw"), "x", "raw", std::nullopt},
+         "The value 'x' is invalid for '--raw'", "--raw"},
+        {cli::UnableToParseValue{std::nullopt, std::nullopt, "x", "ghost", std::nullopt},
+         "The value 'x' is invalid.", ""},
+        {cli::DuplicateExclusiveValues{
+             {Position{0, std::nullopt}, ""}, {Position{1, 0}, ""}, {"--fast", "-sv"}},
+         "Value to be set with flag 's' in '-sv' had already been set with flag '--fast'", ""},
+        {cli::DuplicateExclusiveValues{
+             {std::nullopt, "default value"}, {Position{0, std::nullopt}, ""}, {"--slow"}},
+         "Value to be set with flag '--slow' had already been set with position default value", ""},
+        {cli::NoValue{"name"}, "Missing expected argument '--name <name>'",
+         "--name <name>  Your name."},
+        {cli::NoValue{"source"}, "Missing one of: '--url <url>', '--path <path>'", "--url <url>"},
+        {cli::NoValue{"count"}, "Missing expected argument '<count>'", "<count>  How many."},
+        {cli::NoValue{"files"}, "Missing expected argument '<file> ...'", "<file>"},
+        {cli::NoValue{"secret"}, "Missing expected argument '--secret <token>'",
+         "--secret <token>"},
+        {cli::ValidationFailure{"Pick one of --fast and --slow."}, "Pick one of --fast and --slow.",
+         ""},
+        {cli::NotParentCommand{"remote"},
+         "Command 'remote' is not a parent of the current command.", ""},
+        {cli::MissingRequiredSubcommand{}, "Missing required subcommand.", ""},
+        {cli::UnsupportedShell{"BASH"},
+         "Can't generate completion scripts for 'BASH'.\n"
+         "Please use --generate-completion-script=<shell> with one of:\n"
+         "    zsh bash fish",
+         ""},
+        {cli::UnsupportedAutodetectedShell{},
+         "Can't autodetect a supported shell.\n"
+         "Please use --generate-completion-script=<shell> with one of:\n"
+         "    zsh bash fish",
+         ""},
+        {cli::InternalUnimplemented{},
+         "Internal error. Parsing command-line arguments hit unimplemented code path.", ""},
+        {cli::InternalInvalidState{},
+         "Internal error. Invalid state while parsing command-line arguments.", ""},
+        {cli::NoArguments{std::make_shared<const ParseError>(cli::NoValue{"count"})},
+         "Missing expected argument '<count>'", ""},
+        {cli::UnexpectedValueForOption{at, longName("verbose"), ""},
+         "The option '--verbose' does not take any value, but '' was specified.", ""},
+        {cli::UnknownOption{at, singleDashName("verbos")},
+         "Unknown option '-verbos'. Did you mean '--verbose'?", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cli::errorMessage(c.error, path), c.message);
+        EXPECT_EQ(cli::errorHelpLine(c.error, path), c.helpLine) << c.message;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reports of a tovaline-shaped command: its one flag --force.
+
+CommandDefinition tovalineLike() {
+    CommandDefinition command;
+    command.typeName = "Tovaline";
+    command.arguments = {
+        flag({longName("force")}, "force", "Skip the daily run check and run regardless.")};
+    return command;
+}
+
+cli::UnexpectedExtraValues extras(const std::vector<std::string>& values) {
+    cli::UnexpectedExtraValues error;
+    for (std::size_t i = 0; i < values.size(); ++i) error.values.push_back({{i, {}}, values[i]});
+    return error;
+}
+
+TEST(ComposeReport, TovalineShapedReports) {
+    const CommandDefinition tovaline = tovalineLike();
+    const Position first{0, std::nullopt};
+    struct Case {
+        ParseError error;
+        std::string firstLine;
+    };
+    const std::vector<Case> cases = {
+        {cli::UnknownOption{first, longName("bogus")}, "Error: Unknown option '--bogus'"},
+        {cli::UnknownOption{first, longName("forc")},
+         "Error: Unknown option '--forc'. Did you mean '--force'?"},
+        {cli::UnknownOption{first, singleDashName("force")},
+         "Error: Unknown option '-force'. Did you mean '--force'?"},
+        {cli::UnknownOption{first, shortName('f')}, "Error: Unknown option '-f'"},
+        {cli::UnknownOption{first, longName("foo")},
+         "Error: Unknown option '--foo'. Did you mean '--force'?"},
+        {cli::UnknownOption{first, longName("fix")}, "Error: Unknown option '--fix'"},
+        {cli::UnknownOption{first, longName("f")}, "Error: Unknown option '--f'"},
+        {cli::UnknownOption{first, longName("FORCE")}, "Error: Unknown option '--FORCE'"},
+        {cli::UnknownOption{first, longName("Force")},
+         "Error: Unknown option '--Force'. Did you mean '--force'?"},
+        {cli::UnknownOption{first, longName("hlep")}, "Error: Unknown option '--hlep'"},
+        {cli::UnknownOption{first, longName("version")}, "Error: Unknown option '--version'"},
+        {extras({"extra"}), "Error: Unexpected argument 'extra'"},
+        {extras({""}), "Error: Unexpected argument ''"},
+        {extras({"extra1", "extra2"}), "Error: 2 unexpected arguments: 'extra1', 'extra2'"},
+        {extras({"a", "b", "c"}), "Error: 3 unexpected arguments: 'a', 'b', 'c'"},
+        {cli::InvalidOption{"---force"}, "Error: Invalid option: ---force"},
+        {cli::InvalidOption{"---"}, "Error: Invalid option: ---"},
+        {cli::InvalidOption{"--=x"}, "Error: Invalid option: --=x"},
+        {cli::UnexpectedValueForOption{first, longName("force"), "yes"},
+         "Error: The option '--force' does not take any value, but 'yes' was specified."},
+        {cli::UnexpectedValueForOption{first, longName("force"), ""},
+         "Error: The option '--force' does not take any value, but '' was specified."},
+        {cli::InternalInvalidState{},
+         "Error: Internal error. Invalid state while parsing command-line arguments."},
+        {cli::UnsupportedShell{"tcsh"},
+         "Error: Can't generate completion scripts for 'tcsh'.\n"
+         "Please use --generate-completion-script=<shell> with one of:\n    zsh bash fish"},
+        // Bytes that are not UTF-8 are shown as they came.
+        {extras({"\xff\xfe"}), "Error: Unexpected argument '\xff\xfe'"},
+        {cli::UnknownOption{first, longName("f\xffrce")},
+         "Error: Unknown option '--f\xffrce'. Did you mean '--force'?"},
+    };
+    for (const Case& c : cases) {
+        const cli::Outcome outcome = cli::composeReport(c.error, {&tovaline}, 80);
+        EXPECT_EQ(outcome.stream, cli::Outcome::Stream::Err);
+        EXPECT_EQ(outcome.status, 64);
+        EXPECT_EQ(outcome.text, c.firstLine +
+                                    "\nUsage: tovaline [--force]\n"
+                                    "  See 'tovaline --help' for more information.");
+    }
+}
+
+TEST(ComposeReport, HelpLineUsageBlockAndHintVariants) {
+    const CommandDefinition tool = catalogueCommand();
+    const cli::Outcome missing =
+        cli::composeReport(cli::MissingValueForOption{{0, {}}, longName("output")}, {&tool}, 80);
+    EXPECT_EQ(missing.text,
+              "Error: Missing value for '--output <file>'\n"
+              "Help:  --output <file>  Where to write.\n"
+              "Usage: " +
+                  cli::buildUsageLine({&tool}, cli::Visibility::Default) +
+                  "\n  See 'tool --help' for more information.");
+
+    // The path names every command; help names set above apply below.
+    CommandDefinition root;
+    root.typeName = "Tool";
+    root.helpNames = std::vector<Name>{shortName('?'), longName("usage")};
+    CommandDefinition child;
+    child.typeName = "RemoteAdd";
+    child.arguments = {flag({longName("mirror")}, "mirror")};
+    EXPECT_EQ(
+        cli::composeReport(cli::UnknownOption{{1, {}}, longName("mirrror")}, {&root, &child}, 80)
+            .text,
+        "Error: Unknown option '--mirrror'. Did you mean '--mirror'?\n"
+        "Usage: tool remote-add [--mirror]\n"
+        "  See 'tool remote-add --usage' for more information.");
+
+    // No help names: no hint. An empty usage text: no usage line. An empty message: no error
+    // line.
+    CommandDefinition bare;
+    bare.typeName = "Bare";
+    bare.usage = "";
+    bare.helpNames = std::vector<Name>{};
+    EXPECT_EQ(cli::composeReport(cli::ValidationFailure{""}, {&bare}, 80).text, "");
+    EXPECT_EQ(cli::composeReport(cli::MissingRequiredSubcommand{}, {&bare}, 80).text,
+              "Error: Missing required subcommand.\n");
+    bare.usage = "bare <thing>\nbare --other";
+    EXPECT_EQ(cli::composeReport(cli::MissingRequiredSubcommand{}, {&bare}, 80).text,
+              "Error: Missing required subcommand.\nUsage: bare <thing>\n       bare --other\n");
+    bare.helpNames = std::vector<Name>{shortName('h')};
+    EXPECT_EQ(cli::composeReport(cli::MissingRequiredSubcommand{}, {&bare}, 80).text,
+              "Error: Missing required subcommand.\nUsage: bare <thing>\n       bare --other\n"
+              "  See 'bare -h' for more information.");
+}
+
+TEST(ComposeReport, NoArgumentsShowsTheHelpScreen) {
+    const CommandDefinition tovaline = tovalineLike();
+    const ParseError error =
+        cli::NoArguments{std::make_shared<const ParseError>(cli::MissingRequiredSubcommand{})};
+    for (const std::int64_t width : {80, 47, 10}) {
+        const cli::Outcome outcome = cli::composeReport(error, {&tovaline}, width);
+        EXPECT_EQ(outcome.status, 64);
+        EXPECT_EQ(outcome.text,
+                  "Error: Missing required subcommand.\n\n" +
+                      cli::renderHelpScreen({&tovaline}, cli::Visibility::Default, width));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Suggestions and the edit distance
+
+TEST(Suggestion, NearestDefaultVisibleLongNameFirstOnATie) {
+    CommandDefinition tool;
+    tool.typeName = "Tool";
+    ArgumentDefinition hidden = flag({longName("forge")}, "forge");
+    hidden.visibility = cli::Visibility::Hidden;
+    tool.arguments = {flag({shortName('f'), longName("fork")}, "fork"),
+                      flag({longName("form")}, "form"), hidden, flag({singleDashName("fo")}, "fo")};
+    struct Case {
+        Name unknown;
+        std::optional<Name> suggestion;
+    };
+    const Case cases[] = {
+        {longName("forx"), longName("fork")},  // "--fork" and "--form" both 1: first wins
+        {longName("forme"), longName("form")},
+        {longName("forge"), longName("fork")},  // the hidden one is no candidate
+        {shortName('g'), std::nullopt},         // short names get none
+        {singleDashName("f"), singleDashName("fo")},
+        {longName("zzzzzz"), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cli::suggestName(c.unknown, tool), c.suggestion) << c.unknown.written();
+    }
+}
+
+TEST(EditDistance, CountsGraphemeClusters) {
+    struct Case {
+        std::string a;
+        std::string b;
+        std::size_t distance;
+    };
+    const Case cases[] = {
+        {"", "", 0},
+        {"", "abc", 3},
+        {"abc", "", 3},
+        {"same", "same", 0},
+        {"--force", "--forc", 1},
+        {"--force", "-forc", 2},
+        {"--force", "--bogus", 4},
+        {"--force", "--foo", 3},
+        {"--force", "--fix", 4},
+        {"--force", "--f", 4},
+        {"--force", "--FORCE", 5},
+        {"--force", "--Force", 1},
+        {"--force", "--hlep", 5},
+        {"kitten", "sitting", 3},
+        {"flaw", "lawn", 2},
+        {"abcdef", "azcdyf", 2},
+        {"e\xcc\x81", "e", 1},         // e + combining acute is one character
+        {"e\xcc\x81", "\xc3\xa9", 1},  // compared exactly, not normalised
+        {"caf\xc3\xa9", "cafe\xcc\x81", 1},
+        {"e\xcc\x81x", "e\xcc\x81y", 1},
+        {"\xf0\x9f\x87\xa9\xf0\x9f\x87\xaa", "\xf0\x9f\x87\xab\xf0\x9f\x87\xb7", 1},  // flags
+        {"\xff\xfe", "\xff", 1},
+        {"a\xe2\x82", "a\xe2\x82\xac", 2},  // truncated: two characters vs one
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cli::editDistance(c.a, c.b), c.distance) << c.a << " / " << c.b;
+        EXPECT_EQ(cli::editDistance(c.b, c.a), c.distance) << c.b << " / " << c.a;
+    }
+}
+
+}  // namespace
