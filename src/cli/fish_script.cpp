@@ -1,7 +1,444 @@
 #include "cli/fish_script.h"
 
-namespace cli {
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
-std::string generateFishScript(const ToolDescription&) { return {}; }
+#include "cli/text.h"
+
+// The script re-parses the command line with fish's `argparse` on every completion request:
+// the support functions walk the tokens before the cursor through the command tree (the
+// command cases) and record the command path, the positional index and which non-repeating
+// flags and options are already present. Each `complete` line is guarded by a condition that
+// asks those functions whether its offer fits the current position.
+
+namespace cli {
+namespace {
+
+// The fixed part of every script. "{prefix}" stands for the name prefix of the support
+// functions, "{commandCases}" for the cases of the command tree.
+constexpr std::string_view kSupportFunctions =
+    R"fish(function {prefix}_should_offer_completions_for_flags_or_options -a expected_commands
+    set -l non_repeating_flags_or_options $argv[2..]
+
+    set -l non_repeating_flags_or_options_absent 0
+    set -l positional_index 0
+    set -l commands
+    {prefix}_parse_tokens
+    test "$commands" = "$expected_commands"; and return $non_repeating_flags_or_options_absent
+end
+
+function {prefix}_should_offer_completions_for_positional -a expected_commands expected_positional_index positional_index_comparison
+    if test -z $positional_index_comparison
+        set positional_index_comparison -eq
+    end
+
+    set -l non_repeating_flags_or_options
+    set -l non_repeating_flags_or_options_absent 0
+    set -l positional_index 0
+    set -l commands
+    {prefix}_parse_tokens
+    test "$commands" = "$expected_commands" -a \( "$positional_index" "$positional_index_comparison" "$expected_positional_index" \)
+end
+
+function {prefix}_parse_tokens -S
+    set -l unparsed_tokens ({prefix}_tokens -pc)
+    set -l present_flags_and_options
+
+    switch $unparsed_tokens[1]
+{commandCases}
+    end
+end
+
+function {prefix}_tokens
+    if test (string split -m 1 -f 1 -- . "$FISH_VERSION") -gt 3
+        commandline --tokens-raw $argv
+    else
+        commandline -o $argv
+    end
+end
+
+function {prefix}_parse_subcommand -S -a positional_count
+    argparse -s r -- $argv
+    set -l option_specs $argv[2..]
+
+    set -a commands $unparsed_tokens[1]
+    set -e unparsed_tokens[1]
+
+    set positional_index 0
+
+    while true
+        argparse -sn "$commands" $option_specs -- $unparsed_tokens 2> /dev/null
+        set unparsed_tokens $argv
+        set positional_index (math $positional_index + 1)
+
+        for non_repeating_flag_or_option in $non_repeating_flags_or_options
+            if set -ql _flag_$non_repeating_flag_or_option
+                set non_repeating_flags_or_options_absent 1
+                break
+            end
+        end
+
+        if test (count $unparsed_tokens) -eq 0 -o \( -z "$_flag_r" -a "$positional_index" -gt "$positional_count" \)
+            break
+        end
+        set -e unparsed_tokens[1]
+    end
+end
+
+function {prefix}_complete_directories
+    set -l token (commandline -t)
+    string match -- '*/' $token
+    set -l subdirs $token*/
+    printf '%s\n' $subdirs
+end
+
+function {prefix}_custom_completion
+    set -x COMPLETION_SHELL fish
+    set -x COMPLETION_SHELL_VERSION $FISH_VERSION
+
+    set -l tokens ({prefix}_tokens -p)
+    if test -z ({prefix}_tokens -t)
+        set -l index (count ({prefix}_tokens -pc))
+        set tokens $tokens[..$index] \'\' $tokens[(math $index + 1)..]
+    end
+    command $tokens[1] $argv $tokens
+end
+
+)fish";
+
+// The file-name completions, as fish code inside a single-quoted `complete -a` argument:
+// names below the directory part of the current token that end in one of the extensions,
+// then the directories, so that the user can descend into them.
+constexpr std::string_view kFileForOneExtensionStart =
+    R"fish((for p in (string match -e -- \'*/\' (commandline -t);or printf \n)*.\')fish";
+constexpr std::string_view kFileForOneExtensionEnd =
+    R"fish(\';printf %s\n $p;end;__fish_complete_directories (commandline -t) \'\'))fish";
+constexpr std::string_view kFileForExtensionsStart = "(set -l exts ";
+constexpr std::string_view kFileForExtensionsEnd =
+    R"fish(;for p in (string match -e -- \'*/\' (commandline -t);or printf \n)*.{$exts};printf %s\n $p;end;__fish_complete_directories (commandline -t) \'\'))fish";
+
+struct SupportFunctions {
+    std::string prefix;
+    std::string flagsOrOptionsCondition;
+    std::string positionalCondition;
+    std::string parseSubcommand;
+    std::string tokens;
+    std::string completeDirectories;
+    std::string customCompletion;
+
+    explicit SupportFunctions(const std::string& topCommand)
+        : prefix("__" + topCommand),
+          flagsOrOptionsCondition(prefix + "_should_offer_completions_for_flags_or_options"),
+          positionalCondition(prefix + "_should_offer_completions_for_positional"),
+          parseSubcommand(prefix + "_parse_subcommand"),
+          tokens(prefix + "_tokens"),
+          completeDirectories(prefix + "_complete_directories"),
+          customCompletion(prefix + "_custom_completion") {}
+};
+
+std::string replaceAll(std::string_view text, std::string_view placeholder,
+                       std::string_view replacement) {
+    std::string result;
+    std::size_t start = 0;
+    for (std::size_t found = text.find(placeholder); found != std::string_view::npos;
+         found = text.find(placeholder, start)) {
+        result.append(text.substr(start, found - start)).append(replacement);
+        start = found + placeholder.size();
+    }
+    result.append(text.substr(start));
+    return result;
+}
+
+std::string join(const std::vector<std::string>& parts, std::string_view separator) {
+    std::string result;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) result.append(separator);
+        result.append(parts[i]);
+    }
+    return result;
+}
+
+// Makes `text` literal inside a fish single-quoted string.
+std::string fishEscape(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    for (char c : text) {
+        if (c == '\\' || c == '\'') result.push_back('\\');
+        result.push_back(c);
+    }
+    return result;
+}
+
+std::string singleQuoted(std::string_view text) { return "'" + fishEscape(text) + "'"; }
+
+// A candidate word inside the single-quoted argument of `complete -a`, which fish splits and
+// expands once more when it completes. Plain words stay as they are; any other word is quoted
+// a second time, so that blanks, quotes, `$` and parentheses reach the user as typed instead of
+// splitting the word, breaking the script or running a command.
+std::string candidateWord(std::string_view word) {
+    const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               std::string_view("-_.,:/@+=%^").find(c) != std::string_view::npos;
+    });
+    if (plain) return std::string(word);
+    return "\\'" + fishEscape(fishEscape(word)) + "\\'";
+}
+
+bool isPositional(const ArgumentDescription& argument) {
+    return argument.kind == ArgumentKind::Positional;
+}
+
+// Positional arguments without a completion kind have nothing to offer; hidden and private
+// arguments are never offered.
+bool isCompletable(const ArgumentDescription& argument) {
+    return argument.shouldDisplay && (argument.completionKind || !argument.names.empty());
+}
+
+const Name* firstName(const ArgumentDescription& argument, NameKind kind) {
+    for (const Name& name : argument.names) {
+        if (name.kind == kind) return &name;
+    }
+    return nullptr;
+}
+
+// The `argparse` specification, e.g. "h/help" or "o/output=+"; nothing for an argument that
+// has only single-dash long names, which `argparse` cannot express.
+std::optional<std::string> optionSpecification(const ArgumentDescription& argument) {
+    const Name* shortForm = firstName(argument, NameKind::Short);
+    const Name* longForm = firstName(argument, NameKind::Long);
+    std::string specification;
+    if (shortForm != nullptr) {
+        specification = shortForm->name;
+        if (longForm != nullptr) specification += "/" + longForm->name;
+    } else if (longForm != nullptr) {
+        specification = longForm->name;
+    } else {
+        return std::nullopt;
+    }
+    if (argument.kind == ArgumentKind::Option) {
+        specification += "=";
+        if (argument.isRepeating) specification += "+";
+    }
+    return specification;
+}
+
+// "-r " when a positional argument takes several words, then the number of positional
+// arguments, all of them: the parse has to step over hidden ones as well.
+std::string positionalCountText(const CommandDescription& command) {
+    bool repeating = false;
+    std::int64_t count = 0;
+    for (const ArgumentDescription& argument : command.arguments) {
+        if (!isPositional(argument)) continue;
+        ++count;
+        repeating = repeating || argument.isRepeating;
+    }
+    return (repeating ? "-r " : "") + std::to_string(count);
+}
+
+std::vector<const CommandDescription*> displayedSubcommands(const CommandDescription& command) {
+    std::vector<const CommandDescription*> displayed;
+    for (const CommandDescription& subcommand : command.subcommands) {
+        if (subcommand.shouldDisplay) displayed.push_back(&subcommand);
+    }
+    return displayed;
+}
+
+// The case of `command` in the parse-tokens function, its displayed subcommands nested inside.
+std::string commandCase(const CommandDescription& command, const SupportFunctions& functions) {
+    std::string parse = functions.parseSubcommand + " " + positionalCountText(command) + " ";
+    std::vector<std::string> specifications;
+    for (const ArgumentDescription& argument : command.arguments) {
+        if (!isCompletable(argument)) continue;
+        if (auto specification = optionSpecification(argument)) {
+            specifications.push_back(singleQuoted(*specification));
+        }
+    }
+    parse += join(specifications, " ");
+
+    std::string text = "case " + singleQuoted(command.commandName) + "\n    " + parse;
+    const auto subcommands = displayedSubcommands(command);
+    if (!subcommands.empty()) {
+        std::vector<std::string> cases;
+        for (const CommandDescription* subcommand : subcommands) {
+            cases.push_back(commandCase(*subcommand, functions));
+        }
+        text += "\n    switch $unparsed_tokens[1]\n" + join(cases, "\n") + "\n    end";
+    }
+    return indentLines(text, 4);
+}
+
+// A command that the description names only as one above the described one: the parse steps
+// over its word and goes on into `inner`.
+std::string enclosingCase(const std::string& name, const std::string& inner,
+                          const SupportFunctions& functions) {
+    return indentLines("case " + singleQuoted(name) + "\n    " + functions.parseSubcommand +
+                           " 0 \n    switch $unparsed_tokens[1]\n" + inner + "\n    end",
+                       4);
+}
+
+struct CommandContext {
+    std::vector<std::string> path;  // top command first
+    const SupportFunctions& functions;
+
+    std::string pathText() const { return join(path, " "); }
+    std::string linePrefix() const { return "complete -c " + singleQuoted(path.front()) + " -n '"; }
+
+    // "---completion ", the subcommands below the top command, "-- " and the identifier.
+    std::string callbackArguments(const std::string& identifier) const {
+        std::string arguments = "---completion ";
+        for (std::size_t i = 1; i < path.size(); ++i) arguments += fishEscape(path[i]) + " ";
+        return arguments + "-- " + fishEscape(identifier);
+    }
+};
+
+std::string completionSegment(const ArgumentDescription& argument, const std::string& identifier,
+                              const CommandContext& context) {
+    const std::string r = isPositional(argument) ? "" : "r";
+    const SupportFunctions& functions = context.functions;
+    if (!argument.completionKind) {
+        return argument.kind == ArgumentKind::Flag ? "" : "-" + r + "fka ''";
+    }
+    const CompletionDescription& completion = *argument.completionKind;
+    switch (completion.kind) {
+        case CompletionKind::Kind::List: {
+            std::vector<std::string> words;
+            for (const std::string& value : completion.values)
+                words.push_back(candidateWord(value));
+            return "-" + r + "fka '" + join(words, " ") + "'";
+        }
+        case CompletionKind::Kind::File: {
+            const auto& extensions = completion.values;
+            if (extensions.empty()) return "-" + r + "F";
+            if (extensions.size() == 1) {
+                return "-" + r + "fa '" + std::string(kFileForOneExtensionStart) +
+                       fishEscape(fishEscape(extensions.front())) +
+                       std::string(kFileForOneExtensionEnd) + "'";
+            }
+            std::vector<std::string> quoted;
+            for (const std::string& extension : extensions) {
+                quoted.push_back("\\'" + fishEscape(fishEscape(extension)) + "\\'");
+            }
+            return "-" + r + "fa '" + std::string(kFileForExtensionsStart) + join(quoted, " ") +
+                   std::string(kFileForExtensionsEnd) + "'";
+        }
+        case CompletionKind::Kind::Directory:
+            return "-" + r + "fa '(" + functions.completeDirectories + ")'";
+        case CompletionKind::Kind::ShellCommand:
+            return "-" + r + "fka '(" + fishEscape(completion.command) + ")'";
+        case CompletionKind::Kind::CustomDeprecated:
+            return "-" + r + "fka '(" + functions.customCompletion + " " +
+                   context.callbackArguments(identifier) + ")'";
+        case CompletionKind::Kind::Custom:
+        case CompletionKind::Kind::CustomAsync:
+            return "-" + r + "fka '(" + functions.customCompletion + " " +
+                   context.callbackArguments(identifier) + " (count (" + functions.tokens +
+                   " -pc)) (" + functions.tokens + " -tC))'";
+        case CompletionKind::Kind::Default:
+            break;
+    }
+    return argument.kind == ArgumentKind::Flag ? "" : "-" + r + "fka ''";
+}
+
+std::string argumentLine(const ArgumentDescription& argument, const std::string& condition,
+                         const std::string& identifier, const CommandContext& context) {
+    std::vector<std::string> segments;
+    for (const Name& name : argument.names) {
+        const char* option = name.kind == NameKind::Long    ? "-l "
+                             : name.kind == NameKind::Short ? "-s "
+                                                            : "-o ";
+        segments.push_back(option + singleQuoted(name.name));
+    }
+    if (!argument.names.empty() && !argument.abstract.empty()) {
+        segments.push_back("-d " + singleQuoted(argument.abstract));
+    }
+    std::string completion = completionSegment(argument, identifier, context);
+    if (!completion.empty()) segments.push_back(std::move(completion));
+    return context.linePrefix() + condition + "' " + join(segments, " ");
+}
+
+void appendCompletionLines(const CommandDescription& command, const CommandContext& context,
+                           std::vector<std::string>& lines) {
+    const SupportFunctions& functions = context.functions;
+    const std::string pathText = "\"" + context.pathText() + "\"";
+
+    // The parse counts every positional word, so the index of an offer counts every
+    // positional argument before it, displayed or not, offered or not. A repeating positional
+    // argument takes all remaining words: nothing after it can be reached.
+    std::int64_t positionalIndex = 0;
+    bool afterRepeating = false;
+    for (const ArgumentDescription& argument : command.arguments) {
+        std::string condition;
+        std::string identifier;
+        if (isPositional(argument)) {
+            if (afterRepeating) continue;
+            identifier = "positional@" + std::to_string(positionalIndex);
+            ++positionalIndex;
+            afterRepeating = argument.isRepeating;
+            condition = functions.positionalCondition + " " + pathText + " " +
+                        std::to_string(positionalIndex) + (argument.isRepeating ? " -ge" : "");
+        } else {
+            identifier = argument.preferredName ? argument.preferredName->written() : "---";
+            condition = functions.flagsOrOptionsCondition + " " + pathText;
+            if (!argument.isRepeating) {
+                // `argparse` records a flag or option in `_flag_` and its name with dashes
+                // turned into underscores; the condition looks the names up there.
+                std::vector<std::string> names;
+                for (const Name& name : argument.names) {
+                    std::string variable = name.name;
+                    std::replace(variable.begin(), variable.end(), '-', '_');
+                    names.push_back(std::move(variable));
+                }
+                std::sort(names.begin(), names.end());
+                for (const std::string& name : names) condition += " " + name;
+            }
+        }
+        if (!isCompletable(argument)) continue;
+        lines.push_back(argumentLine(argument, condition, identifier, context));
+    }
+
+    const auto subcommands = displayedSubcommands(command);
+    for (const CommandDescription* subcommand : subcommands) {
+        lines.push_back(context.linePrefix() + functions.positionalCondition + " " + pathText +
+                        " " + std::to_string(positionalIndex + 1) + "' -fa '" +
+                        candidateWord(subcommand->commandName) + "' -d " +
+                        singleQuoted(subcommand->abstract));
+    }
+    for (const CommandDescription* subcommand : subcommands) {
+        CommandContext inner{context.path, functions};
+        inner.path.push_back(subcommand->commandName);
+        appendCompletionLines(*subcommand, inner, lines);
+    }
+}
+
+}  // namespace
+
+std::string generateFishScript(const ToolDescription& description) {
+    const CommandDescription& command = description.command;
+    // A description of a command below the top one names the commands above it; the script
+    // completes the whole command line, from the top command's word on.
+    std::vector<std::string> path = command.superCommands;
+    path.push_back(command.commandName);
+    const SupportFunctions functions(path.front());
+
+    std::string cases = commandCase(command, functions);
+    for (auto above = command.superCommands.rbegin(); above != command.superCommands.rend();
+         ++above) {
+        cases = enclosingCase(*above, cases, functions);
+    }
+
+    std::string script = replaceAll(kSupportFunctions, "{prefix}", functions.prefix);
+    script = replaceAll(script, "{commandCases}", cases);
+    script += "complete -c " + singleQuoted(path.front()) + " -f";
+
+    std::vector<std::string> lines;
+    appendCompletionLines(command, CommandContext{path, functions}, lines);
+    for (const std::string& line : lines) script += "\n" + line;
+    return script;
+}
 
 }  // namespace cli

@@ -1,0 +1,509 @@
+#include "cli/fish_script.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli/description.h"
+#include "cli/fish_shell.h"
+#include "cli/tovaline_like.h"
+#include "support/golden.h"
+#include "support/run_program.h"
+#include "support/sample_command.h"
+
+namespace {
+
+using cli::ArgumentDescription;
+using cli::ArgumentKind;
+using cli::CommandDescription;
+using cli::CompletionDescription;
+using cli::CompletionKind;
+using cli::Name;
+using cli::ToolDescription;
+using fish_testing::Fish;
+using fish_testing::InteractiveFish;
+
+// ---------------------------------------------------------------------------------------------
+// Descriptions built by hand, so that the generator is tested on exactly the input it is given.
+
+ArgumentDescription flag(std::vector<Name> names, std::string abstract) {
+    ArgumentDescription argument;
+    argument.kind = ArgumentKind::Flag;
+    argument.isOptional = true;
+    argument.preferredName = names.front();
+    for (const Name& name : names) {
+        if (name.kind != cli::NameKind::Short) {
+            argument.preferredName = name;
+            break;
+        }
+    }
+    argument.names = std::move(names);
+    argument.valueName = argument.preferredName->name;
+    argument.abstract = std::move(abstract);
+    return argument;
+}
+
+ArgumentDescription option(std::vector<Name> names, std::string abstract,
+                           std::optional<CompletionDescription> completion = std::nullopt) {
+    ArgumentDescription argument = flag(std::move(names), std::move(abstract));
+    argument.kind = ArgumentKind::Option;
+    argument.completionKind = std::move(completion);
+    return argument;
+}
+
+ArgumentDescription positional(std::string valueName,
+                               std::optional<CompletionDescription> completion = std::nullopt) {
+    ArgumentDescription argument;
+    argument.kind = ArgumentKind::Positional;
+    argument.valueName = std::move(valueName);
+    argument.completionKind = std::move(completion);
+    return argument;
+}
+
+ArgumentDescription helpFlag() {
+    return flag({cli::shortName('h'), cli::longName("help")}, "Show help information.");
+}
+
+CompletionDescription completion(CompletionKind::Kind kind, std::vector<std::string> values = {},
+                                 std::string command = {}) {
+    return {kind, std::move(values), std::move(command)};
+}
+
+CommandDescription helpCommand(const std::vector<std::string>& superCommands) {
+    CommandDescription help;
+    help.superCommands = superCommands;
+    help.commandName = "help";
+    help.abstract = "Show subcommand help information.";
+    ArgumentDescription subcommands = positional("subcommands");
+    subcommands.isOptional = true;
+    subcommands.isRepeating = true;
+    ArgumentDescription privateHelp =
+        flag({cli::shortName('h'), cli::longName("help"), cli::singleDashName("help")}, "");
+    privateHelp.shouldDisplay = false;
+    help.arguments = {subcommands, privateHelp};
+    return help;
+}
+
+ToolDescription tovalineDescription() {
+    const cli::CommandDefinition tovaline = testing_support::tovalineLike();
+    return cli::describeTool({&tovaline});
+}
+
+ToolDescription sampleDescription() {
+    const cli::CommandDefinition sample = testing_support::sampleCommand();
+    return cli::describeTool({&sample});
+}
+
+// A command line with every completion kind, escaping-prone texts, repeating flags, options and
+// positional arguments, nested, hidden and argument-less subcommands.
+ToolDescription rigDescription() {
+    using Kind = CompletionKind::Kind;
+    ArgumentDescription verbose = flag({cli::shortName('v'), cli::longName("verbose")},
+                                       "Say more; give it twice to say even more.");
+    verbose.isRepeating = true;
+    ArgumentDescription tag = option({cli::shortName('t'), cli::longName("tag")},
+                                     "A tag to apply (repeatable).", completion(Kind::Custom));
+    tag.isRepeating = true;
+    ArgumentDescription secret = flag({cli::longName("secret")}, "Not for you.");
+    secret.shouldDisplay = false;
+
+    CommandDescription build;
+    build.superCommands = {"rig"};
+    build.commandName = "build";
+    build.abstract = R"(Build: the [main] target's "artifacts" \ nothing else)";
+    ArgumentDescription rest = positional("rest", completion(Kind::List, {"alpha", "beta"}));
+    rest.isRepeating = true;
+    build.arguments = {
+        option({cli::shortName('j'), cli::longName("jobs")}, "Jobs to run at once."),
+        positional("source"),
+        positional("target", completion(Kind::CustomDeprecated)),
+        rest,
+        positional("never", completion(Kind::File)),
+        helpFlag(),
+    };
+
+    CommandDescription add;
+    add.superCommands = {"rig", "remote"};
+    add.commandName = "add";
+    add.abstract = "Add a remote.";
+    add.arguments = {
+        positional("name", completion(Kind::CustomAsync)),
+        option({cli::longName("url")}, "", completion(Kind::ShellCommand, {}, "echo url-one")),
+        helpFlag(),
+    };
+    CommandDescription purge;
+    purge.superCommands = {"rig", "remote"};
+    purge.commandName = "purge";
+    purge.shouldDisplay = false;
+    purge.arguments = {helpFlag()};
+
+    CommandDescription remote;
+    remote.superCommands = {"rig"};
+    remote.commandName = "remote";
+    remote.abstract = "Manage remotes.";
+    remote.arguments = {flag({cli::longName("dry-run")}, "Only show what would change."),
+                        helpFlag()};
+    remote.subcommands = {add, purge, helpCommand({"rig", "remote"})};
+
+    CommandDescription internal;
+    internal.superCommands = {"rig"};
+    internal.commandName = "internal";
+    internal.shouldDisplay = false;
+    internal.arguments = {flag({cli::longName("x")}, "")};
+
+    CommandDescription nothing;
+    nothing.superCommands = {"rig"};
+    nothing.commandName = "nothing";
+
+    ToolDescription tool;
+    tool.command.commandName = "rig";
+    tool.command.abstract = "Rigs things up.";
+    tool.command.arguments = {
+        option({cli::shortName('f'), cli::longName("format")},
+               R"(Output format: 'json' or "plain" [default: plain] \ more)",
+               completion(Kind::List, {"json", "plain", "with space", "it's", "$HOME", "(x)"})),
+        option({cli::shortName('i'), cli::longName("input")}, "Read from a text file.",
+               completion(Kind::File, {"txt"})),
+        option({cli::longName("config")}, "A configuration file.",
+               completion(Kind::File, {"yml", "yaml", "o'dd"})),
+        option({cli::longName("log")}, "A log file.", completion(Kind::File)),
+        option({cli::longName("out-dir")}, "Where to write.", completion(Kind::Directory)),
+        option({cli::longName("host")}, "A host.",
+               completion(Kind::ShellCommand, {}, R"(printf '%s\n' alpha.example beta.example)")),
+        tag,
+        verbose,
+        flag({cli::singleDashName("quiet")}, "Say nothing."),
+        secret,
+        helpFlag(),
+    };
+    tool.command.subcommands = {build, remote, internal, nothing, helpCommand({"rig"})};
+    return tool;
+}
+
+#define REQUIRE_FISH(fish) \
+    if (!(fish).available()) FAIL() << "fish is not installed (tools/install-deps.sh installs it)"
+
+struct CompletionCase {
+    std::string line;
+    std::string offered;
+};
+
+void expectOffers(const Fish& fish, const std::string& script,
+                  const std::vector<CompletionCase>& cases) {
+    for (const auto& c : cases) {
+        EXPECT_EQ(fish.complete(script, c.line), c.offered) << "completing '" << c.line << "'";
+    }
+}
+
+void expectOffers(InteractiveFish& session, const std::vector<CompletionCase>& cases) {
+    for (const auto& c : cases) {
+        EXPECT_EQ(session.complete(c.line), c.offered) << "completing '" << c.line << "'";
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(FishScript, TovalineScriptIsExactlyTheShippedOne) {
+    testing_support::expectGolden("tovaline/completion.fish",
+                                  cli::generateFishScript(tovalineDescription()));
+}
+
+TEST(FishScript, RichCommandScript) {
+    testing_support::expectGolden("cli/fish/rig.fish", cli::generateFishScript(rigDescription()));
+}
+
+TEST(FishScript, SampleCommandScript) {
+    testing_support::expectGolden("cli/fish/sample-tool.fish",
+                                  cli::generateFishScript(sampleDescription()));
+}
+
+TEST(FishScript, CommandWithoutArgumentsOrSubcommands) {
+    ToolDescription bare;
+    bare.command.commandName = "bare";
+    const std::string script = cli::generateFishScript(bare);
+    EXPECT_NE(script.find("    case 'bare'\n        __bare_parse_subcommand 0 \n    end\nend\n"),
+              std::string::npos)
+        << script;
+    EXPECT_TRUE(script.ends_with("end\n\ncomplete -c 'bare' -f")) << script;
+}
+
+TEST(FishScript, DescriptionOfACommandBelowTheTopCompletesFromTheTopCommandsWord) {
+    ToolDescription tool;
+    tool.command = rigDescription().command.subcommands[1];  // rig remote
+    const std::string script = cli::generateFishScript(tool);
+    testing_support::expectGolden("cli/fish/rig-remote.fish", script);
+
+    Fish fish;
+    REQUIRE_FISH(fish);
+    expectOffers(fish, script,
+                 {
+                     {"rig --d", ""},
+                     {"rig remote --d", "--dry-run\tOnly show what would change.\n"},
+                     {"rig remote add x --u", "--url\n"},
+                 });
+}
+
+TEST(FishScript, EveryGeneratedScriptIsValidFish) {
+    Fish fish;
+    REQUIRE_FISH(fish);
+    ToolDescription remote;
+    remote.command = rigDescription().command.subcommands[1];
+    ToolDescription bare;
+    bare.command.commandName = "bare";
+    for (const auto& description :
+         {tovalineDescription(), sampleDescription(), rigDescription(), remote, bare}) {
+        const std::string path = fish.work() + "/script.fish";
+        testing_support::writeFile(path, cli::generateFishScript(description));
+        const auto result = fish.run({"--no-config", "--no-execute", path});
+        EXPECT_EQ(result.status, 0) << description.command.commandName << ": " << result.err;
+        EXPECT_EQ(result.err, "") << description.command.commandName;
+    }
+}
+
+TEST(FishScript, TovalineInFish) {
+    Fish fish;
+    REQUIRE_FISH(fish);
+    testing_support::writeFile(fish.work() + "/helpful.txt", "");
+    // Options are offered once the user starts one with a dash; a flag that is on the line
+    // already is offered no more, and the help flag's two names count as one. File names are
+    // never offered.
+    expectOffers(fish, cli::generateFishScript(tovalineDescription()),
+                 {
+                     {"tovaline ", "help\tShow subcommand help information.\n"},
+                     {"tovaline he", "help\tShow subcommand help information.\n"},
+                     {"tovaline -",
+                      "-h\tShow help information.\n"
+                      "--force\tSkip the daily run check and run regardless.\n"
+                      "--help\tShow help information.\n"},
+                     {"tovaline --f", "--force\tSkip the daily run check and run regardless.\n"},
+                     {"tovaline --force -",
+                      "-h\tShow help information.\n"
+                      "--help\tShow help information.\n"},
+                     {"tovaline --force ", "help\tShow subcommand help information.\n"},
+                     {"tovaline -h -", "--force\tSkip the daily run check and run regardless.\n"},
+                     {"tovaline --help --force -", ""},
+                     {"tovaline help ", ""},
+                     {"tovaline help he", ""},
+                     {"tovaline help -", ""},
+                 });
+}
+
+TEST(FishScript, RichCommandValuesInFish) {
+    Fish fish;
+    REQUIRE_FISH(fish);
+    const std::string script = cli::generateFishScript(rigDescription());
+    const std::string format = "\tOutput format: 'json' or \"plain\" [default: plain] \\ more\n";
+    expectOffers(fish, script,
+                 {
+                     // Each list value reaches the user as one candidate, exactly as written:
+                     // blanks, quotes, `$` and parentheses neither split nor expand it.
+                     {"rig --format ", "json" + format + "plain" + format + "with space" + format +
+                                           "it's" + format + "$HOME" + format + "(x)" + format},
+                     {"rig -f j", "json" + format},
+                     {"rig --host ", "alpha.example\tA host.\nbeta.example\tA host.\n"},
+                     {"rig remote add --url ", "url-one\n"},
+                     // A positional argument without a completion kind offers nothing, but
+                     // counts: the program's words are offered for the second one.
+                     {"rig build ", ""},
+                     // An option without a completion kind takes a value but offers none.
+                     {"rig build --jobs ", ""},
+                     // Positional values: the second offers the program's words (asked for
+                     // below), the third and every later one the list.
+                     {"rig -v build -j 4 src x ", "alpha\nbeta\n"},
+                     {"rig build src x alpha beta ", "alpha\nbeta\n"},
+                 });
+}
+
+TEST(FishScript, RichCommandOptionsAndSubcommandsInFish) {
+    Fish fish;
+    REQUIRE_FISH(fish);
+    const std::string script = cli::generateFishScript(rigDescription());
+    const std::string help = "Show help information.\n";
+    expectOffers(
+        fish, script,
+        {
+            // Hidden subcommands are not offered.
+            {"rig ",
+             "build\tBuild: the [main] target's \"artifacts\" \\ nothing else\n"
+             "help\tShow subcommand help information.\n"
+             "nothing\n"
+             "remote\tManage remotes.\n"},
+            {"rig --",
+             "--config\tA configuration file.\n"
+             "--format\tOutput format: 'json' or \"plain\" [default: plain] \\ more\n"
+             "--help\t" +
+                 help +
+                 "--host\tA host.\n"
+                 "--input\tRead from a text file.\n"
+                 "--log\tA log file.\n"
+                 "--out-dir\tWhere to write.\n"
+                 "--tag\tA tag to apply (repeatable).\n"
+                 "--verbose\tSay more; give it twice to say even more.\n"},
+            // Repeating flags and options stay on offer however often they are given; the
+            // others leave once given, whichever of their names was used.
+            {"rig -v --tag x -i a.txt --help -",
+             "-f\tOutput format: 'json' or \"plain\" [default: plain] \\ more\n"
+             "-quiet\tSay nothing.\n"
+             "-t\tA tag to apply (repeatable).\n"
+             "-v\tSay more; give it twice to say even more.\n"
+             "--config\tA configuration file.\n"
+             "--format\tOutput format: 'json' or \"plain\" [default: plain] \\ more\n"
+             "--host\tA host.\n"
+             "--log\tA log file.\n"
+             "--out-dir\tWhere to write.\n"
+             "--tag\tA tag to apply (repeatable).\n"
+             "--verbose\tSay more; give it twice to say even more.\n"},
+            {"rig --verbose --verbose --v",
+             "--verbose\tSay more; give it twice to say even more.\n"},
+            // A name with a dash inside counts as given too.
+            {"rig remote --dry-run -", "-h\t" + help + "--help\t" + help},
+            {"rig remote -",
+             "-h\t" + help + "--dry-run\tOnly show what would change.\n--help\t" + help},
+            {"rig remote ", "add\tAdd a remote.\nhelp\tShow subcommand help information.\n"},
+            {"rig remote add x --url y -", "-h\t" + help + "--help\t" + help},
+            {"rig nothing ", ""},
+            {"rig nothing -", ""},
+            {"rig help ", ""},
+            {"rig remote help -", ""},
+        });
+}
+
+TEST(FishScript, HiddenSubcommandsAreUnknownToTheScript) {
+    Fish fish;
+    REQUIRE_FISH(fish);
+    // The script knows only displayed subcommands, so the word of a hidden one counts as a
+    // positional word of its parent, which goes on offering its own options.
+    expectOffers(fish, cli::generateFishScript(rigDescription()),
+                 {
+                     {"rig remote purge --d", "--dry-run\tOnly show what would change.\n"},
+                     {"rig internal --x", ""},
+                 });
+}
+
+TEST(FishScript, RichCommandFilesAndDirectoriesInFish) {
+    Fish fish;
+    REQUIRE_FISH(fish);
+    for (const char* file : {"notes.txt", "notes.md", "a.yml", "b.yaml", "c.o'dd", "d.odd",
+                             "sub/inner.txt", "sub/inner.md"}) {
+        testing_support::writeFile(fish.work() + "/" + file, "");
+    }
+    const std::string script = cli::generateFishScript(rigDescription());
+    const std::string config = "\tA configuration file.\n";
+    expectOffers(
+        fish, script,
+        {
+            {"rig --input ", "notes.txt\tRead from a text file.\nsub/\n"},
+            {"rig --input sub/", "sub/inner.txt\tRead from a text file.\n"},
+            {"rig --config ", "a.yml" + config + "b.yaml" + config + "c.o'dd" + config + "sub/\n"},
+            {"rig --log n", "notes.md\nnotes.txt\n"},
+            {"rig --out-dir ", "sub/\tWhere to write.\n"},
+        });
+}
+
+TEST(FishScript, ProgramComputedCompletionsPassTheCommandLineToTheProgram) {
+    Fish fish;
+    REQUIRE_FISH(fish);
+    // A stand-in for the program that records how it was called.
+    const std::string log = fish.home() + "/calls";
+    testing_support::writeFile(
+        fish.bin() + "/rig",
+        "#!/bin/sh\n"
+        "{ echo \"shell=$COMPLETION_SHELL version=${COMPLETION_SHELL_VERSION:+set}\"\n"
+        "  for a in \"$@\"; do echo \"[$a]\"; done; } > '" +
+            log + "'\n",
+        0755);
+    InteractiveFish session(fish, cli::generateFishScript(rigDescription()));
+    ASSERT_TRUE(session.started());
+
+    struct Case {
+        std::string line;
+        std::string call;  // the program's arguments, one per line
+    };
+    // After the identifier: for `custom` and `customAsync` the number of tokens before the
+    // cursor and the cursor's offset in the current token, then the tokens, the current one
+    // included; an empty current token is passed as two quote characters.
+    const std::vector<Case> cases = {
+        {"rig -v --tag ", "[---completion]\n[--]\n[--tag]\n[3]\n[0]\n[rig]\n[-v]\n[--tag]\n['']\n"},
+        {"rig --tag ab", "[---completion]\n[--]\n[--tag]\n[2]\n[2]\n[rig]\n[--tag]\n[ab]\n"},
+        {"rig -t x -t y",
+         "[---completion]\n[--]\n[--tag]\n[4]\n[1]\n[rig]\n[-t]\n[x]\n[-t]\n[y]\n"},
+        // `customDeprecated` gets the tokens alone.
+        {"rig build src ",
+         "[---completion]\n[build]\n[--]\n[positional@1]\n[rig]\n[build]\n[src]\n['']\n"},
+        // The subcommands below the top command name the argument's command.
+        {"rig remote add n",
+         "[---completion]\n[remote]\n[add]\n[--]\n[positional@0]\n[3]\n[1]\n[rig]\n[remote]\n"
+         "[add]\n[n]\n"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(log);
+        session.complete(c.line);
+        EXPECT_EQ(testing_support::readFile(log), "shell=fish version=set\n" + c.call)
+            << "completing '" << c.line << "'";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The shared sample command, whose routines answer through the sample-tool program.
+
+TEST(FishScript, SampleCommandInFish) {
+    Fish fish;
+    REQUIRE_FISH(fish);
+    for (const char* file : {"a.txt", "b.md", "c.log", "d.c", "e.cpp", "sub/f.txt"}) {
+        testing_support::writeFile(fish.work() + "/" + file, "");
+    }
+    const std::string color = "\tColour: 'red', \"green\" or [blue].\n";
+    const std::string input = "\tInput file (*.txt or *.md).\n";
+    const std::string level = "\tLevel 1-3, as in -level 2.\n";
+    expectOffers(fish, cli::generateFishScript(sampleDescription()),
+                 {
+                     {"sample-tool --color ", "red" + color + "green" + color + "blue" + color},
+                     {"sample-tool -c g", "green" + color},
+                     {"sample-tool --input ", "a.txt" + input + "b.md" + input + "sub/\n"},
+                     {"sample-tool --branch ",
+                      "main\tA branch, as `git` would list it.\n"
+                      "develop\tA branch, as `git` would list it.\n"},
+                     {"sample-tool -level ", "1" + level + "2" + level + "3" + level},
+                     // After the mode, log files; the subcommands come after two positional
+                     // words, the second of them the first file.
+                     {"sample-tool fast ", "c.log\nsub/\n"},
+                     {"sample-tool fast c.log ",
+                      "build\tBuild the project: \"debug\" or 'release' [default: debug].\n"
+                      "c.log\n"
+                      "clean\tClean up: removes build/ and *.o files.\n"
+                      "help\tShow subcommand help information.\n"
+                      "remote\tManage remotes: add one, or remove-all.\n"
+                      "sub/\n"},
+                 });
+}
+
+TEST(FishScript, SampleCommandAnswersThroughItsCallback) {
+    Fish fish;
+    REQUIRE_FISH(fish);
+    fish.prependToPath(std::filesystem::path(SAMPLE_TOOL_BINARY).parent_path().string());
+    InteractiveFish session(fish, cli::generateFishScript(sampleDescription()));
+    ASSERT_TRUE(session.started());
+    const std::string name = "\tName [custom]: computed by the tool.\n";
+    const std::string remote = "\tA remote, looked up in the background.\n";
+    const std::string legacy = "\tOld-style completion (all words).\n";
+    expectOffers(
+        session,
+        {
+            // The routine gets the words, the current word's index and its prefix.
+            {"sample-tool --name al", "alice" + name + "albert" + name + "al_at2_of3" + name},
+            {"sample-tool -v --name ",
+             "alice" + name + "albert" + name + "bob" + name + "_at3_of4" + name},
+            // The asynchronous routine knows which shell asks.
+            {"sample-tool --remote u", "upstream" + remote + "u_via_fish" + remote},
+            // The deprecated form gets every word, the empty current one included.
+            {"sample-tool --legacy ", "old" + legacy + "older" + legacy + "old_3" + legacy},
+            {"sample-tool f", "fast\nf_mode1\n"},
+        });
+}
+
+}  // namespace
