@@ -1,0 +1,257 @@
+// What a user gets from `cmake --install` and from the Homebrew formula: the files in their
+// standard places, completion scripts that match the binary, a manual page that renders cleanly
+// and documents the command line, and a formula whose own test passes.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/golden.h"
+#include "support/run_program.h"
+#include "update/tools_on_path.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ProgramResult;
+using testing_support::readFile;
+using testing_support::runProgram;
+using testing_support::TemporaryDirectory;
+
+const std::string sourceDir = TOVALINE_SOURCE_DIR;
+const std::string manualPage = sourceDir + "/docs/tovaline.1";
+const std::string formula = sourceDir + "/packaging/homebrew/tovaline.rb";
+
+// The build directory is where the binary is built; its cache names the cmake that made it.
+std::string buildDirectory() { return fs::path(TOVALINE_BINARY).parent_path().string(); }
+
+std::string cmakeCommand() {
+    std::ifstream cache(buildDirectory() + "/CMakeCache.txt");
+    const std::string key = "CMAKE_COMMAND:INTERNAL=";
+    for (std::string line; std::getline(cache, line);) {
+        if (line.rfind(key, 0) == 0) return line.substr(key.size());
+    }
+    return testing_support::findOnPath("cmake").value_or("cmake");
+}
+
+ProgramResult run(std::string program, std::vector<std::string> arguments) {
+    testing_support::ProgramRun request;
+    request.program = std::move(program);
+    request.arguments = std::move(arguments);
+    return runProgram(request);
+}
+
+std::string describe(const ProgramResult& result) {
+    return "status " + std::to_string(result.status) + "\n--- standard output ---\n" + result.out +
+           "\n--- standard error ---\n" + result.err;
+}
+
+struct InstalledFile {
+    std::string path;   // below the prefix
+    std::string shell;  // the completion script's shell; empty for other files
+};
+
+const std::vector<InstalledFile> installedFiles = {
+    {"bin/tovaline", ""},
+    {"share/man/man1/tovaline.1", ""},
+    {"share/bash-completion/completions/tovaline", "bash"},
+    {"share/zsh/site-functions/_tovaline", "zsh"},
+    {"share/fish/vendor_completions.d/tovaline.fish", "fish"},
+};
+
+// One installation into a temporary prefix, shared by the tests that look at it.
+class InstallTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        prefix_ = std::make_unique<TemporaryDirectory>();
+        install_ = std::make_unique<ProgramResult>(
+            run(cmakeCommand(), {"--install", buildDirectory(), "--prefix", prefix_->path()}));
+    }
+    static void TearDownTestSuite() {
+        install_.reset();
+        prefix_.reset();
+    }
+    void SetUp() override {
+        ASSERT_EQ(install_->status, 0) << "cmake --install failed (are the completion scripts "
+                                          "built? build the default target first)\n"
+                                       << describe(*install_);
+    }
+    static std::string installed(const std::string& path) { return prefix_->path() + "/" + path; }
+
+    static inline std::unique_ptr<TemporaryDirectory> prefix_;
+    static inline std::unique_ptr<ProgramResult> install_;
+};
+
+TEST_F(InstallTest, PutsEveryFileInItsStandardPlace) {
+    for (const auto& file : installedFiles) {
+        EXPECT_TRUE(fs::is_regular_file(installed(file.path))) << file.path << " is not installed";
+    }
+    EXPECT_EQ(access(installed("bin/tovaline").c_str(), X_OK), 0)
+        << "bin/tovaline is not executable";
+    EXPECT_EQ(readFile(installed("share/man/man1/tovaline.1")), readFile(manualPage));
+}
+
+TEST_F(InstallTest, CompletionScriptsAreWhatTheInstalledBinaryPrints) {
+    for (const auto& file : installedFiles) {
+        if (file.shell.empty()) continue;
+        SCOPED_TRACE(file.shell);
+        const auto printed =
+            run(installed("bin/tovaline"), {"--generate-completion-script", file.shell});
+        ASSERT_EQ(printed.status, 0) << describe(printed);
+        EXPECT_EQ(printed.err, "");
+        // The whole script and the one line feed that ends every printed text.
+        ASSERT_GT(printed.out.size(), 1u) << "empty " << file.shell << " script";
+        EXPECT_EQ(printed.out.back(), '\n');
+        EXPECT_EQ(readFile(installed(file.path)), printed.out)
+            << file.path << " differs from what the binary prints";
+    }
+}
+
+// The formula's `test do` block, run without Homebrew against the installed prefix, which has the
+// layout Homebrew gives a formula (bin, share/man/man1, share/zsh/site-functions).
+TEST_F(InstallTest, FormulaTestBlockPassesAgainstTheInstalledFiles) {
+    TOVALINE_REQUIRE_TOOL(ruby, "ruby", "ruby");
+    const auto result = run(ruby, {sourceDir + "/packaging/homebrew/check_formula.rb", formula,
+                                   "--prefix", prefix_->path()});
+    EXPECT_EQ(result.status, 0) << describe(result);
+    EXPECT_NE(result.out.find("formula test passed"), std::string::npos) << describe(result);
+}
+
+TEST(HomebrewFormula, IsValidRuby) {
+    TOVALINE_REQUIRE_TOOL(ruby, "ruby", "ruby");
+    const auto result = run(ruby, {"-wc", formula});
+    EXPECT_EQ(result.status, 0) << describe(result);
+    EXPECT_EQ(result.out, "Syntax OK\n");
+    EXPECT_EQ(result.err, "") << "ruby warns about the formula";
+}
+
+TEST(ManualPage, RendersWithoutWarnings) {
+    TOVALINE_REQUIRE_TOOL(groff, "groff", "groff-base");
+    const auto checked = run(groff, {"-ww", "-man", "-z", manualPage});
+    EXPECT_EQ(checked.status, 0) << describe(checked);
+    EXPECT_EQ(checked.err, "");
+
+    TOVALINE_REQUIRE_TOOL(man, "man", "man-db");
+    const auto shown = run("/usr/bin/env", {"MANWIDTH=80", man, "--warnings", "-l", manualPage});
+    EXPECT_EQ(shown.status, 0) << describe(shown);
+    EXPECT_EQ(shown.err, "");
+    EXPECT_NE(shown.out.find("keep Homebrew packages current"), std::string::npos) << shown.out;
+}
+
+// The page as a reader sees it, as plain UTF-8 text without bold or underlining.
+std::string renderedManualPage(const std::string& groff) {
+    const auto rendered = run(groff, {"-man", "-Tutf8", "-P-cbou", manualPage});
+    EXPECT_EQ(rendered.status, 0) << describe(rendered);
+    return rendered.out;
+}
+
+// The text of one section: from its heading (alone on a line) to the next heading.
+std::string section(const std::string& page, const std::string& heading) {
+    const auto start = page.find("\n" + heading + "\n");
+    if (start == std::string::npos) return "";
+    const auto body = start + heading.size() + 2;
+    static const std::regex nextHeading("\n[A-Z][A-Z ]*\n");
+    std::smatch match;
+    const std::string rest = page.substr(body);
+    if (std::regex_search(rest, match, nextHeading))
+        return rest.substr(0, static_cast<std::size_t>(match.position(0)));
+    return rest;
+}
+
+TEST(ManualPage, HasTheSectionsAndFactsUsersLookFor) {
+    TOVALINE_REQUIRE_TOOL(groff, "groff", "groff-base");
+    const std::string page = renderedManualPage(groff);
+    struct Case {
+        std::string heading;
+        std::vector<std::string> mentions;
+    };
+    const std::vector<Case> cases = {
+        {"NAME", {"tovaline"}},
+        {"SYNOPSIS", {"tovaline [--force]"}},
+        {"DESCRIPTION",
+         {"brew outdated --json=v2", "brew upgrade", "Install updates? [Y/N]",
+          "No updates available", "Error: failed to run brew"}},
+        {"OPTIONS", {"--force", "--help", "--generate-completion-script"}},
+        {"EXIT STATUS", {"0", "1", "64"}},
+        {"ENVIRONMENT",
+         {"COLUMNS", "LINES", "SHELL", "XDG_STATE_HOME", "HOME", "HOMEBREW_NO_AUTO_UPDATE",
+          "HOMEBREW_NO_ASK"}},
+        {"FILES",
+         {"tovaline.json", "~/.local/state/tovaline.json", "lastRunDate", "RFC 3339",
+          "tovaline.lock"}},
+        {"EXAMPLES", {"~/.zshrc", "~/.bashrc", "~/.bash_profile", "config.fish"}},
+    };
+    for (const auto& c : cases) {
+        const std::string text = section(page, c.heading);
+        ASSERT_NE(text, "") << "no section " << c.heading << " in\n" << page;
+        // Words hyphenated at the end of a line are joined again, and every run of blanks
+        // (justification, line ends) becomes one space, before searching.
+        const std::string joined = std::regex_replace(
+            std::regex_replace(text, std::regex("\u2010\n *"), ""), std::regex("\\s+"), " ");
+        for (const auto& mention : c.mentions) {
+            EXPECT_NE(joined.find(mention), std::string::npos)
+                << c.heading << " does not mention " << mention << ":\n"
+                << text;
+        }
+    }
+}
+
+// Every option of the help screen has its entry, so the page cannot fall behind the binary.
+TEST(ManualPage, DocumentsEveryOptionOfTheHelpScreen) {
+    TOVALINE_REQUIRE_TOOL(groff, "groff", "groff-base");
+    const auto help = run("/usr/bin/env", {"COLUMNS=200", TOVALINE_BINARY, "--help"});
+    ASSERT_EQ(help.status, 0) << describe(help);
+    const std::string options = section(renderedManualPage(groff), "OPTIONS");
+
+    // The names in the labels of entry lines: the help screen's rows ("  -h, --help   Show...")
+    // and the page's tagged paragraphs ("       -h, --help").
+    const auto labelNames = [](const std::string& text, const std::string& indent) {
+        static const std::regex optionName("--?[a-z][-a-z]*");
+        std::set<std::string> names;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind(indent + "-", 0) != 0) continue;
+            const std::string label = line.substr(0, line.find("  ", indent.size()));
+            for (std::sregex_iterator it(label.begin(), label.end(), optionName), end; it != end;
+                 ++it) {
+                names.insert(it->str());
+            }
+        }
+        return names;
+    };
+    const auto listed = labelNames(help.out, "  ");
+    const auto documented = labelNames(options, "       ");
+    ASSERT_FALSE(listed.empty()) << "no options in the help screen:\n" << help.out;
+    for (const auto& name : listed) {
+        EXPECT_EQ(documented.count(name), 1u)
+            << "the manual page has no entry for " << name << ":\n"
+            << options;
+    }
+}
+
+// Commands in the examples are copied into shells: a dash rendered as a typographic hyphen or
+// minus sign, or a curly quote, would break them.
+TEST(ManualPage, ExamplesRenderAsPlainAsciiCommands) {
+    TOVALINE_REQUIRE_TOOL(groff, "groff", "groff-base");
+    const std::string examples = section(renderedManualPage(groff), "EXAMPLES");
+    ASSERT_NE(examples, "");
+    std::istringstream lines(examples);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("           ", 0) != 0) continue;  // only the indented example lines
+        for (const char c : line) {
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                ADD_FAILURE() << "non-ASCII character in the example line\n" << line;
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
