@@ -1,0 +1,59 @@
+// The fish script as the built program prints it, and as tovaline's own definition gives it.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli/description.h"
+#include "cli/fish_script.h"
+#include "support/golden.h"
+#include "support/run_program.h"
+#include "update/tovaline_command.h"
+
+namespace {
+
+const char* const kGolden = "tovaline/completion.fish";
+
+TEST(FishScriptEndToEnd, DefinitionGivesTheShippedScript) {
+    testing_support::expectGolden(
+        kGolden, cli::generateFishScript(cli::describeTool({&update::tovalineDefinition()})));
+}
+
+TEST(FishScriptEndToEnd, ProgramPrintsTheScriptAndOneLineFeed) {
+    const std::string expected =
+        testing_support::readFile(std::string(TOVALINE_GOLDEN_DIR) + "/" + kGolden) + "\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::map<std::string, std::string> environment;
+    };
+    const std::vector<Case> cases = {
+        {{"--generate-completion-script", "fish"}, {}},
+        {{"--generate-completion-script=fish"}, {{"SHELL", "/bin/zsh"}}},
+        {{"--help", "--generate-completion-script", "fish", "--bogus"}, {}},
+        {{"--generate-completion-script"}, {{"SHELL", "/usr/local/bin/fish"}}},
+        {{"--generate-completion-script", "--force"}, {{"SHELL", "fish"}}},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (const auto& argument : c.arguments) line += " " + argument;
+        SCOPED_TRACE("tovaline" + line);
+        // A home of its own, so that nothing the program might touch is the user's.
+        testing_support::TemporaryDirectory home;
+        std::map<std::string, std::string> environment = c.environment;
+        environment["HOME"] = home.path();
+        environment["PATH"] = "/usr/bin:/bin";
+        const auto result = testing_support::runProgram({.program = TOVALINE_BINARY,
+                                                         .arguments = c.arguments,
+                                                         .environment = environment,
+                                                         .input = {},
+                                                         .workingDirectory = home.path(),
+                                                         .argv0 = {}});
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.out, expected);
+    }
+}
+
+}  // namespace
