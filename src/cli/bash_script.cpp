@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "cli/completion.h"
 #include "cli/text.h"
 
 namespace cli {
@@ -242,7 +243,6 @@ constexpr std::string_view kCustomDeprecated =
     R"bash(@PREFIX@_add_completions -W "$(@PREFIX@_custom_complete @CALLBACK@)"
 )bash";
 
-constexpr std::string_view kCallbackWord = "---completion";
 constexpr std::string_view kUnknownIdentifier = "---";
 constexpr std::string_view kPositionalIdentifier = "positional@";
 
@@ -556,7 +556,7 @@ private:
     // The callback names the subcommands that lead from the top command to the argument's.
     static std::string callbackArguments(std::string_view identifier,
                                          const std::vector<std::string>& path) {
-        std::string text(kCallbackWord);
+        std::string text(kCompletionCallbackWord);
         text.push_back(' ');
         for (std::size_t i = 1; i < path.size(); ++i) text.append(path[i]).push_back(' ');
         text.append("-- ").append(identifier);
