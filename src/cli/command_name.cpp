@@ -16,8 +16,8 @@ std::string commandNameFromTypeName(std::string_view typeName) {
         const char c = typeName[i];
         if (isUpper(c)) {
             if (wordStartsAtNextCapital && !result.empty()) result.push_back('-');
-            wordStartsAtNextCapital = i + 2 < typeName.size() && isUpper(typeName[i + 1]) &&
-                                      isLower(typeName[i + 2]);
+            wordStartsAtNextCapital =
+                i + 2 < typeName.size() && isUpper(typeName[i + 1]) && isLower(typeName[i + 2]);
         } else {
             wordStartsAtNextCapital = c != '-';
         }

@@ -28,7 +28,6 @@ std::size_t editDistance(std::string_view a, std::string_view b);
 
 // The whole usage-error outcome: error line, help line, usage message and help hint. The
 // screen width is used only for the help screen that an empty command line's error shows.
-Outcome composeReport(const ParseError& error, const CommandPath& path,
-                      std::int64_t screenWidth);
+Outcome composeReport(const ParseError& error, const CommandPath& path, std::int64_t screenWidth);
 
 }  // namespace cli
