@@ -12,7 +12,10 @@ std::int64_t SystemClock::nowMilliseconds() {
 
 CivilDate SystemClock::localDate(std::int64_t seconds) {
     // localtime_r need not consult TZ by itself; tzset makes it see the zone in force now.
-    tzset();
+    if (!zoneRead_) {
+        tzset();
+        zoneRead_ = true;
+    }
     const time_t time = static_cast<time_t>(seconds);
     tm local{};
     if (localtime_r(&time, &local) == nullptr) return {};

@@ -18,17 +18,20 @@ public:
     virtual ~Clock() = default;
     // Milliseconds since 1970-01-01T00:00:00Z.
     virtual std::int64_t nowMilliseconds() = 0;
-    // The local calendar date of an instant given in seconds since the epoch, in the time zone in
-    // force at the moment of the call.
+    // The local calendar date of an instant given in seconds since the epoch, in the user's
+    // current time zone.
     virtual CivilDate localDate(std::int64_t seconds) = 0;
 };
 
-// The system's real-time clock and the C library's time zone (TZ honoured, read anew at every
-// call so that a change of zone between two calls is seen).
+// The system's real-time clock and the C library's time zone (TZ honoured). The zone is read at
+// the first localDate of each clock, so a check made with one clock uses one zone throughout.
 class SystemClock final : public Clock {
 public:
     std::int64_t nowMilliseconds() override;
     CivilDate localDate(std::int64_t seconds) override;
+
+private:
+    bool zoneRead_ = false;
 };
 
 }  // namespace platform

@@ -6,17 +6,10 @@
 
 namespace update {
 
-namespace {
-
-std::optional<std::string> recordDirectory() {
-    return platform::stateDirectory(platform::ProcessEnvironment());
-}
-
-}  // namespace
-
 SystemServices::SystemServices()
-    : record_(recordDirectory(), domainFileName),
-      lock_(recordDirectory(), "tovaline.lock"),
+    : stateDirectory_(platform::stateDirectory(platform::ProcessEnvironment())),
+      record_(stateDirectory_, domainFileName),
+      lock_(stateDirectory_, "tovaline.lock"),
       services_{console_, clock_, record_, lock_, processes_} {}
 
 }  // namespace update

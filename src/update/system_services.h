@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "update/services.h"
 
 namespace update {
@@ -12,6 +15,7 @@ public:
     Services& services() { return services_; }
 
 private:
+    std::optional<std::string> stateDirectory_;
     platform::SystemConsole console_;
     platform::SystemClock clock_;
     platform::SystemStateFile record_;

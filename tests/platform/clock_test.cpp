@@ -28,18 +28,20 @@ private:
 };
 
 TEST(SystemClock, LocalDateFollowsTheZoneInForce) {
-    platform::SystemClock clock;
     const std::int64_t instant = 1797900680;  // 2026-12-22T00:51:20Z
     {
         ZoneSetting zone("UTC0");
+        platform::SystemClock clock;
         EXPECT_EQ(clock.localDate(instant), (platform::CivilDate{2026, 12, 22}));
     }
     {
         ZoneSetting zone("TVL+5");  // five hours behind UTC
+        platform::SystemClock clock;
         EXPECT_EQ(clock.localDate(instant), (platform::CivilDate{2026, 12, 21}));
     }
     {
         ZoneSetting zone("TVL-14");
+        platform::SystemClock clock;
         EXPECT_EQ(clock.localDate(instant + 10 * 3600), (platform::CivilDate{2026, 12, 23}));
     }
 }
