@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "support/run_program.h"
 
@@ -37,6 +38,7 @@ TEST(RunLock, DestructionReleases) {
 }
 
 TEST(RunLock, AnotherProcessSeesItHeld) {
+    if (access("/usr/bin/flock", X_OK) != 0) GTEST_SKIP() << "no flock(1) here";
     TemporaryDirectory temporary;
     FileRunLock held(temporary.path(), "tovaline.lock");
     ASSERT_EQ(held.tryAcquire(), Attempt::acquired);
