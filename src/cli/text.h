@@ -23,7 +23,8 @@ struct ScreenSize {
 ScreenSize queryScreenSize(const platform::Environment& environment,
                            const platform::Terminal& terminal);
 
-// Wraps `text` to `width` behind `indent` spaces; empty when less than one column is left.
+// Wraps `text` to `width` behind `indent` spaces; empty when less than one column is left. A
+// negative indent counts as none. One pass over the text, whatever the width.
 std::string wrapText(std::string_view text, std::int64_t width, std::int64_t indent = 0);
 
 // Puts `count` spaces in front of every non-empty line.
