@@ -83,6 +83,9 @@ constexpr std::string_view kFunctionEnd = R"zsh(
 // and everything after it belongs to that subcommand.
 constexpr std::string_view kSubcommandSpecs[] = {"'(-): :->command'", "'(-)*:: :->arg'"};
 
+// The message of a value that has no value name.
+constexpr std::string_view kEmptyMessage = " ";
+
 constexpr std::string_view kSubcommandHandler = R"zsh(    case "${state}" in
     command)
         local -ar subcommands=(
@@ -90,7 +93,7 @@ constexpr std::string_view kSubcommandHandler = R"zsh(    case "${state}" in
         _describe -V subcommand subcommands
         ;;
     arg)
-        case "${words[1]}" in
+@SHIFT@        case "${words[1]}" in
         @LABELS@)
             "@FUNCTION@_${words[1]}"
             ;;
@@ -99,6 +102,11 @@ constexpr std::string_view kSubcommandHandler = R"zsh(    case "${state}" in
     esac
 )zsh";
 constexpr std::string_view kSubcommandEntry = "'@NAME@:@ABSTRACT@'";
+// The rest specification hands the subcommand all normal words, the command's own positional
+// arguments included; those are dropped so that the subcommand's name comes first.
+constexpr std::string_view kSkipPositionalWords = R"zsh(        shift @COUNT@ words
+        (( CURRENT -= @COUNT@ ))
+)zsh";
 
 // Actions of argument specifications, by completion kind, and the set-up line of a list.
 constexpr std::string_view kListAction = R"zsh({@PREFIX@_complete "${@VARIABLE@[@]}"})zsh";
@@ -123,6 +131,21 @@ using Holes = std::initializer_list<std::pair<std::string_view, std::string_view
 
 bool isHoleCharacter(char c) { return (c >= 'A' && c <= 'Z') || c == '_'; }
 
+// The value of the hole that starts at `position`, and the length of the hole; nothing when no
+// hole of `holes` starts there.
+std::optional<std::pair<std::string_view, std::size_t>> holeAt(std::string_view text,
+                                                               std::size_t position, Holes holes) {
+    if (text[position] != '@') return std::nullopt;
+    std::size_t end = position + 1;
+    while (end < text.size() && isHoleCharacter(text[end])) ++end;
+    if (end == position + 1 || end == text.size() || text[end] != '@') return std::nullopt;
+    const std::string_view name = text.substr(position + 1, end - position - 1);
+    for (const auto& [hole, value] : holes) {
+        if (hole == name) return std::pair{value, end + 1 - position};
+    }
+    return std::nullopt;
+}
+
 // Replaces every @NAME@ of `text` that `holes` names; everything else stays as it is, and
 // filled-in values are not scanned again.
 std::string fill(std::string_view text, Holes holes) {
@@ -130,24 +153,13 @@ std::string fill(std::string_view text, Holes holes) {
     result.reserve(text.size());
     std::size_t position = 0;
     while (position < text.size()) {
-        const char c = text[position];
-        if (c == '@') {
-            std::size_t end = position + 1;
-            while (end < text.size() && isHoleCharacter(text[end])) ++end;
-            if (end > position + 1 && end < text.size() && text[end] == '@') {
-                const std::string_view name = text.substr(position + 1, end - position - 1);
-                for (const auto& [hole, value] : holes) {
-                    if (hole == name) {
-                        result.append(value);
-                        position = end + 1;
-                        break;
-                    }
-                }
-                if (position == end + 1) continue;
-            }
+        if (const auto hole = holeAt(text, position, holes)) {
+            result.append(hole->first);
+            position += hole->second;
+        } else {
+            result.push_back(text[position]);
+            ++position;
         }
-        result.push_back(c);
-        ++position;
     }
     return result;
 }
@@ -306,10 +318,12 @@ private:
     std::string function(const CommandDescription& command, const CommandPlace& place) const {
         std::vector<std::string> setUps;
         std::vector<std::string> specs;
-        argumentSpecs(command, place, specs, setUps);
         const auto subcommands = displayedSubcommands(command);
-        if (!subcommands.empty())
+        const std::size_t positionalSpecs =
+            argumentSpecs(command, place, !subcommands.empty(), specs, setUps);
+        if (!subcommands.empty()) {
             specs.insert(specs.end(), std::begin(kSubcommandSpecs), std::end(kSubcommandSpecs));
+        }
 
         std::string text = fill(kFunctionStart, {{"FUNCTION", functionName(place)}});
         if (&command == &top_) text.append(kTopCommandSetUp);
@@ -318,13 +332,15 @@ private:
         text.append(kArgumentSpecsStart);
         text.append(indentLines(lines(specs), 8));
         text.append(kArgumentSpecsEnd);
-        if (!subcommands.empty()) text.append(subcommandHandler(subcommands, place));
+        if (!subcommands.empty()) {
+            text.append(subcommandHandler(subcommands, positionalSpecs, place));
+        }
         text.append(kFunctionEnd);
         return text;
     }
 
     static std::string subcommandHandler(const std::vector<const CommandDescription*>& subcommands,
-                                         const CommandPlace& place) {
+                                         std::size_t positionalSpecs, const CommandPlace& place) {
         std::vector<std::string> entries;
         std::vector<std::string> names;
         for (const CommandDescription* subcommand : subcommands) {
@@ -333,17 +349,27 @@ private:
                                         {"ABSTRACT", singleQuoteEscaped(subcommand->abstract)}}));
             names.push_back(subcommand->commandName);
         }
+        const std::string skip =
+            positionalSpecs == 0
+                ? std::string()
+                : fill(kSkipPositionalWords, {{"COUNT", std::to_string(positionalSpecs)}});
         return fill(kSubcommandHandler, {{"ENTRIES", indentLines(lines(entries), 12)},
+                                         {"SHIFT", skip},
                                          {"LABELS", join(names, "|")},
                                          {"FUNCTION", functionName(place)}});
     }
 
     // The specifications of the command's displayed arguments, in argument order, and the
-    // set-up lines their actions need. Positional arguments after a repeating one could never
-    // receive a word, so they get none.
-    void argumentSpecs(const CommandDescription& command, const CommandPlace& place,
-                       std::vector<std::string>& specs, std::vector<std::string>& setUps) const {
+    // set-up lines their actions need; returns the number of positional specifications.
+    // Positional arguments after a repeating one could never receive a word, so they get none.
+    // In a command with subcommands the words after its single positional arguments belong to
+    // a subcommand: _arguments accepts only one specification for all remaining words, and
+    // there it is the subcommand's.
+    std::size_t argumentSpecs(const CommandDescription& command, const CommandPlace& place,
+                              bool hasSubcommands, std::vector<std::string>& specs,
+                              std::vector<std::string>& setUps) const {
         std::size_t positionalIndex = 0;
+        std::size_t positionalSpecs = 0;
         bool repeatingPositionalSeen = false;
         for (const auto& argument : command.arguments) {
             std::string identifier(kUnknownIdentifier);
@@ -355,6 +381,10 @@ private:
             }
             if (!argument.shouldDisplay) continue;
             if (!isNamed(argument) && repeatingPositionalSeen) continue;
+            if (!isNamed(argument) && argument.isRepeating && hasSubcommands) {
+                repeatingPositionalSeen = true;
+                continue;
+            }
 
             std::string spec = "'";
             if (isNamed(argument)) {
@@ -366,12 +396,17 @@ private:
             if (argument.kind != ArgumentKind::Flag) {
                 const Action action = this->action(argument, identifier, place);
                 if (action.setUp) setUps.push_back(*action.setUp);
-                spec.append(":").append(specEscaped(argument.valueName));
+                // An empty message would turn "::" into the mark of an optional value.
+                spec.append(":").append(argument.valueName.empty()
+                                            ? std::string(kEmptyMessage)
+                                            : specEscaped(argument.valueName));
                 spec.append(":").append(action.text);
             }
             spec.push_back('\'');
             specs.push_back(std::move(spec));
+            if (!isNamed(argument)) ++positionalSpecs;
         }
+        return positionalSpecs;
     }
 
     // The names and description of a flag or option. Several names exclude each other unless

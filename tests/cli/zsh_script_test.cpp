@@ -2,20 +2,65 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "cli/description.h"
+#include "cli/model.h"
+#include "cli/zsh_session.h"
 #include "support/golden.h"
+#include "support/run_program.h"
+#include "support/sample_command.h"
 
 namespace {
 
 using cli::ArgumentDescription;
 using cli::ArgumentKind;
 using cli::CommandDescription;
+using cli::CompletionDescription;
+using cli::CompletionKind;
+using cli::longName;
+using cli::Name;
+using cli::shortName;
+using cli::singleDashName;
 using cli::ToolDescription;
+using testing_support::completeInZsh;
+using testing_support::ZshCompletion;
+using testing_support::ZshCompletionRequest;
 
-ArgumentDescription flagDescription(std::vector<cli::Name> names, std::string abstract,
-                                    bool shouldDisplay = true) {
+// tovaline's command line as the program defines it: one flag, default help names.
+cli::CommandDefinition tovalineCommand() {
+    cli::CommandDefinition command;
+    command.typeName = "Tovaline";
+    cli::ArgumentDefinition force;
+    force.kind = ArgumentKind::Flag;
+    force.names = {longName("force")};
+    force.key = "force";
+    force.help = "Skip the daily run check and run regardless.";
+    command.arguments.push_back(force);
+    return command;
+}
+
+std::string tovalineScript() {
+    const cli::CommandDefinition command = tovalineCommand();
+    return cli::generateZshScript(cli::describeTool({&command}));
+}
+
+std::string sampleScript() {
+    const cli::CommandDefinition command = testing_support::sampleCommand();
+    return cli::generateZshScript(cli::describeTool({&command}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// A description built by hand, for shapes and texts that no real command needs to have: every
+// escaping rule, repeating options with each kind of strategy, positional arguments around a
+// repeating one, hidden arguments, nested and hidden subcommands, a command with no arguments.
+
+ArgumentDescription named(ArgumentKind kind, std::vector<Name> names, std::string valueName,
+                          std::string abstract) {
     ArgumentDescription argument;
-    argument.kind = ArgumentKind::Flag;
+    argument.kind = kind;
     argument.isOptional = true;
     argument.names = std::move(names);
     for (const auto& name : argument.names) {
@@ -24,40 +69,297 @@ ArgumentDescription flagDescription(std::vector<cli::Name> names, std::string ab
             break;
         }
     }
-    if (!argument.preferredName) argument.preferredName = argument.names.front();
-    argument.valueName = argument.preferredName->name;
+    if (!argument.preferredName && !argument.names.empty()) {
+        argument.preferredName = argument.names.front();
+    }
+    argument.valueName = std::move(valueName);
     argument.abstract = std::move(abstract);
-    argument.shouldDisplay = shouldDisplay;
     return argument;
 }
 
-ToolDescription tovalineDescription() {
+ArgumentDescription positional(std::string valueName, std::string abstract) {
+    ArgumentDescription argument;
+    argument.kind = ArgumentKind::Positional;
+    argument.valueName = std::move(valueName);
+    argument.abstract = std::move(abstract);
+    return argument;
+}
+
+CompletionDescription completion(CompletionKind::Kind kind, std::vector<std::string> values = {},
+                                 std::string command = {}) {
+    return {kind, std::move(values), std::move(command)};
+}
+
+CommandDescription command(std::vector<std::string> superCommands, std::string name,
+                           std::string abstract) {
+    CommandDescription description;
+    description.superCommands = std::move(superCommands);
+    description.commandName = std::move(name);
+    description.abstract = std::move(abstract);
+    return description;
+}
+
+ToolDescription edgeDescription() {
+    using Kind = CompletionKind::Kind;
     ToolDescription tool;
     CommandDescription& root = tool.command;
-    root.commandName = "tovaline";
+    root.commandName = "edge";
+
+    auto format =
+        named(ArgumentKind::Option, {longName("format")}, "fmt:x", R"(Say "it's" [a:b] \ c)");
+    format.completionKind = completion(
+        Kind::List, {"plain", "with space", "it's", "a:b", R"(back\slash)", "", "$HOME"});
+    root.arguments.push_back(format);
+
+    auto output = named(ArgumentKind::Option, {shortName('o')}, "out", "Output archive.");
+    output.completionKind = completion(Kind::File, {"tar.gz", "zip"});
+    root.arguments.push_back(output);
+
+    auto define = named(ArgumentKind::Option, {shortName('D'), longName("define")}, "name=value",
+                        "Define a name; repeat for more.");
+    define.isRepeating = true;
+    root.arguments.push_back(define);
+
+    auto items = named(ArgumentKind::Option, {shortName('i'), longName("items")}, "item",
+                       "Several items at once.");
+    items.isRepeating = true;
+    items.parsingStrategy = cli::ParsingStrategy::UpToNextOption;
+    root.arguments.push_back(items);
+
+    auto always = named(ArgumentKind::Option, {longName("always")}, "word", "Takes any word.");
+    always.isRepeating = true;
+    always.parsingStrategy = cli::ParsingStrategy::Unconditional;
+    root.arguments.push_back(always);
+
+    auto verbose = named(ArgumentKind::Flag, {shortName('v')}, "v", "More output.");
+    verbose.isRepeating = true;
+    root.arguments.push_back(verbose);
+
+    root.arguments.push_back(named(ArgumentKind::Flag, {longName("quiet")}, "quiet", ""));
+
+    auto hidden = named(ArgumentKind::Option, {longName("hidden-list")}, "h", "Hidden.");
+    hidden.shouldDisplay = false;
+    hidden.completionKind = completion(Kind::List, {"never"});
+    root.arguments.push_back(hidden);
+
+    auto unnamed = named(ArgumentKind::Option, {longName("unnamed")}, "", "No preferred name.");
+    unnamed.preferredName.reset();
+    unnamed.completionKind = completion(Kind::Custom);
+    root.arguments.push_back(unnamed);
+
+    auto shell = named(ArgumentKind::Option, {longName("shell")}, "line", "From a command.");
+    shell.completionKind = completion(Kind::ShellCommand, {}, R"(printf '%s\n' "a b" c)");
+    root.arguments.push_back(shell);
+
+    auto level = named(ArgumentKind::Option, {singleDashName("level-x")}, "n", "Level.");
+    level.completionKind = completion(Kind::List, {"1", "2"});
+    root.arguments.push_back(level);
+
+    auto old = named(ArgumentKind::Option, {longName("old")}, "v", "Old style.");
+    old.completionKind = completion(Kind::CustomDeprecated);
+    root.arguments.push_back(old);
+
+    auto later = named(ArgumentKind::Option, {longName("later")}, "v", "In the background.");
+    later.completionKind = completion(Kind::CustomAsync);
+    root.arguments.push_back(later);
+
     root.arguments.push_back(
-        flagDescription({cli::longName("force")}, "Skip the daily run check and run regardless."));
-    root.arguments.push_back(
-        flagDescription({cli::shortName('h'), cli::longName("help")}, "Show help information."));
-    CommandDescription help;
-    help.superCommands = {"tovaline"};
-    help.commandName = "help";
-    help.abstract = "Show subcommand help information.";
-    ArgumentDescription subcommands;
-    subcommands.kind = ArgumentKind::Positional;
-    subcommands.isOptional = true;
-    subcommands.isRepeating = true;
-    subcommands.valueName = "subcommands";
-    help.arguments.push_back(subcommands);
-    help.arguments.push_back(flagDescription(
-        {cli::shortName('h'), cli::longName("help"), cli::singleDashName("help")}, "", false));
-    root.subcommands.push_back(help);
+        named(ArgumentKind::Flag, {shortName('h'), longName("help")}, "help", "Show help."));
+
+    const std::vector<std::string> top = {"edge"};
+    auto colon = command(top, "sub:colon", "It's here: [really]");
+    colon.arguments.push_back(named(ArgumentKind::Flag, {longName("all")}, "all", "All of it."));
+    auto secret = positional("secret", "Hidden, but counted.");
+    secret.shouldDisplay = false;
+    colon.arguments.push_back(secret);
+    auto first = positional("first-word", "The first word.");
+    first.completionKind = completion(Kind::Custom);
+    colon.arguments.push_back(first);
+    auto choice = positional("choice value", "A choice.");
+    choice.completionKind = completion(Kind::List, {"x", "y"});
+    colon.arguments.push_back(choice);
+    auto rest = positional("", "Directories.");
+    rest.isRepeating = true;
+    rest.completionKind = completion(Kind::Directory);
+    colon.arguments.push_back(rest);
+    auto never = positional("never", "After the repeating one.");
+    never.completionKind = completion(Kind::List, {"unreachable"});
+    colon.arguments.push_back(never);
+    root.subcommands.push_back(colon);
+
+    // Its own positional arguments come before the subcommand; a repeating one would leave no
+    // word for the subcommand.
+    auto nested = command(top, "nested", "Has subcommands.");
+    auto target = positional("target", "A target.");
+    target.completionKind = completion(Kind::List, {"t1", "t2"});
+    nested.arguments.push_back(target);
+    auto extras = positional("extras", "Swallowed by the subcommand.");
+    extras.isRepeating = true;
+    extras.completionKind = completion(Kind::List, {"unreachable"});
+    nested.arguments.push_back(extras);
+    auto deep = command({"edge", "nested"}, "deep", "Deepest.");
+    auto deepOption = named(ArgumentKind::Option, {longName("pick")}, "pick", "Picked by edge.");
+    deepOption.completionKind = completion(Kind::Custom);
+    deep.arguments.push_back(deepOption);
+    auto deepList = named(ArgumentKind::Option, {longName("format")}, "fmt", "Shadowing list.");
+    deepList.completionKind = completion(Kind::List, {"json"});
+    deep.arguments.push_back(deepList);
+    nested.subcommands.push_back(deep);
+    auto secretCommand = command({"edge", "nested"}, "secret", "Hidden.");
+    secretCommand.shouldDisplay = false;
+    secretCommand.subcommands.push_back(command({"edge", "nested", "secret"}, "inner", "Inner."));
+    nested.subcommands.push_back(secretCommand);
+    root.subcommands.push_back(nested);
+
+    root.subcommands.push_back(command(top, "empty", ""));
+    auto hiddenCommand = command(top, "hidden", "Not listed.");
+    hiddenCommand.shouldDisplay = false;
+    root.subcommands.push_back(hiddenCommand);
     return tool;
 }
 
+// ---------------------------------------------------------------------------------------------
+// The scripts
+
 TEST(ZshScript, TovalineScriptIsTheListedOne) {
-    testing_support::expectGolden("tovaline/completion.zsh",
-                                  cli::generateZshScript(tovalineDescription()));
+    testing_support::expectGolden("tovaline/completion.zsh", tovalineScript());
+}
+
+TEST(ZshScript, SampleAndEdgeScriptsMatchTheirGoldenFiles) {
+    testing_support::expectGolden("cli/zsh/sample-tool.zsh", sampleScript());
+    testing_support::expectGolden("cli/zsh/edge.zsh", cli::generateZshScript(edgeDescription()));
+}
+
+TEST(ZshScript, EveryScriptIsValidZsh) {
+    const cli::CommandDefinition bare = [] {
+        cli::CommandDefinition definition;
+        definition.typeName = "Bare";
+        definition.helpNames = std::vector<Name>{};
+        return definition;
+    }();
+    const std::vector<std::pair<std::string, std::string>> scripts = {
+        {"tovaline", tovalineScript()},
+        {"sample-tool", sampleScript()},
+        {"edge", cli::generateZshScript(edgeDescription())},
+        {"bare", cli::generateZshScript(cli::describeTool({&bare}))},
+    };
+    for (const auto& [name, script] : scripts) {
+        EXPECT_EQ(testing_support::zshSyntaxErrors(script), "") << name << "\n" << script;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Real zsh: what a user pressing Tab is offered
+
+struct OfferCase {
+    std::string line;
+    std::vector<std::string> matches;
+    std::vector<std::string> setUpLines = {};
+    std::vector<std::string> displays = {};  // when not empty: exactly these listing lines
+};
+
+void expectOffers(const std::string& script, const std::string& commandName,
+                  const std::vector<OfferCase>& cases, const ZshCompletionRequest& base = {}) {
+    for (const auto& c : cases) {
+        ZshCompletionRequest request = base;
+        request.script = script;
+        request.commandName = commandName;
+        request.line = c.line;
+        request.setUpLines = c.setUpLines;
+        const ZshCompletion completion = completeInZsh(request);
+        SCOPED_TRACE("line: '" + c.line + "'\n" + completion.diagnostics);
+        ASSERT_TRUE(completion.finished);
+        EXPECT_EQ(completion.matches, c.matches);
+        if (!c.displays.empty()) {
+            EXPECT_EQ(completion.displays, c.displays);
+        }
+    }
+}
+
+TEST(ZshScriptInZsh, TovalineOffersItsFlagsAndTheHelpSubcommand) {
+    // zsh offers options only once a dash is typed, unless the user's style says otherwise.
+    const std::vector<std::string> optionsWithoutDash = {
+        "zstyle ':completion:*' prefix-needed false"};
+    expectOffers(tovalineScript(), "tovaline",
+                 {
+                     {"tovaline ", {"help"}, {}, {"help  -- Show subcommand help information."}},
+                     {"tovaline ", {"--force", "--help", "-h", "help"}, optionsWithoutDash},
+                     {"tovaline -", {"--force", "--help", "-h"}},
+                     {"tovaline --force -", {"--help", "-h"}},
+                     {"tovaline -h -", {"--force"}},
+                     {"tovaline --help -", {"--force"}},
+                     {"tovaline --force --", {"--help"}},
+                     {"tovaline help ", {}},
+                     {"tovaline help -", {}},
+                 });
+}
+
+TEST(ZshScriptInZsh, SampleToolOffersValuesSubcommandsAndFiles) {
+    testing_support::TemporaryDirectory work;
+    for (const char* file : {"a.txt", "b.md", "c.log", "sub/d.txt"}) {
+        testing_support::writeFile(work.path() + "/" + file, "");
+    }
+    ZshCompletionRequest base;
+    base.workingDirectory = work.path();
+    expectOffers(
+        sampleScript(), "sample-tool",
+        {
+            {"sample-tool --color ", {"blue", "green", "red"}},
+            {"sample-tool -c g", {"green"}},
+            {"sample-tool -level ", {"1", "2", "3"}},
+            {"sample-tool --branch ", {"develop", "main"}},
+            {"sample-tool --input ", {"a.txt", "b.md", "sub"}},
+            {"sample-tool --dir ", {"sub"}},
+            {"sample-tool --de", {}},
+            {"sample-tool -I x -",
+             {"--branch", "--color",  "--dir",  "--dry-run", "--help",   "--include", "--input",
+              "--jobs",   "--legacy", "--name", "--output",  "--remote", "--version", "-I",
+              "-c",       "-h",       "-i",     "-j",        "-level",   "-n",        "-v"}},
+            // The mode comes first, then a subcommand; the hidden one is not offered.
+            {"sample-tool fast ", {"build", "clean", "help", "remote"}},
+            {"sample-tool fast in", {}},
+            {"sample-tool fast build --target ", {"debug", "release"}},
+            {"sample-tool fast build --", {"--clean", "--help", "--target", "--version"}},
+            {"sample-tool fast build ", {"sub"}},
+            {"sample-tool fast remote ", {"add", "remove-all"}},
+            {"sample-tool fast remote remove-all -", {"--force", "--version", "-f"}},
+        },
+        base);
+}
+
+TEST(ZshScriptInZsh, EdgeValuesArriveLiterallyAndSubcommandsNest) {
+    expectOffers(cli::generateZshScript(edgeDescription()), "edge",
+                 {
+                     {"edge --format ",
+                      {"", "$HOME", "a:b", R"(back\slash)", "it's", "plain", "with space"}},
+                     {"edge --format a", {"a:b"}},
+                     {"edge -level-x ", {"1", "2"}},
+                     {"edge ", {"empty", "nested", "sub:colon"}},
+                     {"edge nested ", {"t1", "t2"}},
+                     {"edge nested t1 ", {"deep"}},
+                     {"edge nested t1 deep --format ", {"json"}},
+                     {"edge sub:colon w ", {"x", "y"}},
+                     {"edge empty -", {}},
+                 });
+}
+
+// The script runs the program itself for the custom kinds; each routine of the sample answers
+// with words that show what it was given.
+TEST(ZshScriptInZsh, CustomCompletionsRoundTripThroughTheProgram) {
+    ZshCompletionRequest base;
+    base.pathDirectories = {std::filesystem::path(SAMPLE_TOOL_BINARY).parent_path().string()};
+    expectOffers(sampleScript(), "sample-tool",
+                 {
+                     {"sample-tool --name al", {"al_at2_of3", "albert", "alice"}},
+                     {"sample-tool -n ", {"_at2_of3", "albert", "alice", "bob"}},
+                     {"sample-tool -v --name b", {"b_at3_of4", "bob"}},
+                     {"sample-tool --remote ", {"_via_zsh", "origin", "upstream"}},
+                     {"sample-tool --legacy ", {"old", "old_3", "older"}},
+                     {"sample-tool ", {"_mode1", "fast", "slow"}},
+                     {"sample-tool s", {"s_mode1", "slow"}},
+                     {"sample-tool fast remote add ho", {"ho_last_ho", "home"}},
+                 },
+                 base);
 }
 
 }  // namespace
