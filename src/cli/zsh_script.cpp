@@ -120,6 +120,9 @@ constexpr std::string_view kCustomAction =
     R"zsh({@PREFIX@_custom_complete @CALLBACK@ "${current_word_index}" "$(@PREFIX@_cursor_index_in_current_word)"})zsh";
 constexpr std::string_view kCustomDeprecatedAction = "{@PREFIX@_custom_complete @CALLBACK@}";
 
+// Characters that _files would not take literally in a file-name extension.
+constexpr std::string_view kGlobSpecialCharacters = "\\'\"*?[]()<>|#~^ \t\n$`{};&!=";
+
 constexpr std::string_view kCallbackWord = "---completion";
 constexpr std::string_view kUnknownIdentifier = "---";
 constexpr std::string_view kPositionalIdentifier = "positional@";
@@ -187,6 +190,18 @@ std::string backslashEscaped(std::string_view text, std::string_view special) {
     result.reserve(text.size());
     for (const char c : text) {
         if (c == '\\' || special.find(c) != std::string_view::npos) result.push_back('\\');
+        result.push_back(c);
+    }
+    return result;
+}
+
+// Makes every character of `text` that a pattern or a word list would treat specially stand
+// for itself.
+std::string globEscaped(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    for (const char c : text) {
+        if (kGlobSpecialCharacters.find(c) != std::string_view::npos) result.push_back('\\');
         result.push_back(c);
     }
     return result;
@@ -438,6 +453,8 @@ private:
                 return {};
             case Kind::List: {
                 const std::string variable = listVariableName(argument);
+                // Each value is a candidate as it stands; unescaped, _describe would read a
+                // colon in it as the start of a description.
                 std::vector<std::string> values;
                 for (const auto& value : completion.values) {
                     values.push_back("'" + describeEscaped(value) + "'");
@@ -447,9 +464,13 @@ private:
             }
             case Kind::File: {
                 if (completion.values.empty()) return {std::string(kAnyFileAction), {}};
+                // _files reads the patterns as globs, between single quotes inside the action,
+                // which itself stands between single quotes: an extension is escaped for all
+                // three, so that it matches only itself.
                 std::vector<std::string> patterns;
                 for (const auto& extension : completion.values) {
-                    patterns.push_back("*." + singleQuoteEscaped(extension));
+                    patterns.push_back(
+                        "*." + singleQuoteEscaped(singleQuoteEscaped(globEscaped(extension))));
                 }
                 return {fill(kFileWithExtensionsAction, {{"PATTERNS", join(patterns, " ")}}), {}};
             }

@@ -112,7 +112,7 @@ ToolDescription edgeDescription() {
     root.arguments.push_back(format);
 
     auto output = named(ArgumentKind::Option, {shortName('o')}, "out", "Output archive.");
-    output.completionKind = completion(Kind::File, {"tar.gz", "zip"});
+    output.completionKind = completion(Kind::File, {"tar.gz", "zip", "it's"});
     root.arguments.push_back(output);
 
     auto define = named(ArgumentKind::Option, {shortName('D'), longName("define")}, "name=value",
@@ -328,6 +328,12 @@ TEST(ZshScriptInZsh, SampleToolOffersValuesSubcommandsAndFiles) {
 }
 
 TEST(ZshScriptInZsh, EdgeValuesArriveLiterallyAndSubcommandsNest) {
+    testing_support::TemporaryDirectory work;
+    for (const char* file : {"a.tar.gz", "b.zip", "c.txt", "d.it's", "dir/e"}) {
+        testing_support::writeFile(work.path() + "/" + file, "");
+    }
+    ZshCompletionRequest base;
+    base.workingDirectory = work.path();
     expectOffers(cli::generateZshScript(edgeDescription()), "edge",
                  {
                      {"edge --format ",
@@ -340,7 +346,11 @@ TEST(ZshScriptInZsh, EdgeValuesArriveLiterallyAndSubcommandsNest) {
                      {"edge nested t1 deep --format ", {"json"}},
                      {"edge sub:colon w ", {"x", "y"}},
                      {"edge empty -", {}},
-                 });
+                     // File names come quoted the way they are inserted.
+                     {"edge -o ", {"a.tar.gz", "b.zip", R"(d.it\'s)", "dir"}},
+                     {"edge sub:colon w x ", {"dir"}},
+                 },
+                 base);
 }
 
 // The script runs the program itself for the custom kinds; each routine of the sample answers

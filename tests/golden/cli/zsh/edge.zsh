@@ -44,7 +44,7 @@ _edge() {
     local -ar __level_x=('1' '2')
     local -ar arg_specs=(
         '--format[Say "it'\''s" \[a\:b\] \\ c]:fmt\:x:{__edge_complete "${___format[@]}"}'
-        '-o[Output archive.]:out:_files -g '\''*.tar.gz *.zip'\'''
+        '-o[Output archive.]:out:_files -g '\''*.tar.gz *.zip *.it\'\''\'\'''\''s'\'''
         '*'{-D,--define}'[Define a name; repeat for more.]:name=value:'
         '(-i --items)'{-i,--items}'[Several items at once.]:item:'
         '*--always[Takes any word.]:word:'
