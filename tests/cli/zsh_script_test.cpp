@@ -258,6 +258,11 @@ struct OfferCase {
     std::vector<std::string> displays = {};  // when not empty: exactly these listing lines
 };
 
+// Where the sample's program lies, to be put on PATH: its script runs it by the command's name.
+std::string sampleToolDirectory() {
+    return std::filesystem::path(SAMPLE_TOOL_BINARY).parent_path().string();
+}
+
 void expectOffers(const std::string& script, const std::string& commandName,
                   const std::vector<OfferCase>& cases, const ZshCompletionRequest& base = {}) {
     for (const auto& c : cases) {
@@ -269,6 +274,7 @@ void expectOffers(const std::string& script, const std::string& commandName,
         const ZshCompletion completion = completeInZsh(request);
         SCOPED_TRACE("line: '" + c.line + "'\n" + completion.diagnostics);
         ASSERT_TRUE(completion.finished);
+        EXPECT_EQ(completion.errors, "");
         EXPECT_EQ(completion.matches, c.matches);
         if (!c.displays.empty()) {
             EXPECT_EQ(completion.displays, c.displays);
@@ -301,30 +307,32 @@ TEST(ZshScriptInZsh, SampleToolOffersValuesSubcommandsAndFiles) {
     }
     ZshCompletionRequest base;
     base.workingDirectory = work.path();
-    expectOffers(
-        sampleScript(), "sample-tool",
-        {
-            {"sample-tool --color ", {"blue", "green", "red"}},
-            {"sample-tool -c g", {"green"}},
-            {"sample-tool -level ", {"1", "2", "3"}},
-            {"sample-tool --branch ", {"develop", "main"}},
-            {"sample-tool --input ", {"a.txt", "b.md", "sub"}},
-            {"sample-tool --dir ", {"sub"}},
-            {"sample-tool --de", {}},
-            {"sample-tool -I x -",
-             {"--branch", "--color",  "--dir",  "--dry-run", "--help",   "--include", "--input",
-              "--jobs",   "--legacy", "--name", "--output",  "--remote", "--version", "-I",
-              "-c",       "-h",       "-i",     "-j",        "-level",   "-n",        "-v"}},
-            // The mode comes first, then a subcommand; the hidden one is not offered.
-            {"sample-tool fast ", {"build", "clean", "help", "remote"}},
-            {"sample-tool fast in", {}},
-            {"sample-tool fast build --target ", {"debug", "release"}},
-            {"sample-tool fast build --", {"--clean", "--help", "--target", "--version"}},
-            {"sample-tool fast build ", {"sub"}},
-            {"sample-tool fast remote ", {"add", "remove-all"}},
-            {"sample-tool fast remote remove-all -", {"--force", "--version", "-f"}},
-        },
-        base);
+    base.pathDirectories = {sampleToolDirectory()};
+    expectOffers(sampleScript(), "sample-tool",
+                 {
+                     {"sample-tool --color ", {"blue", "green", "red"}},
+                     {"sample-tool -c g", {"green"}},
+                     {"sample-tool -level ", {"1", "2", "3"}},
+                     {"sample-tool --branch ", {"develop", "main"}},
+                     {"sample-tool --input ", {"a.txt", "b.md", "sub"}},
+                     {"sample-tool --dir ", {"sub"}},
+                     // Hidden options are not offered; the mode's routine answers for any word.
+                     {"sample-tool --de", {"--de_mode1"}},
+                     {"sample-tool -I x -",
+                      {"--branch",  "--color", "--dir",    "--dry-run", "--help",   "--include",
+                       "--input",   "--jobs",  "--legacy", "--name",    "--output", "--remote",
+                       "--version", "-I",      "-_mode3",  "-c",        "-h",       "-i",
+                       "-j",        "-level",  "-n",       "-v"}},
+                     // The mode comes first, then a subcommand; the hidden one is not offered.
+                     {"sample-tool fast ", {"build", "clean", "help", "remote"}},
+                     {"sample-tool fast in", {}},
+                     {"sample-tool fast build --target ", {"debug", "release"}},
+                     {"sample-tool fast build --", {"--clean", "--help", "--target", "--version"}},
+                     {"sample-tool fast build ", {"sub"}},
+                     {"sample-tool fast remote ", {"add", "remove-all"}},
+                     {"sample-tool fast remote remove-all -", {"--force", "--version", "-f"}},
+                 },
+                 base);
 }
 
 TEST(ZshScriptInZsh, EdgeValuesArriveLiterallyAndSubcommandsNest) {
@@ -357,7 +365,7 @@ TEST(ZshScriptInZsh, EdgeValuesArriveLiterallyAndSubcommandsNest) {
 // with words that show what it was given.
 TEST(ZshScriptInZsh, CustomCompletionsRoundTripThroughTheProgram) {
     ZshCompletionRequest base;
-    base.pathDirectories = {std::filesystem::path(SAMPLE_TOOL_BINARY).parent_path().string()};
+    base.pathDirectories = {sampleToolDirectory()};
     expectOffers(sampleScript(), "sample-tool",
                  {
                      {"sample-tool --name al", {"al_at2_of3", "albert", "alice"}},

@@ -16,7 +16,8 @@ namespace {
 // Run inside the interactive zsh before the line is typed. compadd is wrapped so that each call
 // that really adds candidates logs the words that match what is on the line (computed by
 // compadd itself, through -O) and the listing lines handed over with -d; calls that only
-// compute (-O, -A or -D) pass straight through. Tab runs the completion and then logs its end.
+// compute (-O, -A or -D) pass straight through. Tab runs the completion, with what it writes to
+// standard error kept apart, and then logs its end.
 constexpr std::string_view kSetUpStart = R"zsh(bindkey -e
 fpath=("$ZSH_TEST_DIR/functions" $fpath)
 autoload -Uz compinit
@@ -52,7 +53,7 @@ compadd() {
 }
 
 zsh_test_complete() {
-    zle complete-word
+    zle complete-word 2>>"$ZSH_TEST_DIR/errors"
     print -r -- "::done" >> "$ZSH_TEST_LOG"
 }
 zle -N zsh_test_complete
@@ -144,8 +145,11 @@ ZshCompletion completeInZsh(const ZshCompletionRequest& request) {
 
     ZshCompletion completion;
     const std::string logText = readFile(log);
-    const std::string screen =
-        std::filesystem::exists(dir + "/screen") ? readFile(dir + "/screen") : std::string();
+    const auto contentOf = [](const std::string& path) {
+        return std::filesystem::exists(path) ? readFile(path) : std::string();
+    };
+    const std::string screen = contentOf(dir + "/screen");
+    completion.errors = contentOf(dir + "/errors");
     for (const auto& line : splitLines(logText)) {
         if (line == "::done") completion.finished = true;
         if (line.starts_with("match:")) completion.matches.push_back(line.substr(6));
@@ -156,7 +160,8 @@ ZshCompletion completeInZsh(const ZshCompletionRequest& request) {
     completion.matches.erase(std::unique(completion.matches.begin(), completion.matches.end()),
                              completion.matches.end());
     completion.diagnostics = "driver status " + std::to_string(result.status) + "\n" + result.out +
-                             result.err + "--- session log ---\n" + logText + "--- terminal ---\n" + screen;
+                             result.err + "--- session log ---\n" + logText + "--- terminal ---\n" +
+                             screen;
     return completion;
 }
 
