@@ -8,6 +8,7 @@
 
 #include "cli/description.h"
 #include "cli/model.h"
+#include "cli/tovaline_like.h"
 #include "cli/zsh_session.h"
 #include "support/golden.h"
 #include "support/run_program.h"
@@ -29,21 +30,8 @@ using testing_support::completeInZsh;
 using testing_support::ZshCompletion;
 using testing_support::ZshCompletionRequest;
 
-// tovaline's command line as the program defines it: one flag, default help names.
-cli::CommandDefinition tovalineCommand() {
-    cli::CommandDefinition command;
-    command.typeName = "Tovaline";
-    cli::ArgumentDefinition force;
-    force.kind = ArgumentKind::Flag;
-    force.names = {longName("force")};
-    force.key = "force";
-    force.help = "Skip the daily run check and run regardless.";
-    command.arguments.push_back(force);
-    return command;
-}
-
 std::string tovalineScript() {
-    const cli::CommandDefinition command = tovalineCommand();
+    const cli::CommandDefinition command = testing_support::tovalineLike();
     return cli::generateZshScript(cli::describeTool({&command}));
 }
 
