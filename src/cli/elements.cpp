@@ -59,7 +59,7 @@ std::vector<std::string_view> charactersOf(std::string_view text) {
 }
 
 Element optionElement(Name name, std::optional<std::string> attachedValue, Position position,
-                      const std::string& typed) {
+                      const ArgumentText& typed) {
     Element element;
     element.kind = Element::Kind::Option;
     element.name = std::move(name);
@@ -123,25 +123,26 @@ std::variant<std::vector<Element>, InvalidOption> splitArguments(
         auto [name, attachedValue] = splitAtEquals(std::string_view(argument).substr(dashes));
         if (name.empty()) return InvalidOption{argument};
         const Position position{index, std::nullopt};
+        const ArgumentText typed(argument);
         if (dashes == 2) {
             elements.push_back(optionElement(longName(std::string(name)), std::move(attachedValue),
-                                             position, argument));
+                                             position, typed));
             continue;
         }
 
         const std::vector<std::string_view> characters = charactersOf(name);
         if (characters.size() == 1) {
             elements.push_back(optionElement(Name{NameKind::Short, std::string(name)},
-                                             std::move(attachedValue), position, argument));
+                                             std::move(attachedValue), position, typed));
             continue;
         }
         const bool formsGroup = !attachedValue.has_value();
         elements.push_back(optionElement(singleDashName(std::string(name)),
-                                         std::move(attachedValue), position, argument));
+                                         std::move(attachedValue), position, typed));
         if (!formsGroup) continue;
         for (std::size_t offset = 0; offset < characters.size(); ++offset) {
             elements.push_back(optionElement(Name{NameKind::Short, std::string(characters[offset])},
-                                             std::nullopt, Position{index, offset}, argument));
+                                             std::nullopt, Position{index, offset}, typed));
         }
     }
     return elements;
