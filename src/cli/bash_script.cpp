@@ -147,9 +147,35 @@ constexpr std::string_view kSupportFunctions = R"bash(#!/bin/bash
 
 @PREFIX@_add_completions() {
     local completion
+    if [[ "${1}" != -W ]]; then
+        while IFS='' read -r completion; do
+            COMPREPLY+=("${completion}")
+        done < <(IFS=$'\n' compgen "${@}" -- "${cur}")
+        return
+    fi
+
+    # A word list is matched literally and never expanded: its words may be file or branch
+    # names that a program printed. The current word is taken as the shell reads it, its
+    # quotes and escaping backslashes removed, since bash hands it over as typed.
+    local prefix='' quote='' character
+    local -i index
+    for ((index = 0; index < ${#cur}; index += 1)); do
+        character="${cur:index:1}"
+        if [[ "${character}" = '\' && "${quote}" != "'" ]]; then
+            index+=1
+            [[ "${quote}" = '"' && "${cur:index:1}" != [\$\`\"\\] ]] && prefix+='\'
+            prefix+="${cur:index:1}"
+        elif [[ -z "${quote}" && ("${character}" = "'" || "${character}" = '"') ]]; then
+            quote="${character}"
+        elif [[ "${character}" = "${quote}" ]]; then
+            quote=''
+        else
+            prefix+="${character}"
+        fi
+    done
     while IFS='' read -r completion; do
-        COMPREPLY+=("${completion}")
-    done < <(IFS=$'\n' compgen "${@}" -- "${cur}")
+        [[ -n "${completion}" && "${completion}" = "${prefix}"* ]] && COMPREPLY+=("${completion}")
+    done <<< "${2}"
 }
 
 @PREFIX@_custom_complete() {
@@ -166,9 +192,13 @@ constexpr std::string_view kSupportFunctions = R"bash(#!/bin/bash
 
 // The start of the top command's function: shell options restored on return, the variables
 // that a completion callback reads, and the words of the command line still to be parsed.
-constexpr std::string_view kTopCommandSetUp = R"bash(    trap "$(shopt -p);$(shopt -po)" RETURN
+// The trap removes itself, or every later `source` in the user's shell would reset all options
+// to this snapshot. With functrace off the support functions do not inherit the trap, so their
+// returns cannot set it off early.
+constexpr std::string_view kTopCommandSetUp =
+    R"bash(    trap "$(shopt -p);$(shopt -po);trap - RETURN" RETURN
     shopt -s extglob
-    set +o history +o posix
+    set +o history +o posix +o functrace
 
     local -xr COMPLETION_SHELL=bash
     local -x COMPLETION_SHELL_VERSION
@@ -315,31 +345,8 @@ std::vector<std::string> escapedAll(const std::vector<std::string>& texts) {
     return result;
 }
 
-// compgen expands every word of a -W list again (quotes, parameters, command substitution,
-// tildes, braces), so a value like "it's" would end the whole list's completion and "$HOME"
-// would be offered as the user's home. A backslash keeps each such character literal.
-std::string protectFromWordListExpansion(std::string_view value) {
-    constexpr std::string_view kExpanded = "\\'\"$`~{}";
-    std::string result;
-    result.reserve(value.size());
-    for (const char c : value) {
-        if (kExpanded.find(c) != std::string_view::npos) result.push_back('\\');
-        result.push_back(c);
-    }
-    return result;
-}
-
 // ---------------------------------------------------------------------------------------------
 // The script
-
-std::vector<std::string> listValues(const std::vector<std::string>& values) {
-    std::vector<std::string> result;
-    result.reserve(values.size());
-    for (const auto& value : values) {
-        result.push_back(escapeSingleQuotes(protectFromWordListExpansion(value)));
-    }
-    return result;
-}
 
 // The words a user may type for an argument; hidden and private arguments are never offered.
 std::vector<std::string> completionWords(const ArgumentDescription& argument) {
@@ -531,7 +538,7 @@ private:
             case Kind::List:
                 return fill(kListValues,
                             {{"PREFIX", prefix_},
-                             {"VALUES", join(listValues(completion.values), kListSeparator)}});
+                             {"VALUES", join(escapedAll(completion.values), kListSeparator)}});
             case Kind::File:
                 if (completion.values.empty()) return fill(kAnyFile, {{"PREFIX", prefix_}});
                 return fill(kFileWithExtensions,

@@ -164,6 +164,22 @@ ToolDescription edgeDescription() {
     return tool;
 }
 
+// A command whose every run-time kind answers with the lines of `candidates`: the custom kinds
+// through a stand-in for the program, the shell command by reading the file itself.
+ToolDescription literalDescription(const std::string& candidates) {
+    ToolDescription tool;
+    CommandDescription& top = tool.command;
+    top.commandName = "lit";
+    top.arguments.push_back(option({cli::longName("ask")}, completion(Kind::Custom)));
+    top.arguments.push_back(option({cli::longName("old")}, completion(Kind::CustomDeprecated)));
+    top.arguments.push_back(option({cli::longName("pick")},
+                                   completion(Kind::ShellCommand, {}, "cat '" + candidates + "'")));
+    top.arguments.push_back(
+        option({cli::longName("none")}, completion(Kind::ShellCommand, {}, "true")));
+    top.arguments.push_back(positional(completion(Kind::CustomAsync)));
+    return tool;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Running bash
 
@@ -180,8 +196,9 @@ std::string singleQuoted(const std::string& text) {
 }
 
 // The words of a command line and the cursor, as readline hands them to a completion
-// function: words split at blanks; with the cursor on a blank, the current word is empty
-// while COMP_WORDS names the word after the cursor, or gets an empty last word at the end.
+// function: words split at blanks that no backslash escapes, kept as typed; with the cursor
+// on a blank, the current word is empty while COMP_WORDS names the word after the cursor, or
+// gets an empty last word at the end.
 struct CompletionLine {
     std::vector<std::string> words;
     std::size_t currentWord = 0;
@@ -201,7 +218,8 @@ CompletionLine readlineWords(const std::string& line, std::size_t point) {
             continue;
         }
         const std::size_t start = i;
-        while (i < line.size() && line[i] != ' ') ++i;
+        while (i < line.size() && line[i] != ' ') i += line[i] == '\\' ? 2u : 1u;
+        i = std::min(i, line.size());
         tokens.push_back({start, i});
     }
     CompletionLine result;
@@ -241,12 +259,19 @@ struct Completion {
     int status = -1;
 };
 
+// Shell commands run around the completion, as the user's shell runs its own before and after.
+struct Surroundings {
+    std::string before;  // after the script is sourced
+    std::string after;   // after the replies are printed; its output follows them
+};
+
 // Sources the script in a clean bash, calls the function that `complete -p` names for the
 // command the way bash would on Tab, and collects COMPREPLY, one reply per line.
 Completion completeIn(const std::string& script, const std::string& commandName,
                       const std::string& line, std::optional<std::size_t> point = {},
                       const std::string& workingDirectory = {},
-                      const std::string& pathDirectory = {}) {
+                      const std::string& pathDirectory = {},
+                      const Surroundings& surroundings = {}) {
     const CompletionLine words = readlineWords(line, point.value_or(line.size()));
     TemporaryDirectory scratch;
     const std::string scriptPath = scratch.path() + "/completion.bash";
@@ -259,6 +284,7 @@ Completion completeIn(const std::string& script, const std::string& commandName,
         "    [[ ${registration[i]} = -F ]] && function=${registration[i + 1]}\n"
         "done\n"
         "[[ -n ${function} ]] || exit 92\n";
+    driver += surroundings.before;
     driver += "COMP_WORDS=(";
     for (const auto& word : words.words) driver += singleQuoted(word) + " ";
     driver += ")\n";
@@ -271,6 +297,7 @@ Completion completeIn(const std::string& script, const std::string& commandName,
     driver += "\"${function}\" " + singleQuoted(words.words.front()) + " " +
               singleQuoted(words.current) + " " + singleQuoted(previous) + "\n";
     driver += "(( ${#COMPREPLY[@]} == 0 )) || printf '%s\\n' \"${COMPREPLY[@]}\"\n";
+    driver += surroundings.after;
     const std::string driverPath = scratch.path() + "/driver.bash";
     writeFile(driverPath, driver);
 
@@ -369,8 +396,8 @@ TEST(BashScript, EdgeScriptMatchesGolden) {
 }
 
 TEST(BashScript, EveryScriptIsValidBash) {
-    for (const auto& description :
-         {tovalineDescription(), sampleDescription(), edgeDescription()}) {
+    for (const auto& description : {tovalineDescription(), sampleDescription(), edgeDescription(),
+                                    literalDescription("/it's/candidates")}) {
         SCOPED_TRACE(description.command.commandName);
         expectValidBash(cli::generateBashScript(description));
     }
@@ -429,6 +456,11 @@ TEST(BashCompletion, NestedAndHiddenSubcommandsAndPositionals) {
             {"edge deep-a --mode ", {"it's", "a b", "$HOME", "{x,y}", "plain"}},
             {"edge deep-a --mode a", {"a b"}},
             {"edge deep-a --mode i", {"it's"}},
+            // Typed as readline inserts them: quoted, and read back without the quoting.
+            {"edge deep-a --mode it\\'", {"it's"}},
+            {"edge deep-a --mode a\\ ", {"a b"}},
+            {"edge deep-a --mode $", {"$HOME"}},
+            {"edge deep-a --mode \\{", {"{x,y}"}},
             {"edge deep-a -m p", {"plain"}},
             {"edge deep-a --plain ", {}},
             {"edge deep-a -include ", {"d.h", "sub"}},
@@ -445,23 +477,31 @@ TEST(BashCompletion, NestedAndHiddenSubcommandsAndPositionals) {
         files.path());
 }
 
-// The custom kinds run the command word. A stand-in for the program answers with what it was
-// given, each behind the last word so that bash keeps it as a match for the current word.
-TEST(BashCompletion, CustomCompletionsPassTheCallbackConvention) {
-    const Files files;
-    TemporaryDirectory bin;
+// A stand-in for the edge program that answers with what it was given, each behind the last
+// word so that bash keeps it as a match for the current word.
+void writeEchoingEdge(const std::string& directory) {
     writeFile(
-        bin.path() + "/edge",
+        directory + "/edge",
         "#!/bin/sh\n"
         "for last; do :; done\n"
         "printf '%s\\n' \"${last}shell:${COMPLETION_SHELL}:${COMPLETION_SHELL_VERSION:+set}\"\n"
         "for a; do printf '%s\\n' \"${last}arg:${a}\"; done\n",
         0755);
-    auto answer = [](const std::string& last, std::vector<std::string> words) {
-        for (auto& word : words) word = last + "arg:" + word;
-        words.push_back(last + "shell:bash:set");
-        return words;
-    };
+}
+
+// What the echoing edge program answers.
+std::vector<std::string> echoedAnswer(const std::string& last, std::vector<std::string> words) {
+    for (auto& word : words) word = last + "arg:" + word;
+    words.push_back(last + "shell:bash:set");
+    return words;
+}
+
+// The custom kinds run the command word.
+TEST(BashCompletion, CustomCompletionsPassTheCallbackConvention) {
+    const Files files;
+    TemporaryDirectory bin;
+    writeEchoingEdge(bin.path());
+    const auto answer = echoedAnswer;
     expectCompletions(
         cli::generateBashScript(edgeDescription()), "edge",
         {
@@ -483,6 +523,86 @@ TEST(BashCompletion, CustomCompletionsPassTheCallbackConvention) {
                          "deep-a", "leaf", "one", ""})},
         },
         files.path(), bin.path());
+}
+
+// Candidates that a program prints at completion time may be file or branch names from
+// anywhere: they are offered exactly as printed, and nothing in them runs or expands.
+TEST(BashCompletion, RunTimeCandidatesAreTakenLiterally) {
+    TemporaryDirectory scratch;
+    const std::string marker = scratch.path() + "/touched";
+    const std::string candidates = scratch.path() + "/candidates";
+    const std::string command = "a$(touch " + marker + ")b";
+    const std::string backquoted = "a`touch " + marker + "`b";
+    const std::vector<std::string> all = {command,  backquoted, "a$HOME", "a'b\"c",
+                                          "a{x,y}", "a b",      "a*",     "zeta"};
+    std::string lines;
+    for (const auto& candidate : all) lines += candidate + "\n";
+    writeFile(candidates, lines);
+    TemporaryDirectory bin;
+    writeFile(bin.path() + "/lit", "#!/bin/sh\nexec cat " + singleQuoted(candidates) + "\n", 0755);
+
+    // The current words as readline leaves them after inserting part of a candidate.
+    const std::vector<std::pair<std::string, std::vector<std::string>>> prefixes = {
+        {"", all},
+        {"a$", {command, "a$HOME"}},
+        {"a\\$H", {"a$HOME"}},
+        {"a\\`", {backquoted}},
+        {"a\\ ", {"a b"}},
+        {"a\\'b\\\"", {"a'b\"c"}},
+        {"a\\{", {"a{x,y}"}},
+        {"a*", {"a*"}},
+        {"z", {"zeta"}},
+        {"q", {}},
+    };
+    std::vector<Case> cases;
+    for (const std::string start : {"lit --ask ", "lit --old ", "lit --pick ", "lit "}) {
+        for (const auto& [prefix, expected] : prefixes) cases.push_back({start + prefix, expected});
+    }
+    cases.push_back({"lit --none ", {}});
+    const std::string script = cli::generateBashScript(literalDescription(candidates));
+    expectCompletions(script, "lit", cases, scratch.path(), bin.path());
+    EXPECT_FALSE(std::filesystem::exists(marker)) << "a candidate ran a command";
+}
+
+// The completion function changes shell options for itself alone: afterwards the user's shell
+// has its own options and RETURN trap back, and a later `source` leaves its options alone.
+TEST(BashCompletion, UsersShellOptionsAndReturnTrapOutlastACompletion) {
+    const Files files;
+    TemporaryDirectory bin;
+    writeEchoingEdge(bin.path());
+    const std::string options =
+        "shopt -u extglob; shopt -s nullglob; set -o noclobber\n"
+        "options=\"$(shopt -p; shopt -po)\"\n";
+    const std::string after =
+        "printf 'trap:%s\\n' \"$(trap -p RETURN)\"\n"
+        "[[ $(shopt -p; shopt -po) = \"${options}\" ]] && echo options:kept\n"
+        "shopt -s globstar; . /dev/null; shopt -q globstar && echo globstar:kept\n";
+    struct Variant {
+        std::string name;
+        std::string before;
+        std::string trap;
+    };
+    const std::vector<Variant> variants = {
+        {"plain", "", ""},
+        // Functions would inherit a RETURN trap and set it off on their own return.
+        {"functrace", "set -o functrace\n", ""},
+        {"a trap of the user's", "trap : RETURN\n", "trap -- ':' RETURN"},
+    };
+    for (const auto& v : variants) {
+        SCOPED_TRACE(v.name);
+        // The cursor offset of 1 needs extglob on for the whole completion.
+        std::vector<std::string> expected =
+            echoedAnswer("x", {"---completion", "deep-a", "leaf", "--", "--ask", "4", "1", "edge",
+                               "deep-a", "leaf", "--ask", "x"});
+        for (const char* line : {"options:kept", "globstar:kept"}) expected.emplace_back(line);
+        expected.push_back("trap:" + v.trap);
+        const Completion completion = completeIn(
+            cli::generateBashScript(edgeDescription()), "edge", "edge deep-a leaf --ask x", {},
+            files.path(), bin.path(), {.before = v.before + options, .after = after});
+        EXPECT_EQ(completion.status, 0) << completion.err;
+        EXPECT_EQ(completion.err, "");
+        EXPECT_EQ(sortedWords(completion.replies), sortedWords(expected));
+    }
 }
 
 // The sample program is on the search path under its command name, as an installed tool would

@@ -129,9 +129,35 @@ __edge_offer_flags_options() {
 
 __edge_add_completions() {
     local completion
+    if [[ "${1}" != -W ]]; then
+        while IFS='' read -r completion; do
+            COMPREPLY+=("${completion}")
+        done < <(IFS=$'\n' compgen "${@}" -- "${cur}")
+        return
+    fi
+
+    # A word list is matched literally and never expanded: its words may be file or branch
+    # names that a program printed. The current word is taken as the shell reads it, its
+    # quotes and escaping backslashes removed, since bash hands it over as typed.
+    local prefix='' quote='' character
+    local -i index
+    for ((index = 0; index < ${#cur}; index += 1)); do
+        character="${cur:index:1}"
+        if [[ "${character}" = '\' && "${quote}" != "'" ]]; then
+            index+=1
+            [[ "${quote}" = '"' && "${cur:index:1}" != [\$\`\"\\] ]] && prefix+='\'
+            prefix+="${cur:index:1}"
+        elif [[ -z "${quote}" && ("${character}" = "'" || "${character}" = '"') ]]; then
+            quote="${character}"
+        elif [[ "${character}" = "${quote}" ]]; then
+            quote=''
+        else
+            prefix+="${character}"
+        fi
+    done
     while IFS='' read -r completion; do
-        COMPREPLY+=("${completion}")
-    done < <(IFS=$'\n' compgen "${@}" -- "${cur}")
+        [[ -n "${completion}" && "${completion}" = "${prefix}"* ]] && COMPREPLY+=("${completion}")
+    done <<< "${2}"
 }
 
 __edge_custom_complete() {
@@ -145,9 +171,9 @@ __edge_custom_complete() {
 }
 
 _edge() {
-    trap "$(shopt -p);$(shopt -po)" RETURN
+    trap "$(shopt -p);$(shopt -po);trap - RETURN" RETURN
     shopt -s extglob
-    set +o history +o posix
+    set +o history +o posix +o functrace
 
     local -xr COMPLETION_SHELL=bash
     local -x COMPLETION_SHELL_VERSION
@@ -192,7 +218,7 @@ _edge_deep-a() {
     # Offer option value completions
     case "${prev}" in
     '--mode'|'-m')
-        __edge_add_completions -W 'it\'\''s'$'\n''a b'$'\n''\$HOME'$'\n''\{x,y\}'$'\n''plain'
+        __edge_add_completions -W 'it'\''s'$'\n''a b'$'\n''$HOME'$'\n''{x,y}'$'\n''plain'
         return
         ;;
     '--plain')
