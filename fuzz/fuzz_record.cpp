@@ -1,0 +1,151 @@
+// The record reader with arbitrary file content: it never crashes and never yields a date that
+// the content does not hold. The reference parses the content into a document, takes the string
+// under "lastRunDate" (the last one, if repeated) and reads its fields on its own; the instant
+// is checked against the C library's timegm. The writer is checked too: what it writes holds
+// the new date and every other key as it was.
+
+#include <boost/json/monotonic_resource.hpp>
+#include <boost/json/parse.hpp>
+#include <boost/json/value.hpp>
+#include <algorithm>
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "fuzz_support.h"
+#include "update/daily_run_record.h"
+#include "update/timestamp.h"
+
+namespace {
+
+constexpr std::size_t kDepth = 10000;  // the reader's own limit
+
+std::optional<boost::json::value> parseDocument(std::string_view text,
+                                                boost::json::monotonic_resource& storage) {
+    boost::json::parse_options options;
+    options.max_depth = kDepth;
+    boost::json::error_code ec;
+    boost::json::value document = boost::json::parse(
+        boost::json::string_view(text.data(), text.size()), ec, &storage, options);
+    if (ec) return std::nullopt;
+    return document;
+}
+
+// The text under the key, when the content is an object that holds a string there.
+std::optional<std::string> storedText(const std::optional<boost::json::value>& document) {
+    if (!document || !document->is_object()) return std::nullopt;
+    const auto found = document->get_object().find(update::lastRunKey);
+    if (found == document->get_object().end() || !found->value().is_string()) return std::nullopt;
+    return std::string(found->value().get_string());
+}
+
+bool digitsAt(std::string_view text, std::size_t at, std::size_t count, int& value) {
+    if (at + count > text.size()) return false;
+    value = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        value = value * 10 + (text[i] - '0');
+    }
+    return true;
+}
+
+// An RFC 3339 date-time read field by field, the calendar left to timegm: the instant in
+// milliseconds, or nothing.
+std::optional<std::int64_t> referenceInstant(std::string_view text) {
+    int year, month, day, hour, minute, second;
+    if (!digitsAt(text, 0, 4, year) || text.size() < 19 || text[4] != '-' ||
+        !digitsAt(text, 5, 2, month) || text[7] != '-' || !digitsAt(text, 8, 2, day) ||
+        (text[10] != 'T' && text[10] != 't') || !digitsAt(text, 11, 2, hour) || text[13] != ':' ||
+        !digitsAt(text, 14, 2, minute) || text[16] != ':' || !digitsAt(text, 17, 2, second)) {
+        return std::nullopt;
+    }
+    std::size_t at = 19;
+    int milliseconds = 0;
+    if (at < text.size() && text[at] == '.') {
+        std::size_t digits = 0;
+        for (++at; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at, ++digits) {
+            if (digits < 3) milliseconds = milliseconds * 10 + (text[at] - '0');
+        }
+        if (digits == 0) return std::nullopt;
+        for (; digits < 3; ++digits) milliseconds *= 10;
+    }
+    int offset = 0;
+    if (at < text.size() && (text[at] == 'Z' || text[at] == 'z')) {
+        ++at;
+    } else if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+        int offsetHour, offsetMinute;
+        if (!digitsAt(text, at + 1, 2, offsetHour) || at + 3 >= text.size() ||
+            text[at + 3] != ':' || !digitsAt(text, at + 4, 2, offsetMinute) || offsetHour > 23 ||
+            offsetMinute > 59) {
+            return std::nullopt;
+        }
+        offset = (text[at] == '-' ? -1 : 1) * (offsetHour * 60 + offsetMinute);
+        at += 6;
+    } else {
+        return std::nullopt;
+    }
+    if (at != text.size() || hour > 23 || minute > 59 || second > 60) return std::nullopt;
+
+    // timegm normalises what is out of range, so a date that does not exist comes back changed.
+    std::tm fields{};
+    fields.tm_year = year - 1900;
+    fields.tm_mon = month - 1;
+    fields.tm_mday = day;
+    fields.tm_hour = hour;
+    fields.tm_min = minute;
+    fields.tm_sec = second == 60 ? 59 : second;  // a leap second is the second before it
+    const std::tm asked = fields;
+    const std::time_t seconds = timegm(&fields);
+    if (fields.tm_year != asked.tm_year || fields.tm_mon != asked.tm_mon ||
+        fields.tm_mday != asked.tm_mday) {
+        return std::nullopt;
+    }
+    return (static_cast<std::int64_t>(seconds) - offset * 60) * 1000 + milliseconds;
+}
+
+std::string show(const std::optional<std::int64_t>& instant) {
+    return instant ? std::to_string(*instant) : "nothing";
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view content(reinterpret_cast<const char*>(data), size);
+
+    boost::json::monotonic_resource storage;
+    const auto document = parseDocument(content, storage);
+    const auto text = storedText(document);
+    const auto read = update::storedLastRun(content);
+    const auto expected = text ? referenceInstant(*text) : std::nullopt;
+    if (read != expected) {
+        fuzz::fail(("record reader says " + show(read) + ", the content holds " + show(expected))
+                       .c_str(),
+                   content);
+    }
+    if (text) {
+        fuzz::check(update::parseTimestamp(*text) == expected, "parseTimestamp differs", *text);
+    }
+
+    // Written back: the new date, and every other key of an object kept with its value.
+    const std::int64_t now = 1797900680123;  // 2026-12-22T00:51:20.123Z
+    const std::string written = update::withLastRun(content, now);
+    fuzz::check(update::storedLastRun(written) == now, "the written record does not read back",
+                written);
+    // Copying and comparing documents recurse; deep ones are left to the reader checks above.
+    if (std::count(content.begin(), content.end(), '[') +
+            std::count(content.begin(), content.end(), '{') >
+        1000) {
+        return 0;
+    }
+    boost::json::monotonic_resource writtenStorage;
+    const auto rewritten = parseDocument(written, writtenStorage);
+    fuzz::check(rewritten && rewritten->is_object(), "the written record is no object", written);
+    boost::json::object wanted;
+    if (document && document->is_object()) wanted = document->get_object();
+    wanted[update::lastRunKey] = update::formatTimestamp(now);
+    fuzz::check(rewritten->get_object() == wanted, "the written record changed other keys",
+                written);
+    return 0;
+}
