@@ -27,8 +27,8 @@
 namespace {
 
 const cli::CommandDefinition& sample() {
-    static const cli::CommandDefinition definition = testing_support::sampleCommand(
-        []() -> std::optional<std::string> { return std::nullopt; });
+    static const cli::CommandDefinition definition =
+        testing_support::sampleCommand([]() -> std::optional<std::string> { return std::nullopt; });
     return definition;
 }
 
@@ -161,10 +161,9 @@ Expected readTovaline(const std::vector<std::string>& arguments) {
         expected.kind = Expected::Kind::Error;
         std::string list;
         for (const std::string& value : values) list += (list.empty() ? "'" : ", '") + value + "'";
-        expected.errorLine = values.size() == 1
-                                 ? "Error: Unexpected argument " + list
-                                 : "Error: " + std::to_string(values.size()) +
-                                       " unexpected arguments: " + list;
+        expected.errorLine = values.size() == 1 ? "Error: Unexpected argument " + list
+                                                : "Error: " + std::to_string(values.size()) +
+                                                      " unexpected arguments: " + list;
     } else {
         expected.kind = Expected::Kind::Runs;
     }
@@ -270,9 +269,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::check(outcome->text.find('\0') == std::string::npos, "a NUL in the output",
                     outcome->text);
         // Nothing is cut inside a character: valid text in gives valid text out.
-        const bool validIn =
-            std::all_of(fields.begin(), fields.end(),
-                        [](const std::string& f) { return fuzz::isValidUtf8(f); });
+        const bool validIn = std::all_of(fields.begin(), fields.end(),
+                                         [](const std::string& f) { return fuzz::isValidUtf8(f); });
         fuzz::check(!validIn || fuzz::isValidUtf8(outcome->text), "invalid UTF-8 in the output",
                     outcome->text);
     }

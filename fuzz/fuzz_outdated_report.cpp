@@ -23,9 +23,8 @@ std::optional<update::BrewOutdated> referenceReport(std::string_view bytes) {
     boost::json::parse_options options;
     options.max_depth = update::OutdatedReportReader::maxDepth;
     boost::json::error_code ec;
-    const boost::json::value document =
-        boost::json::parse(boost::json::string_view(bytes.data(), bytes.size()), ec, &storage,
-                           options);
+    const boost::json::value document = boost::json::parse(
+        boost::json::string_view(bytes.data(), bytes.size()), ec, &storage, options);
     if (ec || !document.is_object()) return std::nullopt;
     const boost::json::object& report = document.get_object();
     const auto formulae = report.find("formulae");
@@ -54,13 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto expected = referenceReport(bytes);
     const auto whole = update::decodeOutdatedReport(bytes);
     if (whole != expected) {
-        fuzz::fail(("whole: reader says " + describe(whole) + ", reference " + describe(expected))
-                       .c_str(),
-                   bytes);
+        fuzz::fail(
+            ("whole: reader says " + describe(whole) + ", reference " + describe(expected)).c_str(),
+            bytes);
     }
     if (piece != 0) {
         update::OutdatedReportReader reader;
-        for (std::size_t at = 0; at < bytes.size(); at += piece) reader.feed(bytes.substr(at, piece));
+        for (std::size_t at = 0; at < bytes.size(); at += piece)
+            reader.feed(bytes.substr(at, piece));
         const auto streamed = reader.finish();
         if (streamed != expected) {
             fuzz::fail(("in pieces of " + std::to_string(piece) + ": reader says " +

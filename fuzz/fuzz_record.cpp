@@ -4,10 +4,10 @@
 // is checked against the C library's timegm. The writer is checked too: what it writes holds
 // the new date and every other key as it was.
 
+#include <algorithm>
 #include <boost/json/monotonic_resource.hpp>
 #include <boost/json/parse.hpp>
 #include <boost/json/value.hpp>
-#include <algorithm>
 #include <cstdint>
 #include <ctime>
 #include <optional>
@@ -120,9 +120,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto read = update::storedLastRun(content);
     const auto expected = text ? referenceInstant(*text) : std::nullopt;
     if (read != expected) {
-        fuzz::fail(("record reader says " + show(read) + ", the content holds " + show(expected))
-                       .c_str(),
-                   content);
+        fuzz::fail(
+            ("record reader says " + show(read) + ", the content holds " + show(expected)).c_str(),
+            content);
     }
     if (text) {
         fuzz::check(update::parseTimestamp(*text) == expected, "parseTimestamp differs", *text);

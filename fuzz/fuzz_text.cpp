@@ -26,7 +26,8 @@ std::string join(const Clusters& clusters, std::size_t begin, std::size_t end) {
 }
 
 // Lines of a range, cut at every line break.
-void addSplit(const Clusters& c, std::size_t begin, std::size_t end, std::vector<std::string>& out) {
+void addSplit(const Clusters& c, std::size_t begin, std::size_t end,
+              std::vector<std::string>& out) {
     std::string line;
     for (std::size_t i = begin; i < end; ++i) {
         if (c[i] == "\n") {
@@ -172,8 +173,7 @@ void checkWrap(std::string_view text, std::int64_t width, std::int64_t indent) {
         }
     }
     clusters += static_cast<std::int64_t>(lines.size()) - 1;
-    fuzz::check(clusters == cli::graphemeCount(text), "wrapText lost or added characters",
-                wrapped);
+    fuzz::check(clusters == cli::graphemeCount(text), "wrapText lost or added characters", wrapped);
 }
 
 }  // namespace

@@ -96,6 +96,13 @@ boost::json::parse_options recordOptions() {
     return options;
 }
 
+bool isJson(std::string_view text) {
+    boost::json::basic_parser<JsonEvents> parser(recordOptions());
+    boost::json::error_code ec;
+    parser.write_some(false, text.data(), text.size(), ec);
+    return !ec && parser.done();
+}
+
 }  // namespace
 
 std::optional<std::int64_t> storedLastRun(std::string_view domain) {
@@ -115,9 +122,16 @@ std::string withLastRun(std::string_view domain, std::int64_t milliseconds) {
         boost::json::string_view(domain.data(), domain.size()), ec, &storage, recordOptions());
     boost::json::object object(&storage);
     if (!ec && document.is_object()) object = std::move(document.get_object());
-    object[boost::json::string_view(lastRunKey.data(), lastRunKey.size())] =
-        formatTimestamp(milliseconds);
+    const boost::json::string_view key(lastRunKey.data(), lastRunKey.size());
+    object[key] = formatTimestamp(milliseconds);
     std::string text = boost::json::serialize(object);
+    // A number beyond the range of a double reads as infinity, which the serializer writes as
+    // "Infinity", no JSON at all: such a document is replaced whole rather than left unreadable.
+    if (!isJson(text)) {
+        object = boost::json::object(&storage);
+        object[key] = formatTimestamp(milliseconds);
+        text = boost::json::serialize(object);
+    }
     text.push_back('\n');
     return text;
 }

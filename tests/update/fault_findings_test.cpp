@@ -1,0 +1,45 @@
+// Inputs that the fuzz targets found faults with, kept as tests of the fixed behaviour. Each
+// input is also in the seed corpus of its target under fuzz/corpus/.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/elements.h"
+#include "update/daily_run_record.h"
+
+namespace {
+
+TEST(FaultFindings, ARecordWithANumberBeyondADoubleIsWrittenAsJson) {
+    // 11e999 reads as infinity, which used to be written back as the bare word Infinity: the
+    // record then held no date, and the next start asked brew again.
+    const std::int64_t now = 1797900680123;  // 2026-12-22T00:51:20.123Z
+    const char* cases[] = {
+        R"({"ca":11e999})",
+        R"({"lastRunDate":"2001-01-01T00:00:00Z","n":[-1e400]})",
+        R"({"deep":{"x":[1E+999]}})",
+    };
+    for (const char* record : cases) {
+        SCOPED_TRACE(record);
+        const std::string written = update::withLastRun(record, now);
+        EXPECT_EQ(update::storedLastRun(written), now) << written;
+        EXPECT_EQ(written.find("Infinity"), std::string::npos) << written;
+    }
+    // Numbers that a double holds are still kept with the other keys.
+    EXPECT_EQ(update::withLastRun(R"({"n":1e300})", now),
+              "{\"n\":1E300,\"lastRunDate\":\"2026-12-22T00:51:20.123Z\"}\n");
+}
+
+TEST(FaultFindings, TheMembersOfALongGroupShareTheArgument) {
+    // One argument of the system's largest size (128 KiB) as a single-dash group used to be
+    // copied into each of its 131,071 members: 16 GB and half a minute for one word.
+    const std::string group = "-" + std::string(131071, 'x');
+    const auto split = cli::splitArguments({group});
+    const auto& elements = std::get<std::vector<cli::Element>>(split);
+    ASSERT_EQ(elements.size(), 131072u);
+    EXPECT_EQ(elements.front().typed, group);
+    EXPECT_EQ(elements.back().typed, group);
+    EXPECT_EQ(&elements.front().typed.str(), &elements.back().typed.str());
+}
+
+}  // namespace
