@@ -1,11 +1,10 @@
 #include "cli/bash_script.h"
 
 #include <cstddef>
-#include <initializer_list>
 #include <string_view>
 #include <utility>
 
-#include "cli/completion.h"
+#include "cli/script_text.h"
 #include "cli/text.h"
 
 namespace cli {
@@ -273,80 +272,15 @@ constexpr std::string_view kCustomDeprecated =
     R"bash(@PREFIX@_add_completions -W "$(@PREFIX@_custom_complete @CALLBACK@)"
 )bash";
 
-constexpr std::string_view kUnknownIdentifier = "---";
-constexpr std::string_view kPositionalIdentifier = "positional@";
-
 // ---------------------------------------------------------------------------------------------
-// Filling the holes
-
-using Holes = std::initializer_list<std::pair<std::string_view, std::string_view>>;
-
-// Replaces every @NAME@ of `text` that `holes` names; any other "@" stays as it is, so that
-// bash's own "${array[@]}" and "@(...)" pass through. Filled-in values are not scanned again.
-std::string fill(std::string_view text, Holes holes) {
-    std::string result;
-    result.reserve(text.size());
-    std::size_t position = 0;
-    while (position < text.size()) {
-        const std::size_t start = text.find('@', position);
-        if (start == std::string_view::npos) {
-            result.append(text.substr(position));
-            break;
-        }
-        result.append(text.substr(position, start - position));
-        const std::size_t end = text.find('@', start + 1);
-        bool filled = false;
-        if (end != std::string_view::npos) {
-            const std::string_view name = text.substr(start + 1, end - start - 1);
-            for (const auto& [hole, value] : holes) {
-                if (hole == name) {
-                    result.append(value);
-                    position = end + 1;
-                    filled = true;
-                    break;
-                }
-            }
-        }
-        if (!filled) {
-            result.push_back('@');
-            position = start + 1;
-        }
-    }
-    return result;
-}
-
-// Makes `text` safe between single quotes: each ' becomes '\''.
-std::string escapeSingleQuotes(std::string_view text) {
-    std::string result;
-    result.reserve(text.size());
-    for (const char c : text) {
-        if (c == '\'') {
-            result.append(R"('\'')");
-        } else {
-            result.push_back(c);
-        }
-    }
-    return result;
-}
-
-std::string join(const std::vector<std::string>& parts, std::string_view separator) {
-    std::string result;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) result.append(separator);
-        result.append(parts[i]);
-    }
-    return result;
-}
+// The script
 
 std::vector<std::string> escapedAll(const std::vector<std::string>& texts) {
     std::vector<std::string> result;
     result.reserve(texts.size());
-    for (const auto& text : texts) result.push_back(escapeSingleQuotes(text));
+    for (const auto& text : texts) result.push_back(singleQuoteEscaped(text));
     return result;
 }
-
-// ---------------------------------------------------------------------------------------------
-// The script
 
 // The words a user may type for an argument; hidden and private arguments are never offered.
 std::vector<std::string> completionWords(const ArgumentDescription& argument) {
@@ -396,24 +330,16 @@ long positionalCount(const CommandDescription& command) {
     return count;
 }
 
-std::vector<std::string> commandPath(const CommandDescription& command) {
-    std::vector<std::string> path = command.superCommands;
-    path.push_back(command.commandName);
-    return path;
-}
-
-std::string functionName(const std::vector<std::string>& path) { return "_" + join(path, "_"); }
-
 class Generator {
 public:
     explicit Generator(const CommandDescription& top)
-        : top_(top), topPath_(commandPath(top)), prefix_("__" + topPath_.front()) {}
+        : top_(top), topPath_(commandPath(top)), prefix_(supportFunctionPrefix(topPath_)) {}
 
     std::string script() const {
-        std::string text = fill(kSupportFunctions, {{"PREFIX", prefix_}});
+        std::string text = fillHoles(kSupportFunctions, {{"PREFIX", prefix_}});
         appendFunctions(text, top_, topPath_);
-        text.append(fill(kRegistration,
-                         {{"FUNCTION", functionName(topPath_)}, {"COMMAND", top_.commandName}}));
+        text.append(fillHoles(kRegistration, {{"FUNCTION", commandFunctionName(topPath_)},
+                                              {"COMMAND", top_.commandName}}));
         return text;
     }
 
@@ -421,15 +347,14 @@ private:
     // The command's function, then those of its displayed subcommands, depth first.
     void appendFunctions(std::string& text, const CommandDescription& command,
                          const std::vector<std::string>& path) const {
-        text.append(fill(kFunctionStart, {{"FUNCTION", functionName(path)}}));
+        text.append(fillHoles(kFunctionStart, {{"FUNCTION", commandFunctionName(path)}}));
         const std::string commandBody = body(command, path);
         text.append(commandBody.empty() ? kEmptyBody : std::string_view(commandBody));
         text.append(kFunctionEnd);
-        for (const auto& subcommand : command.subcommands) {
-            if (!subcommand.shouldDisplay) continue;
+        for (const CommandDescription* subcommand : displayedSubcommands(command)) {
             std::vector<std::string> subcommandPath = path;
-            subcommandPath.push_back(subcommand.commandName);
-            appendFunctions(text, subcommand, subcommandPath);
+            subcommandPath.push_back(subcommand->commandName);
+            appendFunctions(text, *subcommand, subcommandPath);
         }
     }
 
@@ -458,15 +383,16 @@ private:
     // calls, reassign them.
     std::string flagsAndOptions(const CommandDescription& command, const OfferArrays& arrays,
                                 bool isTop) const {
-        return indentLines(fill(kFlagsAndOptions,
-                                {{"LOCAL", isTop ? "local -a " : ""},
-                                 {"REPEATING_FLAGS", join(arrays.repeatingFlags, " ")},
-                                 {"NON_REPEATING_FLAGS", join(arrays.nonRepeatingFlags, " ")},
-                                 {"REPEATING_OPTIONS", join(arrays.repeatingOptions, " ")},
-                                 {"NON_REPEATING_OPTIONS", join(arrays.nonRepeatingOptions, " ")},
-                                 {"PREFIX", prefix_},
-                                 {"POSITIONAL_COUNT", std::to_string(positionalCount(command))}}),
-                           4);
+        return indentLines(
+            fillHoles(kFlagsAndOptions,
+                      {{"LOCAL", isTop ? "local -a " : ""},
+                       {"REPEATING_FLAGS", join(arrays.repeatingFlags, " ")},
+                       {"NON_REPEATING_FLAGS", join(arrays.nonRepeatingFlags, " ")},
+                       {"REPEATING_OPTIONS", join(arrays.repeatingOptions, " ")},
+                       {"NON_REPEATING_OPTIONS", join(arrays.nonRepeatingOptions, " ")},
+                       {"PREFIX", prefix_},
+                       {"POSITIONAL_COUNT", std::to_string(positionalCount(command))}}),
+            4);
     }
 
     std::string optionValues(const CommandDescription& command,
@@ -477,9 +403,9 @@ private:
             const std::vector<std::string> words = completionWords(argument);
             if (words.empty()) continue;
             std::vector<std::string> quoted;
-            for (const auto& word : words) quoted.push_back("'" + escapeSingleQuotes(word) + "'");
-            arms.append(
-                arm(join(quoted, "|"), valueCompletion(argument, identifier(argument), path)));
+            for (const auto& word : words) quoted.push_back("'" + singleQuoteEscaped(word) + "'");
+            arms.append(arm(join(quoted, "|"),
+                            valueCompletion(argument, namedArgumentIdentifier(argument), path)));
         }
         if (arms.empty()) return {};
         return std::string(kOptionValuesStart) + arms + std::string(kCaseEnd);
@@ -489,11 +415,11 @@ private:
     std::string positionalValues(const CommandDescription& command,
                                  const std::vector<std::string>& path) const {
         std::string arms;
-        long index = 0;
+        std::size_t index = 0;
         for (const auto& argument : command.arguments) {
             if (isNamed(argument)) continue;
-            const std::string completion = valueCompletion(
-                argument, std::string(kPositionalIdentifier) + std::to_string(index), path);
+            const std::string completion =
+                valueCompletion(argument, positionalArgumentIdentifier(index), path);
             ++index;
             if (!completion.empty()) {
                 arms.append(arm(argument.isRepeating ? "*" : std::to_string(index), completion));
@@ -507,23 +433,18 @@ private:
     std::string subcommands(const CommandDescription& command,
                             const std::vector<std::string>& path) const {
         std::vector<std::string> names;
-        for (const auto& subcommand : command.subcommands) {
-            if (subcommand.shouldDisplay) names.push_back(subcommand.commandName);
+        for (const CommandDescription* subcommand : displayedSubcommands(command)) {
+            names.push_back(subcommand->commandName);
         }
         if (names.empty()) return {};
-        return fill(kSubcommands, {{"LABELS", join(names, "|")},
-                                   {"FUNCTION", functionName(path)},
-                                   {"WORDS", join(escapedAll(names), " ")}});
+        return fillHoles(kSubcommands, {{"LABELS", join(names, "|")},
+                                        {"FUNCTION", commandFunctionName(path)},
+                                        {"WORDS", join(escapedAll(names), " ")}});
     }
 
     static std::string arm(std::string_view label, std::string_view completion) {
-        return fill(kArmLabel, {{"LABEL", label}}) + indentLines(completion, 8) +
+        return fillHoles(kArmLabel, {{"LABEL", label}}) + indentLines(completion, 8) +
                std::string(kArmEnd);
-    }
-
-    static std::string identifier(const ArgumentDescription& argument) {
-        return argument.preferredName ? argument.preferredName->written()
-                                      : std::string(kUnknownIdentifier);
     }
 
     // How the shell completes the argument's value; empty when it does not.
@@ -536,38 +457,30 @@ private:
             case Kind::Default:
                 return {};
             case Kind::List:
-                return fill(kListValues,
-                            {{"PREFIX", prefix_},
-                             {"VALUES", join(escapedAll(completion.values), kListSeparator)}});
+                return fillHoles(kListValues,
+                                 {{"PREFIX", prefix_},
+                                  {"VALUES", join(escapedAll(completion.values), kListSeparator)}});
             case Kind::File:
-                if (completion.values.empty()) return fill(kAnyFile, {{"PREFIX", prefix_}});
-                return fill(kFileWithExtensions,
-                            {{"PREFIX", prefix_},
-                             {"EXTENSIONS", join(escapedAll(completion.values), "|")}});
+                if (completion.values.empty()) return fillHoles(kAnyFile, {{"PREFIX", prefix_}});
+                return fillHoles(kFileWithExtensions,
+                                 {{"PREFIX", prefix_},
+                                  {"EXTENSIONS", join(escapedAll(completion.values), "|")}});
             case Kind::Directory:
-                return fill(kDirectory, {{"PREFIX", prefix_}});
+                return fillHoles(kDirectory, {{"PREFIX", prefix_}});
             case Kind::ShellCommand:
-                return fill(kShellCommand, {{"PREFIX", prefix_},
-                                            {"COMMAND", escapeSingleQuotes(completion.command)}});
+                return fillHoles(
+                    kShellCommand,
+                    {{"PREFIX", prefix_}, {"COMMAND", singleQuoteEscaped(completion.command)}});
             case Kind::Custom:
             case Kind::CustomAsync:
-                return fill(kCustom, {{"PREFIX", prefix_},
-                                      {"CALLBACK", callbackArguments(identifier, path)}});
+                return fillHoles(kCustom, {{"PREFIX", prefix_},
+                                           {"CALLBACK", callbackArguments(path, identifier)}});
             case Kind::CustomDeprecated:
-                return fill(kCustomDeprecated, {{"PREFIX", prefix_},
-                                                {"CALLBACK", callbackArguments(identifier, path)}});
+                return fillHoles(
+                    kCustomDeprecated,
+                    {{"PREFIX", prefix_}, {"CALLBACK", callbackArguments(path, identifier)}});
         }
         return {};
-    }
-
-    // The callback names the subcommands that lead from the top command to the argument's.
-    static std::string callbackArguments(std::string_view identifier,
-                                         const std::vector<std::string>& path) {
-        std::string text(kCompletionCallbackWord);
-        text.push_back(' ');
-        for (std::size_t i = 1; i < path.size(); ++i) text.append(path[i]).push_back(' ');
-        text.append("-- ").append(identifier);
-        return text;
     }
 
     const CommandDescription& top_;

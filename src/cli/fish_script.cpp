@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/script_text.h"
 #include "cli/text.h"
 
 // The script re-parses the command line with fish's `argparse` on every completion request:
@@ -19,20 +20,20 @@
 namespace cli {
 namespace {
 
-// The fixed part of every script. "{prefix}" stands for the name prefix of the support
-// functions, "{commandCases}" for the cases of the command tree.
+// The fixed part of every script. @PREFIX@ stands for the name prefix of the support
+// functions, @COMMAND_CASES@ for the cases of the command tree.
 constexpr std::string_view kSupportFunctions =
-    R"fish(function {prefix}_should_offer_completions_for_flags_or_options -a expected_commands
+    R"fish(function @PREFIX@_should_offer_completions_for_flags_or_options -a expected_commands
     set -l non_repeating_flags_or_options $argv[2..]
 
     set -l non_repeating_flags_or_options_absent 0
     set -l positional_index 0
     set -l commands
-    {prefix}_parse_tokens
+    @PREFIX@_parse_tokens
     test "$commands" = "$expected_commands"; and return $non_repeating_flags_or_options_absent
 end
 
-function {prefix}_should_offer_completions_for_positional -a expected_commands expected_positional_index positional_index_comparison
+function @PREFIX@_should_offer_completions_for_positional -a expected_commands expected_positional_index positional_index_comparison
     if test -z $positional_index_comparison
         set positional_index_comparison -eq
     end
@@ -41,20 +42,20 @@ function {prefix}_should_offer_completions_for_positional -a expected_commands e
     set -l non_repeating_flags_or_options_absent 0
     set -l positional_index 0
     set -l commands
-    {prefix}_parse_tokens
+    @PREFIX@_parse_tokens
     test "$commands" = "$expected_commands" -a \( "$positional_index" "$positional_index_comparison" "$expected_positional_index" \)
 end
 
-function {prefix}_parse_tokens -S
-    set -l unparsed_tokens ({prefix}_tokens -pc)
+function @PREFIX@_parse_tokens -S
+    set -l unparsed_tokens (@PREFIX@_tokens -pc)
     set -l present_flags_and_options
 
     switch $unparsed_tokens[1]
-{commandCases}
+@COMMAND_CASES@
     end
 end
 
-function {prefix}_tokens
+function @PREFIX@_tokens
     if test (string split -m 1 -f 1 -- . "$FISH_VERSION") -gt 3
         commandline --tokens-raw $argv
     else
@@ -62,7 +63,7 @@ function {prefix}_tokens
     end
 end
 
-function {prefix}_parse_subcommand -S -a positional_count
+function @PREFIX@_parse_subcommand -S -a positional_count
     argparse -s r -- $argv
     set -l option_specs $argv[2..]
 
@@ -90,20 +91,20 @@ function {prefix}_parse_subcommand -S -a positional_count
     end
 end
 
-function {prefix}_complete_directories
+function @PREFIX@_complete_directories
     set -l token (commandline -t)
     string match -- '*/' $token
     set -l subdirs $token*/
     printf '%s\n' $subdirs
 end
 
-function {prefix}_custom_completion
+function @PREFIX@_custom_completion
     set -x COMPLETION_SHELL fish
     set -x COMPLETION_SHELL_VERSION $FISH_VERSION
 
-    set -l tokens ({prefix}_tokens -p)
-    if test -z ({prefix}_tokens -t)
-        set -l index (count ({prefix}_tokens -pc))
+    set -l tokens (@PREFIX@_tokens -p)
+    if test -z (@PREFIX@_tokens -t)
+        set -l index (count (@PREFIX@_tokens -pc))
         set tokens $tokens[..$index] \'\' $tokens[(math $index + 1)..]
     end
     command $tokens[1] $argv $tokens
@@ -131,8 +132,8 @@ struct SupportFunctions {
     std::string completeDirectories;
     std::string customCompletion;
 
-    explicit SupportFunctions(const std::string& topCommand)
-        : prefix("__" + topCommand),
+    explicit SupportFunctions(const std::vector<std::string>& path)
+        : prefix(supportFunctionPrefix(path)),
           flagsOrOptionsCondition(prefix + "_should_offer_completions_for_flags_or_options"),
           positionalCondition(prefix + "_should_offer_completions_for_positional"),
           parseSubcommand(prefix + "_parse_subcommand"),
@@ -140,28 +141,6 @@ struct SupportFunctions {
           completeDirectories(prefix + "_complete_directories"),
           customCompletion(prefix + "_custom_completion") {}
 };
-
-std::string replaceAll(std::string_view text, std::string_view placeholder,
-                       std::string_view replacement) {
-    std::string result;
-    std::size_t start = 0;
-    for (std::size_t found = text.find(placeholder); found != std::string_view::npos;
-         found = text.find(placeholder, start)) {
-        result.append(text.substr(start, found - start)).append(replacement);
-        start = found + placeholder.size();
-    }
-    result.append(text.substr(start));
-    return result;
-}
-
-std::string join(const std::vector<std::string>& parts, std::string_view separator) {
-    std::string result;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) result.append(separator);
-        result.append(parts[i]);
-    }
-    return result;
-}
 
 // Makes `text` literal inside a fish single-quoted string.
 std::string fishEscape(std::string_view text) {
@@ -240,14 +219,6 @@ std::string positionalCountText(const CommandDescription& command) {
     return (repeating ? "-r " : "") + std::to_string(count);
 }
 
-std::vector<const CommandDescription*> displayedSubcommands(const CommandDescription& command) {
-    std::vector<const CommandDescription*> displayed;
-    for (const CommandDescription& subcommand : command.subcommands) {
-        if (subcommand.shouldDisplay) displayed.push_back(&subcommand);
-    }
-    return displayed;
-}
-
 // The case of `command` in the parse-tokens function, its displayed subcommands nested inside.
 std::string commandCase(const CommandDescription& command, const SupportFunctions& functions) {
     std::string parse = functions.parseSubcommand + " " + positionalCountText(command) + " ";
@@ -288,11 +259,11 @@ struct CommandContext {
     std::string pathText() const { return join(path, " "); }
     std::string linePrefix() const { return "complete -c " + singleQuoted(path.front()) + " -n '"; }
 
-    // "---completion ", the subcommands below the top command, "-- " and the identifier.
-    std::string callbackArguments(const std::string& identifier) const {
-        std::string arguments = "---completion ";
-        for (std::size_t i = 1; i < path.size(); ++i) arguments += fishEscape(path[i]) + " ";
-        return arguments + "-- " + fishEscape(identifier);
+    // They stand inside the single-quoted argument of `complete -a`.
+    std::string escapedCallbackArguments(const std::string& identifier) const {
+        std::vector<std::string> escapedPath;
+        for (const std::string& name : path) escapedPath.push_back(fishEscape(name));
+        return callbackArguments(escapedPath, fishEscape(identifier));
     }
 };
 
@@ -332,11 +303,11 @@ std::string completionSegment(const ArgumentDescription& argument, const std::st
             return "-" + r + "fka '(" + fishEscape(completion.command) + ")'";
         case CompletionKind::Kind::CustomDeprecated:
             return "-" + r + "fka '(" + functions.customCompletion + " " +
-                   context.callbackArguments(identifier) + ")'";
+                   context.escapedCallbackArguments(identifier) + ")'";
         case CompletionKind::Kind::Custom:
         case CompletionKind::Kind::CustomAsync:
             return "-" + r + "fka '(" + functions.customCompletion + " " +
-                   context.callbackArguments(identifier) + " (count (" + functions.tokens +
+                   context.escapedCallbackArguments(identifier) + " (count (" + functions.tokens +
                    " -pc)) (" + functions.tokens + " -tC))'";
         case CompletionKind::Kind::Default:
             break;
@@ -369,20 +340,20 @@ void appendCompletionLines(const CommandDescription& command, const CommandConte
     // The parse counts every positional word, so the index of an offer counts every
     // positional argument before it, displayed or not, offered or not. A repeating positional
     // argument takes all remaining words: nothing after it can be reached.
-    std::int64_t positionalIndex = 0;
+    std::size_t positionalIndex = 0;
     bool afterRepeating = false;
     for (const ArgumentDescription& argument : command.arguments) {
         std::string condition;
         std::string identifier;
         if (isPositional(argument)) {
             if (afterRepeating) continue;
-            identifier = "positional@" + std::to_string(positionalIndex);
+            identifier = positionalArgumentIdentifier(positionalIndex);
             ++positionalIndex;
             afterRepeating = argument.isRepeating;
             condition = functions.positionalCondition + " " + pathText + " " +
                         std::to_string(positionalIndex) + (argument.isRepeating ? " -ge" : "");
         } else {
-            identifier = argument.preferredName ? argument.preferredName->written() : "---";
+            identifier = namedArgumentIdentifier(argument);
             condition = functions.flagsOrOptionsCondition + " " + pathText;
             if (!argument.isRepeating) {
                 // `argparse` records a flag or option in `_flag_` and its name with dashes
@@ -421,9 +392,8 @@ std::string generateFishScript(const ToolDescription& description) {
     const CommandDescription& command = description.command;
     // A description of a command below the top one names the commands above it; the script
     // completes the whole command line, from the top command's word on.
-    std::vector<std::string> path = command.superCommands;
-    path.push_back(command.commandName);
-    const SupportFunctions functions(path.front());
+    const std::vector<std::string> path = commandPath(command);
+    const SupportFunctions functions(path);
 
     std::string cases = commandCase(command, functions);
     for (auto above = command.superCommands.rbegin(); above != command.superCommands.rend();
@@ -431,8 +401,8 @@ std::string generateFishScript(const ToolDescription& description) {
         cases = enclosingCase(*above, cases, functions);
     }
 
-    std::string script = replaceAll(kSupportFunctions, "{prefix}", functions.prefix);
-    script = replaceAll(script, "{commandCases}", cases);
+    std::string script =
+        fillHoles(kSupportFunctions, {{"PREFIX", functions.prefix}, {"COMMAND_CASES", cases}});
     script += "complete -c " + singleQuoted(path.front()) + " -f";
 
     std::vector<std::string> lines;

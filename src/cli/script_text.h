@@ -1,0 +1,55 @@
+#pragma once
+
+// What the bash, zsh and fish script generators have in common: filling the holes of their
+// fixed texts, quoting, and the names and callback words that every script derives alike from
+// the command description.
+
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "cli/description.h"
+
+namespace cli {
+
+// The names of the holes of a fixed text, each with the text that fills it.
+using TextHoles = std::initializer_list<std::pair<std::string_view, std::string_view>>;
+
+// Replaces every @NAME@ of `text` (capital letters and underscores between two "@") that
+// `holes` names. Everything else stays as it is, so that a shell's own "${array[@]}", "[@]" and
+// "@(...)" pass through; filled-in values are not scanned again.
+std::string fillHoles(std::string_view text, TextHoles holes);
+
+// Makes `text` safe between the single quotes of bash or zsh: each ' becomes '\''.
+std::string singleQuoteEscaped(std::string_view text);
+
+std::string join(const std::vector<std::string>& parts, std::string_view separator);
+
+// The names from the top command down to `command`: a description of a command below the top
+// one names the commands above it, and a script always completes from the top command's word.
+std::vector<std::string> commandPath(const CommandDescription& command);
+
+// Two underscores and the top command's name: the start of every support function's name.
+std::string supportFunctionPrefix(const std::vector<std::string>& path);
+
+// One underscore and the names of the path joined with underscores.
+std::string commandFunctionName(const std::vector<std::string>& path);
+
+// Hidden subcommands are never offered, and nothing below them is.
+std::vector<const CommandDescription*> displayedSubcommands(const CommandDescription& command);
+
+// The identifiers by which the completion callback finds the argument to complete: the
+// preferred name as written on the command line, "---" for a named argument without one, and
+// "positional@" with the zero-based index among all positional arguments, hidden ones included.
+std::string namedArgumentIdentifier(const ArgumentDescription& argument);
+std::string positionalArgumentIdentifier(std::size_t index);
+
+// The words that start a script's call of the completion callback: "---completion", each
+// command of `path` below the top one, "--" and the identifier, with a blank between each two.
+// The words go in as given: a script that needs them escaped passes them escaped.
+std::string callbackArguments(const std::vector<std::string>& path, std::string_view identifier);
+
+}  // namespace cli
