@@ -1,12 +1,12 @@
 #include "cli/zsh_script.h"
 
 #include <cstddef>
-#include <initializer_list>
 #include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "cli/script_text.h"
 #include "cli/text.h"
 
 namespace cli {
@@ -123,66 +123,8 @@ constexpr std::string_view kCustomDeprecatedAction = "{@PREFIX@_custom_complete 
 // Characters that _files would not take literally in a file-name extension.
 constexpr std::string_view kGlobSpecialCharacters = "\\'\"*?[]()<>|#~^ \t\n$`{};&!=";
 
-constexpr std::string_view kCallbackWord = "---completion";
-constexpr std::string_view kUnknownIdentifier = "---";
-constexpr std::string_view kPositionalIdentifier = "positional@";
-
-// ---------------------------------------------------------------------------------------------
-// Filling the holes
-
-using Holes = std::initializer_list<std::pair<std::string_view, std::string_view>>;
-
-bool isHoleCharacter(char c) { return (c >= 'A' && c <= 'Z') || c == '_'; }
-
-// The value of the hole that starts at `position`, and the length of the hole; nothing when no
-// hole of `holes` starts there.
-std::optional<std::pair<std::string_view, std::size_t>> holeAt(std::string_view text,
-                                                               std::size_t position, Holes holes) {
-    if (text[position] != '@') return std::nullopt;
-    std::size_t end = position + 1;
-    while (end < text.size() && isHoleCharacter(text[end])) ++end;
-    if (end == position + 1 || end == text.size() || text[end] != '@') return std::nullopt;
-    const std::string_view name = text.substr(position + 1, end - position - 1);
-    for (const auto& [hole, value] : holes) {
-        if (hole == name) return std::pair{value, end + 1 - position};
-    }
-    return std::nullopt;
-}
-
-// Replaces every @NAME@ of `text` that `holes` names; everything else stays as it is, and
-// filled-in values are not scanned again.
-std::string fill(std::string_view text, Holes holes) {
-    std::string result;
-    result.reserve(text.size());
-    std::size_t position = 0;
-    while (position < text.size()) {
-        if (const auto hole = holeAt(text, position, holes)) {
-            result.append(hole->first);
-            position += hole->second;
-        } else {
-            result.push_back(text[position]);
-            ++position;
-        }
-    }
-    return result;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Escaping
-
-// Makes `text` safe between single quotes: each ' becomes '\''.
-std::string singleQuoteEscaped(std::string_view text) {
-    std::string result;
-    result.reserve(text.size());
-    for (const char c : text) {
-        if (c == '\'') {
-            result.append(R"('\'')");
-        } else {
-            result.push_back(c);
-        }
-    }
-    return result;
-}
 
 // Puts a backslash in front of each character of `special` and doubles every backslash.
 std::string backslashEscaped(std::string_view text, std::string_view special) {
@@ -190,18 +132,6 @@ std::string backslashEscaped(std::string_view text, std::string_view special) {
     result.reserve(text.size());
     for (const char c : text) {
         if (c == '\\' || special.find(c) != std::string_view::npos) result.push_back('\\');
-        result.push_back(c);
-    }
-    return result;
-}
-
-// Makes every character of `text` that a pattern or a word list would treat specially stand
-// for itself.
-std::string globEscaped(std::string_view text) {
-    std::string result;
-    result.reserve(text.size());
-    for (const char c : text) {
-        if (kGlobSpecialCharacters.find(c) != std::string_view::npos) result.push_back('\\');
         result.push_back(c);
     }
     return result;
@@ -220,15 +150,6 @@ std::string describeEscaped(std::string_view text) {
 
 // ---------------------------------------------------------------------------------------------
 // Small helpers
-
-std::string join(const std::vector<std::string>& parts, std::string_view separator) {
-    std::string result;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) result.append(separator);
-        result.append(parts[i]);
-    }
-    return result;
-}
 
 // One line per part, each ended by a line feed.
 std::string lines(const std::vector<std::string>& parts) {
@@ -274,23 +195,8 @@ std::string listVariableName(const ArgumentDescription& argument) {
     return "_" + variableNamePart(argument.valueName.empty() ? "value" : argument.valueName);
 }
 
-std::vector<const CommandDescription*> displayedSubcommands(const CommandDescription& command) {
-    std::vector<const CommandDescription*> result;
-    for (const auto& subcommand : command.subcommands) {
-        if (subcommand.shouldDisplay) result.push_back(&subcommand);
-    }
-    return result;
-}
-
 // ---------------------------------------------------------------------------------------------
 // The script
-
-// Where a command stands: the names of its function's path, and the subcommands that the
-// completion callback walks from the top command to it.
-struct CommandPlace {
-    std::vector<std::string> functionPath;
-    std::vector<std::string> subcommandPath;
-};
 
 struct Action {
     std::string text;
@@ -299,48 +205,41 @@ struct Action {
 
 class Generator {
 public:
-    explicit Generator(const CommandDescription& top) : top_(top) {
-        topPlace_.functionPath = top.superCommands;
-        topPlace_.functionPath.push_back(top.commandName);
-        prefix_ = "__" + topPlace_.functionPath.front();
-    }
+    explicit Generator(const CommandDescription& top)
+        : top_(top), topPath_(commandPath(top)), prefix_(supportFunctionPrefix(topPath_)) {}
 
     std::string script() const {
-        std::string text =
-            fill(kHeaderAndSupportFunctions, {{"COMMAND", top_.commandName}, {"PREFIX", prefix_}});
-        appendFunctions(text, top_, topPlace_);
-        text.append(functionName(topPlace_));
+        std::string text = fillHoles(kHeaderAndSupportFunctions,
+                                     {{"COMMAND", top_.commandName}, {"PREFIX", prefix_}});
+        appendFunctions(text, top_, topPath_);
+        text.append(commandFunctionName(topPath_));
         return text;
     }
 
 private:
-    static std::string functionName(const CommandPlace& place) {
-        return "_" + join(place.functionPath, "_");
-    }
-
     // The command's function, then those of its displayed subcommands, depth first.
     void appendFunctions(std::string& text, const CommandDescription& command,
-                         const CommandPlace& place) const {
-        text.append(function(command, place));
+                         const std::vector<std::string>& path) const {
+        text.append(function(command, path));
         for (const CommandDescription* subcommand : displayedSubcommands(command)) {
-            CommandPlace subcommandPlace = place;
-            subcommandPlace.functionPath.push_back(subcommand->commandName);
-            subcommandPlace.subcommandPath.push_back(subcommand->commandName);
-            appendFunctions(text, *subcommand, subcommandPlace);
+            std::vector<std::string> subcommandPath = path;
+            subcommandPath.push_back(subcommand->commandName);
+            appendFunctions(text, *subcommand, subcommandPath);
         }
     }
 
-    std::string function(const CommandDescription& command, const CommandPlace& place) const {
+    std::string function(const CommandDescription& command,
+                         const std::vector<std::string>& path) const {
         std::vector<std::string> setUps;
         std::vector<std::string> specs;
         const auto subcommands = displayedSubcommands(command);
         const std::size_t positionalSpecs =
-            argumentSpecs(command, place, !subcommands.empty(), specs, setUps);
+            argumentSpecs(command, path, !subcommands.empty(), specs, setUps);
         if (!subcommands.empty()) {
             specs.insert(specs.end(), std::begin(kSubcommandSpecs), std::end(kSubcommandSpecs));
         }
 
-        std::string text = fill(kFunctionStart, {{"FUNCTION", functionName(place)}});
+        std::string text = fillHoles(kFunctionStart, {{"FUNCTION", commandFunctionName(path)}});
         if (&command == &top_) text.append(kTopCommandSetUp);
         text.append(kReturnValue);
         text.append(indentLines(lines(setUps), 4));
@@ -348,30 +247,31 @@ private:
         text.append(indentLines(lines(specs), 8));
         text.append(kArgumentSpecsEnd);
         if (!subcommands.empty()) {
-            text.append(subcommandHandler(subcommands, positionalSpecs, place));
+            text.append(subcommandHandler(subcommands, positionalSpecs, path));
         }
         text.append(kFunctionEnd);
         return text;
     }
 
     static std::string subcommandHandler(const std::vector<const CommandDescription*>& subcommands,
-                                         std::size_t positionalSpecs, const CommandPlace& place) {
+                                         std::size_t positionalSpecs,
+                                         const std::vector<std::string>& path) {
         std::vector<std::string> entries;
         std::vector<std::string> names;
         for (const CommandDescription* subcommand : subcommands) {
-            entries.push_back(
-                fill(kSubcommandEntry, {{"NAME", describeEscaped(subcommand->commandName)},
-                                        {"ABSTRACT", singleQuoteEscaped(subcommand->abstract)}}));
+            entries.push_back(fillHoles(kSubcommandEntry,
+                                        {{"NAME", describeEscaped(subcommand->commandName)},
+                                         {"ABSTRACT", singleQuoteEscaped(subcommand->abstract)}}));
             names.push_back(subcommand->commandName);
         }
         const std::string skip =
             positionalSpecs == 0
                 ? std::string()
-                : fill(kSkipPositionalWords, {{"COUNT", std::to_string(positionalSpecs)}});
-        return fill(kSubcommandHandler, {{"ENTRIES", indentLines(lines(entries), 12)},
-                                         {"SHIFT", skip},
-                                         {"LABELS", join(names, "|")},
-                                         {"FUNCTION", functionName(place)}});
+                : fillHoles(kSkipPositionalWords, {{"COUNT", std::to_string(positionalSpecs)}});
+        return fillHoles(kSubcommandHandler, {{"ENTRIES", indentLines(lines(entries), 12)},
+                                              {"SHIFT", skip},
+                                              {"LABELS", join(names, "|")},
+                                              {"FUNCTION", commandFunctionName(path)}});
     }
 
     // The specifications of the command's displayed arguments, in argument order, and the
@@ -380,18 +280,19 @@ private:
     // In a command with subcommands the words after its single positional arguments belong to
     // a subcommand: _arguments accepts only one specification for all remaining words, and
     // there it is the subcommand's.
-    std::size_t argumentSpecs(const CommandDescription& command, const CommandPlace& place,
-                              bool hasSubcommands, std::vector<std::string>& specs,
+    std::size_t argumentSpecs(const CommandDescription& command,
+                              const std::vector<std::string>& path, bool hasSubcommands,
+                              std::vector<std::string>& specs,
                               std::vector<std::string>& setUps) const {
         std::size_t positionalIndex = 0;
         std::size_t positionalSpecs = 0;
         bool repeatingPositionalSeen = false;
         for (const auto& argument : command.arguments) {
-            std::string identifier(kUnknownIdentifier);
+            std::string identifier;
             if (isNamed(argument)) {
-                if (argument.preferredName) identifier = argument.preferredName->written();
+                identifier = namedArgumentIdentifier(argument);
             } else {
-                identifier = std::string(kPositionalIdentifier) + std::to_string(positionalIndex);
+                identifier = positionalArgumentIdentifier(positionalIndex);
                 ++positionalIndex;
             }
             if (!argument.shouldDisplay) continue;
@@ -409,7 +310,7 @@ private:
                 repeatingPositionalSeen = true;
             }
             if (argument.kind != ArgumentKind::Flag) {
-                const Action action = this->action(argument, identifier, place);
+                const Action action = this->action(argument, identifier, path);
                 if (action.setUp) setUps.push_back(*action.setUp);
                 // An empty message would turn "::" into the mark of an optional value.
                 spec.append(":").append(argument.valueName.empty()
@@ -444,7 +345,7 @@ private:
     }
 
     Action action(const ArgumentDescription& argument, std::string_view identifier,
-                  const CommandPlace& place) const {
+                  const std::vector<std::string>& path) const {
         if (!argument.completionKind) return {};
         const CompletionDescription& completion = *argument.completionKind;
         using Kind = CompletionKind::Kind;
@@ -459,8 +360,9 @@ private:
                 for (const auto& value : completion.values) {
                     values.push_back("'" + describeEscaped(value) + "'");
                 }
-                return {fill(kListAction, {{"PREFIX", prefix_}, {"VARIABLE", variable}}),
-                        fill(kListSetUp, {{"VARIABLE", variable}, {"VALUES", join(values, " ")}})};
+                return {
+                    fillHoles(kListAction, {{"PREFIX", prefix_}, {"VARIABLE", variable}}),
+                    fillHoles(kListSetUp, {{"VARIABLE", variable}, {"VALUES", join(values, " ")}})};
             }
             case Kind::File: {
                 if (completion.values.empty()) return {std::string(kAnyFileAction), {}};
@@ -469,41 +371,36 @@ private:
                 // three, so that it matches only itself.
                 std::vector<std::string> patterns;
                 for (const auto& extension : completion.values) {
-                    patterns.push_back(
-                        "*." + singleQuoteEscaped(singleQuoteEscaped(globEscaped(extension))));
+                    patterns.push_back("*." +
+                                       singleQuoteEscaped(singleQuoteEscaped(
+                                           backslashEscaped(extension, kGlobSpecialCharacters))));
                 }
-                return {fill(kFileWithExtensionsAction, {{"PATTERNS", join(patterns, " ")}}), {}};
+                return {fillHoles(kFileWithExtensionsAction, {{"PATTERNS", join(patterns, " ")}}),
+                        {}};
             }
             case Kind::Directory:
                 return {std::string(kDirectoryAction), {}};
             case Kind::ShellCommand:
-                return {fill(kShellCommandAction,
-                             {{"COMMAND", singleQuoteEscaped(completion.command)}}),
+                return {fillHoles(kShellCommandAction,
+                                  {{"COMMAND", singleQuoteEscaped(completion.command)}}),
                         {}};
             case Kind::Custom:
             case Kind::CustomAsync:
-                return {fill(kCustomAction, {{"PREFIX", prefix_},
-                                             {"CALLBACK", callbackArguments(identifier, place)}}),
-                        {}};
-            case Kind::CustomDeprecated:
                 return {
-                    fill(kCustomDeprecatedAction,
-                         {{"PREFIX", prefix_}, {"CALLBACK", callbackArguments(identifier, place)}}),
+                    fillHoles(kCustomAction, {{"PREFIX", prefix_},
+                                              {"CALLBACK", callbackArguments(path, identifier)}}),
                     {}};
+            case Kind::CustomDeprecated:
+                return {fillHoles(kCustomDeprecatedAction,
+                                  {{"PREFIX", prefix_},
+                                   {"CALLBACK", callbackArguments(path, identifier)}}),
+                        {}};
         }
         return {};
     }
 
-    static std::string callbackArguments(std::string_view identifier, const CommandPlace& place) {
-        std::string text(kCallbackWord);
-        text.push_back(' ');
-        for (const auto& name : place.subcommandPath) text.append(name).push_back(' ');
-        text.append("-- ").append(identifier);
-        return text;
-    }
-
     const CommandDescription& top_;
-    CommandPlace topPlace_;
+    std::vector<std::string> topPath_;
     std::string prefix_;
 };
 

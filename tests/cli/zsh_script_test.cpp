@@ -236,6 +236,19 @@ TEST(ZshScript, EveryScriptIsValidZsh) {
     }
 }
 
+// The callback is answered by the top command, so a script generated for a command below it
+// names that command too on the way to the argument's.
+TEST(ZshScript, DescriptionOfACommandBelowTheTopCallsBackWithTheWholePath) {
+    ToolDescription nested;
+    nested.command = edgeDescription().command.subcommands[1];  // edge nested
+    const std::string script = cli::generateZshScript(nested);
+    EXPECT_NE(script.find("_edge_nested_deep() {"), std::string::npos) << script;
+    EXPECT_NE(script.find("{__edge_custom_complete ---completion nested deep -- --pick "),
+              std::string::npos)
+        << script;
+    EXPECT_EQ(testing_support::zshSyntaxErrors(script), "");
+}
+
 // ---------------------------------------------------------------------------------------------
 // Real zsh: what a user pressing Tab is offered
 
