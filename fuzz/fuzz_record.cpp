@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <boost/json/monotonic_resource.hpp>
 #include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
 #include <boost/json/value.hpp>
 #include <cstdint>
 #include <ctime>
@@ -20,7 +21,8 @@
 
 namespace {
 
-constexpr std::size_t kDepth = 10000;  // the reader's own limit
+constexpr std::size_t kDepth = 10000;       // the reader's own limits
+constexpr std::size_t kLongestDate = 64;
 
 std::optional<boost::json::value> parseDocument(std::string_view text,
                                                 boost::json::monotonic_resource& storage) {
@@ -119,7 +121,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto text = storedText(document);
     const auto read = update::storedLastRun(content);
     const auto expected = text ? referenceInstant(*text) : std::nullopt;
-    if (read != expected) {
+    // The reader does not collect a string longer than any date it writes (64 bytes): such a
+    // date, with a fraction of dozens of digits, counts as no date. Refusing is safe; a date
+    // other than the one the content holds is not.
+    const bool tooLong = text && text->size() > kLongestDate;
+    if (read != expected && !(tooLong && !read)) {
         fuzz::fail(
             ("record reader says " + show(read) + ", the content holds " + show(expected)).c_str(),
             content);
@@ -145,6 +151,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     boost::json::object wanted;
     if (document && document->is_object()) wanted = document->get_object();
     wanted[update::lastRunKey] = update::formatTimestamp(now);
+    // A number that overflowed to infinity cannot be written back: then the date alone. Other
+    // numbers go through the serializer and back, where boost::json 1.81, whose number reading
+    // is not correctly rounded, may move them by one unit in the last place: they are compared
+    // as they read back.
+    boost::json::monotonic_resource probeStorage;
+    const auto probe = parseDocument(boost::json::serialize(wanted), probeStorage);
+    if (probe) {
+        wanted = probe->get_object();
+    } else {
+        wanted = boost::json::object();
+        wanted[update::lastRunKey] = update::formatTimestamp(now);
+    }
     fuzz::check(rewritten->get_object() == wanted, "the written record changed other keys",
                 written);
     return 0;

@@ -2,7 +2,7 @@
 # Installs what building and testing tovaline needs on Debian (12 or later).
 set -eu
 packages="build-essential cmake pkg-config libboost-json1.81-dev libutf8proc-dev libgtest-dev
-  unicode-data bash zsh fish util-linux clang ruby groff-base man-db"
+  unicode-data bash zsh fish util-linux clang libclang-rt-14-dev ruby groff-base man-db"
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq
