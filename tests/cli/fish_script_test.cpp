@@ -445,6 +445,59 @@ TEST(FishScript, ProgramComputedCompletionsPassTheCommandLineToTheProgram) {
     }
 }
 
+// Words that a program prints at completion time, from a shell command or the program's own
+// routines, are candidates as they stand: nothing in them is expanded or run.
+TEST(FishScript, RunTimeCandidatesAreTakenLiterally) {
+    using Kind = CompletionKind::Kind;
+    Fish fish;
+    REQUIRE_FISH(fish);
+    const std::string marker = fish.home() + "/touched";
+    const std::string candidates = fish.home() + "/candidates";
+    const std::string command = "a$(touch " + marker + ")b";
+    const std::string substitution = "a(touch " + marker + ")b";
+    const std::string backquoted = "a`touch " + marker + "`b";
+    const std::vector<std::string> all = {command,  substitution, backquoted, "a$HOME",
+                                          "a'b\"c", "a{x,y}",     "a b",      "a*",
+                                          "a:b",    "a\\b",       "zeta"};
+    std::string lines;
+    for (const auto& candidate : all) lines += candidate + "\n";
+    testing_support::writeFile(candidates, lines);
+    testing_support::writeFile(fish.bin() + "/lit", "#!/bin/sh\nexec cat '" + candidates + "'\n",
+                               0755);
+    ToolDescription tool;
+    tool.command.commandName = "lit";
+    tool.command.arguments = {
+        option({cli::longName("ask")}, "", completion(Kind::Custom)),
+        option({cli::longName("old")}, "", completion(Kind::CustomDeprecated)),
+        option({cli::longName("pick")}, "",
+               completion(Kind::ShellCommand, {}, "cat '" + candidates + "'")),
+        positional("word", completion(Kind::CustomAsync)),
+    };
+    // The custom kinds ask for the cursor, which only an interactive fish knows.
+    InteractiveFish session(fish, cli::generateFishScript(tool));
+    ASSERT_TRUE(session.started());
+
+    const auto offered = [](const std::vector<std::string>& words) {
+        std::string text;
+        for (const auto& word : words) text += word + "\n";
+        return text;
+    };
+    const std::vector<CompletionCase> prefixes = {
+        {"", offered(all)},
+        {"'a$", offered({command, "a$HOME"})},
+        {"'a(", offered({substitution})},
+        {"a\\`", offered({backquoted})},
+        {"'a:", offered({"a:b"})},
+        {"a\\\\", offered({"a\\b"})},
+    };
+    for (const std::string start : {"lit --ask ", "lit --old ", "lit --pick ", "lit "}) {
+        std::vector<CompletionCase> cases;
+        for (const auto& prefix : prefixes) cases.push_back({start + prefix.line, prefix.offered});
+        expectOffers(session, cases);
+    }
+    EXPECT_FALSE(std::filesystem::exists(marker)) << "a candidate ran a command";
+}
+
 }  // namespace
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -379,6 +380,106 @@ TEST(ZshScriptInZsh, CustomCompletionsRoundTripThroughTheProgram) {
                      {"sample-tool fast remote add ho", {"ho_last_ho", "home"}},
                  },
                  base);
+}
+
+// Words that a program prints at completion time, from a shell command or the program's own
+// routines, are candidates as they stand: nothing in them is expanded or run, neither when they
+// are offered nor when one is inserted, which puts it on the line quoted.
+class RunTimeCandidates {
+public:
+    RunTimeCandidates() {
+        using Kind = CompletionKind::Kind;
+        std::string lines;
+        for (const auto& candidate : all()) lines += candidate + "\n";
+        testing_support::writeFile(candidates_, lines);
+        // A stand-in for the program, answering as its callback does for zsh, with one extra
+        // last line.
+        testing_support::writeFile(bin_.path() + "/lit",
+                                   "#!/bin/sh\ncat '" + candidates_ + "'\necho ' '\n", 0755);
+        ToolDescription tool;
+        tool.command.commandName = "lit";
+        const auto add = [&](const char* name, CompletionDescription completion) {
+            auto argument = named(ArgumentKind::Option, {longName(name)}, "value", "");
+            argument.completionKind = std::move(completion);
+            tool.command.arguments.push_back(argument);
+        };
+        add("ask", completion(Kind::Custom));
+        add("old", completion(Kind::CustomDeprecated));
+        add("pick", completion(Kind::ShellCommand, {}, "cat '" + candidates_ + "'"));
+        auto rest = positional("word", "");
+        rest.completionKind = completion(Kind::CustomAsync);
+        tool.command.arguments.push_back(rest);
+        script_ = cli::generateZshScript(tool);
+    }
+
+    const std::string& marker() const { return marker_; }
+    std::string command() const { return "a$(touch " + marker_ + ")b"; }
+    std::string backquoted() const { return "a`touch " + marker_ + "`b"; }
+    std::vector<std::string> all() const {
+        return {command(), backquoted(), "a$HOME", "a'b\"c", "a{x,y}", "a b", "a*", "zeta"};
+    }
+
+    struct Case {
+        std::string line;
+        std::vector<std::string> matches;
+        std::string inserted = {};  // the line afterwards, when one candidate is left
+    };
+
+    // With every case as typed after each of `starts`.
+    void expect(const std::vector<std::string>& starts, const std::vector<Case>& cases) const {
+        for (const auto& start : starts) {
+            for (const auto& c : cases) {
+                ZshCompletionRequest request;
+                request.script = script_;
+                request.commandName = "lit";
+                request.line = start + c.line;
+                request.pathDirectories = {bin_.path()};
+                const ZshCompletion completion = completeInZsh(request);
+                SCOPED_TRACE("line: '" + request.line + "'\n" + completion.diagnostics);
+                ASSERT_TRUE(completion.finished);
+                EXPECT_EQ(completion.errors, "");
+                std::vector<std::string> expected = c.matches;
+                std::sort(expected.begin(), expected.end());
+                EXPECT_EQ(completion.matches, expected);
+                if (!c.inserted.empty()) {
+                    EXPECT_EQ(completion.buffer, start + c.inserted);
+                }
+            }
+        }
+        EXPECT_FALSE(std::filesystem::exists(marker_)) << "a candidate ran a command";
+    }
+
+private:
+    testing_support::TemporaryDirectory scratch_;
+    testing_support::TemporaryDirectory bin_;
+    std::string marker_ = scratch_.path() + "/touched";
+    std::string candidates_ = scratch_.path() + "/candidates";
+    std::string script_;
+};
+
+TEST(ZshScriptInZsh, ShellCommandCandidatesAreTakenLiterally) {
+    const RunTimeCandidates words;
+    const std::string& marker = words.marker();
+    words.expect({"lit --pick "},
+                 {
+                     {"", words.all()},
+                     {"a\\$", {words.command(), "a$HOME"}},
+                     {"a\\$(", {words.command()}, "a\\$\\(touch\\ " + marker + "\\)b "},
+                     {"a\\`", {words.backquoted()}, "a\\`touch\\ " + marker + "\\`b "},
+                     {"a\\'", {"a'b\"c"}, "a\\'b\\\"c "},
+                     {"a\\ ", {"a b"}, "a\\ b "},
+                 });
+}
+
+TEST(ZshScriptInZsh, CandidatesFromTheProgramAreTakenLiterally) {
+    const RunTimeCandidates words;
+    const std::string& marker = words.marker();
+    words.expect({"lit --ask ", "lit --old ", "lit "},
+                 {
+                     {"", words.all()},
+                     {"a\\$(", {words.command()}, "a\\$\\(touch\\ " + marker + "\\)b "},
+                     {"a\\`", {words.backquoted()}, "a\\`touch\\ " + marker + "\\`b "},
+                 });
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ compadd() {
 
 zsh_test_complete() {
     zle complete-word 2>>"$ZSH_TEST_DIR/errors"
+    print -r -- "buffer:${BUFFER}" >> "$ZSH_TEST_LOG"
     print -r -- "::done" >> "$ZSH_TEST_LOG"
 }
 zle -N zsh_test_complete
@@ -154,6 +155,7 @@ ZshCompletion completeInZsh(const ZshCompletionRequest& request) {
         if (line == "::done") completion.finished = true;
         if (line.starts_with("match:")) completion.matches.push_back(line.substr(6));
         if (line.starts_with("display:")) completion.displays.push_back(line.substr(8));
+        if (line.starts_with("buffer:")) completion.buffer = line.substr(7);
     }
     completion.finished = completion.finished && result.status == 0;
     std::sort(completion.matches.begin(), completion.matches.end());

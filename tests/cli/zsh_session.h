@@ -22,6 +22,7 @@ struct ZshCompletion {
     bool finished = false;              // the completion ran to its end within the time limit
     std::vector<std::string> matches;   // the candidates compadd accepted, sorted, no duplicates
     std::vector<std::string> displays;  // the listing lines that came with them, as given
+    std::string buffer;                 // the command line after the completion
     std::string errors;                 // what the completion wrote to standard error
     std::string diagnostics;            // the driver's output and the session log, for failures
 };
