@@ -16,10 +16,7 @@ namespace {
 
 // The record file is tiny and read at every start; this reads the one value without building a
 // document.
-struct RecordEvents : JsonEvents {
-    bool topLevelIsObject = false;
-    bool sawTopLevel = false;
-    SmallKey key;
+struct RecordEvents : TopLevelMemberEvents {
     bool atLastRun = false;  // the value at depth 1 belongs to lastRunKey
     // The last value under lastRunKey, when it was a string short enough to be a date.
     std::optional<std::string> lastRun;
@@ -29,15 +26,8 @@ struct RecordEvents : JsonEvents {
     static constexpr std::size_t longestDate = 64;
 
     void value(bool isObject) {
-        if (depth == 0 && !sawTopLevel) {
-            sawTopLevel = true;
-            topLevelIsObject = isObject;
-        }
+        valueBegins(isObject);
         if (depth == 1 && atLastRun) lastRun.reset();
-    }
-    bool on_key_part(string_view part, std::size_t, error_code&) {
-        if (depth == 1) key.append(std::string_view(part.data(), part.size()));
-        return true;
     }
     bool on_key(string_view part, std::size_t, error_code&) {
         if (depth != 1) return true;

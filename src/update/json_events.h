@@ -78,6 +78,29 @@ private:
     bool overflow_ = false;
 };
 
+// For readers that look for a few members of a top-level object: whether the document is an
+// object at all, and the key of a member of it, collected from its parts. A reader calls
+// `valueBegins` at the start of every value, and its own on_key completes `key` at depth 1, looks
+// at it and clears it.
+struct TopLevelMemberEvents : JsonEvents {
+    bool topLevelIsObject = false;
+    SmallKey key;
+
+    void valueBegins(bool isObject) {
+        if (depth == 0 && !sawTopLevel_) {
+            sawTopLevel_ = true;
+            topLevelIsObject = isObject;
+        }
+    }
+    bool on_key_part(string_view part, std::size_t, error_code&) {
+        if (depth == 1) key.append(std::string_view(part.data(), part.size()));
+        return true;
+    }
+
+private:
+    bool sawTopLevel_ = false;
+};
+
 // Whether only JSON white space follows a complete document.
 inline bool onlyWhiteSpace(std::string_view rest) {
     for (char c : rest) {

@@ -15,10 +15,7 @@ struct ListValue {
     std::size_t count = 0;
 };
 
-struct ReportEvents : JsonEvents {
-    bool topLevelIsObject = false;
-    bool sawTopLevel = false;
-    SmallKey key;
+struct ReportEvents : TopLevelMemberEvents {
     ListValue* current = nullptr;  // the list the value at depth 1 belongs to, if any
     ListValue formulae;
     ListValue casks;
@@ -27,17 +24,7 @@ struct ReportEvents : JsonEvents {
     void scalarOrObjectAtTop() {
         if (depth == 1 && current != nullptr) *current = {ListValue::State::other, 0};
     }
-    void valueAtDocumentLevel(bool isObject) {
-        if (depth == 0 && !sawTopLevel) {
-            sawTopLevel = true;
-            topLevelIsObject = isObject;
-        }
-    }
 
-    bool on_key_part(string_view part, std::size_t, error_code&) {
-        if (depth == 1) key.append(std::string_view(part.data(), part.size()));
-        return true;
-    }
     bool on_key(string_view part, std::size_t, error_code&) {
         if (depth != 1) return true;
         key.append(std::string_view(part.data(), part.size()));
@@ -46,7 +33,7 @@ struct ReportEvents : JsonEvents {
         return true;
     }
     bool on_array_begin(error_code& ec) {
-        valueAtDocumentLevel(false);
+        valueBegins(false);
         return JsonEvents::on_array_begin(ec);
     }
     bool on_array_end(std::size_t size, error_code& ec) {
@@ -54,7 +41,7 @@ struct ReportEvents : JsonEvents {
         return JsonEvents::on_array_end(size, ec);
     }
     bool on_object_begin(error_code& ec) {
-        valueAtDocumentLevel(true);
+        valueBegins(true);
         scalarOrObjectAtTop();
         return JsonEvents::on_object_begin(ec);
     }
@@ -66,7 +53,7 @@ struct ReportEvents : JsonEvents {
     bool on_null(error_code&) { return scalar(); }
 
     bool scalar() {
-        valueAtDocumentLevel(false);
+        valueBegins(false);
         scalarOrObjectAtTop();
         return true;
     }
