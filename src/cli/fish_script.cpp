@@ -259,7 +259,7 @@ struct CommandContext {
     std::string pathText() const { return join(path, " "); }
     std::string linePrefix() const { return "complete -c " + singleQuoted(path.front()) + " -n '"; }
 
-    // They stand inside the single-quoted argument of `complete -a`.
+    // The callback words, escaped for the single-quoted `complete -a` argument they stand in.
     std::string escapedCallbackArguments(const std::string& identifier) const {
         std::vector<std::string> escapedPath;
         for (const std::string& name : path) escapedPath.push_back(fishEscape(name));
