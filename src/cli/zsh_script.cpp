@@ -19,7 +19,9 @@ namespace {
 
 // "#compdef" lets the file sit on the function path; the three support functions follow.
 // Candidates that are empty or begin with ":" cannot go through _describe as they are, so they
-// are offered behind an empty quoted prefix instead.
+// are offered behind an empty quoted prefix instead. _describe reads a ":" as the start of a
+// description and drops backslashes, so the program's answers, which are candidates whole, have
+// both escaped first; replacing them needs no glob option, unlike a pattern with (#m).
 constexpr std::string_view kHeaderAndSupportFunctions = R"zsh(#compdef @COMMAND@
 
 @PREFIX@_complete() {
@@ -31,6 +33,7 @@ constexpr std::string_view kHeaderAndSupportFunctions = R"zsh(#compdef @COMMAND@
 @PREFIX@_custom_complete() {
     local -a completions
     completions=("${(@f)"$("${command_name}" "${@}" "${command_line[@]}")"}")
+    completions=("${(@)${(@)completions//\\/\\\\}//:/\\:}")
     if [[ "${#completions[@]}" -gt 1 ]]; then
         @PREFIX@_complete "${completions[@]:0:-1}"
     fi
@@ -114,8 +117,9 @@ constexpr std::string_view kListSetUp = "local -ar @VARIABLE@=(@VALUES@)";
 constexpr std::string_view kAnyFileAction = "_files";
 constexpr std::string_view kFileWithExtensionsAction = R"zsh(_files -g '\''@PATTERNS@'\'')zsh";
 constexpr std::string_view kDirectoryAction = "_files -/";
+// An action stands inside an _arguments specification, where its own colons are written "\:".
 constexpr std::string_view kShellCommandAction =
-    R"zsh({local -a list;list=(${(f)"$(@COMMAND@)"});_describe -V "" list})zsh";
+    R"zsh({local -a list;list=(${(f)"$(@COMMAND@)"});list=("${(@)${(@)list//\\/\\\\}//\:/\\\:}");_describe -V "" list})zsh";
 constexpr std::string_view kCustomAction =
     R"zsh({@PREFIX@_custom_complete @CALLBACK@ "${current_word_index}" "$(@PREFIX@_cursor_index_in_current_word)"})zsh";
 constexpr std::string_view kCustomDeprecatedAction = "{@PREFIX@_custom_complete @CALLBACK@}";

@@ -387,10 +387,12 @@ TEST(ZshScriptInZsh, CustomCompletionsRoundTripThroughTheProgram) {
 // are offered nor when one is inserted, which puts it on the line quoted.
 class RunTimeCandidates {
 public:
-    RunTimeCandidates() {
+    // The program's words are `words`, or when none are given, words that a shell would expand.
+    explicit RunTimeCandidates(std::vector<std::string> words = {}) : words_(std::move(words)) {
         using Kind = CompletionKind::Kind;
+        if (words_.empty()) words_ = expandable();
         std::string lines;
-        for (const auto& candidate : all()) lines += candidate + "\n";
+        for (const auto& candidate : words_) lines += candidate + "\n";
         testing_support::writeFile(candidates_, lines);
         // A stand-in for the program, answering as its callback does for zsh, with one extra
         // last line.
@@ -415,14 +417,13 @@ public:
     const std::string& marker() const { return marker_; }
     std::string command() const { return "a$(touch " + marker_ + ")b"; }
     std::string backquoted() const { return "a`touch " + marker_ + "`b"; }
-    std::vector<std::string> all() const {
-        return {command(), backquoted(), "a$HOME", "a'b\"c", "a{x,y}", "a b", "a*", "zeta"};
-    }
+    const std::vector<std::string>& all() const { return words_; }
 
     struct Case {
         std::string line;
         std::vector<std::string> matches;
-        std::string inserted = {};  // the line afterwards, when one candidate is left
+        std::string inserted = {};               // the line afterwards, when one candidate is left
+        std::vector<std::string> displays = {};  // when not empty: exactly these listing lines
     };
 
     // With every case as typed after each of `starts`.
@@ -444,16 +445,24 @@ public:
                 if (!c.inserted.empty()) {
                     EXPECT_EQ(completion.buffer, start + c.inserted);
                 }
+                if (!c.displays.empty()) {
+                    EXPECT_EQ(completion.displays, c.displays);
+                }
             }
         }
         EXPECT_FALSE(std::filesystem::exists(marker_)) << "a candidate ran a command";
     }
 
 private:
+    std::vector<std::string> expandable() const {
+        return {command(), backquoted(), "a$HOME", "a'b\"c", "a{x,y}", "a b", "a*", "zeta"};
+    }
+
     testing_support::TemporaryDirectory scratch_;
     testing_support::TemporaryDirectory bin_;
     std::string marker_ = scratch_.path() + "/touched";
     std::string candidates_ = scratch_.path() + "/candidates";
+    std::vector<std::string> words_;
     std::string script_;
 };
 
@@ -479,6 +488,22 @@ TEST(ZshScriptInZsh, CandidatesFromTheProgramAreTakenLiterally) {
                      {"", words.all()},
                      {"a\\$(", {words.command()}, "a\\$\\(touch\\ " + marker + "\\)b "},
                      {"a\\`", {words.backquoted()}, "a\\`touch\\ " + marker + "\\`b "},
+                 });
+}
+
+// _describe reads a ":" as the start of a description and drops backslashes; a program's words
+// are candidates whole, whatever they hold.
+TEST(ZshScriptInZsh, ColonsAndBackslashesInRunTimeCandidatesArriveWhole) {
+    const RunTimeCandidates words({"host:8080", R"(a\b)", "x:y:z", ":lead", R"(trail\)"});
+    words.expect({"lit --pick ", "lit --ask ", "lit --old ", "lit "},
+                 {
+                     {"", words.all(), "", words.all()},
+                     {"h", {"host:8080"}, "host:8080 "},
+                     {"host:8", {"host:8080"}, "host:8080 "},
+                     {"x:y", {"x:y:z"}, "x:y:z "},
+                     {":", {":lead"}, ":lead "},
+                     {"a", {R"(a\b)"}, R"(a\\b )"},
+                     {"t", {R"(trail\)"}, R"(trail\\ )"},
                  });
 }
 

@@ -9,6 +9,7 @@ __tovaline_complete() {
 __tovaline_custom_complete() {
     local -a completions
     completions=("${(@f)"$("${command_name}" "${@}" "${command_line[@]}")"}")
+    completions=("${(@)${(@)completions//\\/\\\\}//:/\\:}")
     if [[ "${#completions[@]}" -gt 1 ]]; then
         __tovaline_complete "${completions[@]:0:-1}"
     fi

@@ -9,6 +9,7 @@ __edge_complete() {
 __edge_custom_complete() {
     local -a completions
     completions=("${(@f)"$("${command_name}" "${@}" "${command_line[@]}")"}")
+    completions=("${(@)${(@)completions//\\/\\\\}//:/\\:}")
     if [[ "${#completions[@]}" -gt 1 ]]; then
         __edge_complete "${completions[@]:0:-1}"
     fi
@@ -51,7 +52,7 @@ _edge() {
         '*-v[More output.]'
         '--quiet'
         '--unnamed[No preferred name.]: :{__edge_custom_complete ---completion -- --- "${current_word_index}" "$(__edge_cursor_index_in_current_word)"}'
-        '--shell[From a command.]:line:{local -a list;list=(${(f)"$(printf '\''%s\n'\'' "a b" c)"});_describe -V "" list}'
+        '--shell[From a command.]:line:{local -a list;list=(${(f)"$(printf '\''%s\n'\'' "a b" c)"});list=("${(@)${(@)list//\\/\\\\}//\:/\\\:}");_describe -V "" list}'
         '-level-x[Level.]:n:{__edge_complete "${__level_x[@]}"}'
         '--old[Old style.]:v:{__edge_custom_complete ---completion -- --old}'
         '--later[In the background.]:v:{__edge_custom_complete ---completion -- --later "${current_word_index}" "$(__edge_cursor_index_in_current_word)"}'

@@ -9,6 +9,7 @@ __sample-tool_complete() {
 __sample-tool_custom_complete() {
     local -a completions
     completions=("${(@f)"$("${command_name}" "${@}" "${command_line[@]}")"}")
+    completions=("${(@)${(@)completions//\\/\\\\}//:/\\:}")
     if [[ "${#completions[@]}" -gt 1 ]]; then
         __sample-tool_complete "${completions[@]:0:-1}"
     fi
@@ -47,7 +48,7 @@ _sample-tool() {
         '(--input -i)'{--input,-i}'[Input file (*.txt or *.md).]:file:_files -g '\''*.txt *.md'\'''
         '--output[Output file; a \\ means none.]:output:_files'
         '--dir[Work in $DIR\: a directory.]:dir:_files -/'
-        '--branch[A branch, as `git` would list it.]:branch:{local -a list;list=(${(f)"$(printf '\''%s\n'\'' main develop)"});_describe -V "" list}'
+        '--branch[A branch, as `git` would list it.]:branch:{local -a list;list=(${(f)"$(printf '\''%s\n'\'' main develop)"});list=("${(@)${(@)list//\\/\\\\}//\:/\\\:}");_describe -V "" list}'
         '(--name -n)'{--name,-n}'[Name \[custom\]\: computed by the tool.]:name:{__sample-tool_custom_complete ---completion -- --name "${current_word_index}" "$(__sample-tool_cursor_index_in_current_word)"}'
         '--remote[A remote, looked up in the background.]:remote:{__sample-tool_custom_complete ---completion -- --remote "${current_word_index}" "$(__sample-tool_cursor_index_in_current_word)"}'
         '--legacy[Old-style completion (all words).]:value:{__sample-tool_custom_complete ---completion -- --legacy}'
