@@ -8,6 +8,7 @@
 #include "update/tovaline_command.h"
 
 int main(int argc, char** argv) {
+    platform::openMissingStandardStreams();
     platform::SystemConsole console;
     const platform::ProcessEnvironment environment;
     const platform::SystemTerminal terminal;

@@ -31,6 +31,12 @@ public:
     std::optional<std::string> readLine() override;
 };
 
+// Puts the null device on each of descriptors 0, 1 and 2 that is closed. Otherwise the next file
+// the process opens takes that number: with standard output closed, the summary and the prompt
+// were written into the run lock's file, and with standard input closed the answer was read
+// from it. Called first thing in the process.
+void openMissingStandardStreams();
+
 // Ends the process through the C library's exit, which flushes buffered standard output.
 [[noreturn]] void exitProcess(int status);
 
