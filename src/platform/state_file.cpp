@@ -1,11 +1,13 @@
 #include "platform/state_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 
 namespace platform {
 
@@ -44,11 +46,45 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
+// State files hold a few dozen bytes; nothing of ours comes near this.
+constexpr off_t kLargestStateFile = off_t{1} << 20;
+
+// The new contents are written to "<name>.partial-" and six characters that mkstemp chooses.
+constexpr std::string_view kPartialSuffix = ".partial-";
+
+// The temporary files of writers that died between creating one and renaming it (killed, the
+// machine stopped). Only those older than any write could take are removed, so that another
+// process's write in progress is left alone.
+void removeAbandonedTemporaries(const std::string& directory, std::string_view name) {
+    constexpr std::time_t kAbandonedAfterSeconds = 600;
+    DIR* listing = opendir(directory.c_str());
+    if (listing == nullptr) return;
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* entry = readdir(listing)) {
+        const std::string_view entryName = entry->d_name;
+        if (entryName.size() != name.size() + kPartialSuffix.size() + 6 ||
+            !entryName.starts_with(name) ||
+            entryName.substr(name.size(), kPartialSuffix.size()) != kPartialSuffix) {
+            continue;
+        }
+        struct stat status {};
+        if (fstatat(dirfd(listing), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(status.st_mode) || now - status.st_mtime < kAbandonedAfterSeconds) {
+            continue;
+        }
+        unlinkat(dirfd(listing), entry->d_name, 0);
+    }
+    closedir(listing);
+}
+
 }  // namespace
 
 SystemStateFile::SystemStateFile(std::optional<std::string> directory, std::string_view name)
     : directory_(std::move(directory)) {
-    if (directory_) path_ = *directory_ + "/" + std::string(name);
+    if (directory_) {
+        name_ = name;
+        path_ = *directory_ + "/" + name_;
+    }
 }
 
 FileContents SystemStateFile::read() {
@@ -56,21 +92,30 @@ FileContents SystemStateFile::read() {
     if (!directory_) return {};
     int fd;
     do {
-        fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        // Without O_NONBLOCK a FIFO under the name would hold the open, and the start of every
+        // shell with it, until something wrote into it.
+        fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return {errno == ENOENT || errno == ENOTDIR ? Status::missing : Status::unavailable, {}};
     Descriptor file(fd);
+    struct stat status {};
+    if (fstat(file.get(), &status) != 0 || S_ISDIR(status.st_mode)) return {};
+    // A FIFO, a device (a link to /dev/zero reads forever) or a file far larger than any state
+    // file is no state of ours: it reads as holding nothing, and the next write replaces it.
+    const FileContents foreign{Status::present, {}};
+    if (!S_ISREG(status.st_mode) || status.st_size > kLargestStateFile) return foreign;
     FileContents contents{Status::present, {}};
     char buffer[4096];
     for (;;) {
         const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR) continue;
-            return {};  // a directory under the name, an I/O error: unusable
+            return {};  // an I/O error: unusable
         }
         if (got == 0) break;
         contents.bytes.append(buffer, static_cast<std::size_t>(got));
+        if (contents.bytes.size() > static_cast<std::size_t>(kLargestStateFile)) return foreign;
     }
     return contents;
 }
@@ -78,7 +123,7 @@ FileContents SystemStateFile::read() {
 std::optional<SystemError> SystemStateFile::replace(std::string_view contents) {
     if (!directory_) return SystemError{"locate", "", ENOENT};
     if (auto error = makeDirectories(*directory_)) return error;
-    std::string temporary = path_ + ".XXXXXX";
+    std::string temporary = path_ + std::string(kPartialSuffix) + "XXXXXX";
     const int fd = mkstemp(temporary.data());
     if (fd < 0) return SystemError{"mkstemp", temporary, errno};
     Descriptor file(fd);
@@ -96,6 +141,7 @@ std::optional<SystemError> SystemStateFile::replace(std::string_view contents) {
     // Make the rename itself durable; failing that is no reason to report the write as failed.
     Descriptor directory(open(directory_->c_str(), O_RDONLY | O_CLOEXEC));
     if (directory.get() >= 0) fsync(directory.get());
+    removeAbandonedTemporaries(*directory_, name_);
     return std::nullopt;
 }
 

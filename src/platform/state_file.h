@@ -12,7 +12,7 @@ struct FileContents {
     enum class Status {
         unavailable,  // there is no state directory, or the file cannot be read (permissions...)
         missing,      // no such file yet: writing it may still succeed
-        present,
+        present,      // bytes empty for what is no state file: a FIFO, a device, a huge file
     };
     Status status = Status::unavailable;
     std::string bytes;
@@ -34,11 +34,13 @@ public:
     SystemStateFile(std::optional<std::string> directory, std::string_view name);
     FileContents read() override;
     // Writes a temporary file beside the old one, fsyncs it, gives it mode 0600 and renames it
-    // over the old one; the directory is created (0700) when it is missing.
+    // over the old one; the directory is created (0700) when it is missing. Temporary files
+    // that writers killed halfway left behind are removed once they are ten minutes old.
     std::optional<SystemError> replace(std::string_view contents) override;
 
 private:
     std::optional<std::string> directory_;
+    std::string name_;
     std::string path_;
 };
 
