@@ -1,0 +1,111 @@
+#include "fault_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace fault_process {
+
+pid_t start(const Launch& launch) {
+    // Everything the child needs is made before the fork: between fork and exec only
+    // async-signal-safe calls.
+    std::vector<std::string> envStrings;
+    for (const auto& [name, value] : launch.environment) envStrings.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (auto& e : envStrings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argvStrings = launch.argv;
+    std::vector<char*> argv;
+    for (auto& a : argvStrings) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    const Stream* streams[3] = {&launch.in, &launch.out, &launch.err};
+    int sources[3] = {-1, -1, -1};
+    for (int i = 0; i < 3; ++i) {
+        const Stream& s = *streams[i];
+        if (s.kind == Stream::Kind::File) {
+            sources[i] = i == 0
+                             ? open(s.path.c_str(), O_RDONLY | O_CLOEXEC)
+                             : open(s.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (sources[i] < 0) throw std::runtime_error("open " + s.path);
+        } else if (s.kind == Stream::Kind::Descriptor) {
+            sources[i] = s.fd;
+        }
+    }
+
+    const pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
+    if (pid == 0) {
+        // Lift the sources clear of 0-2 first, so that placing one never overwrites another.
+        for (int i = 0; i < 3; ++i) {
+            if (sources[i] >= 0) sources[i] = fcntl(sources[i], F_DUPFD, 10);
+        }
+        for (int i = 0; i < 3; ++i) {
+            if (streams[i]->kind == Stream::Kind::Inherit) continue;
+            if (sources[i] >= 0) {
+                dup2(sources[i], i);
+            } else {
+                close(i);
+            }
+        }
+        for (int fd = 3; fd < 1024; ++fd) close(fd);
+        if (launch.defaultSigpipe) signal(SIGPIPE, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (streams[i]->kind == Stream::Kind::File) close(sources[i]);
+    }
+    return pid;
+}
+
+Ended wait(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) throw std::runtime_error("waitpid");
+    }
+    Ended ended;
+    if (WIFEXITED(status)) ended.status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) ended.signal = WTERMSIG(status);
+    return ended;
+}
+
+std::optional<Ended> waitAtMost(pid_t pid, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            Ended ended;
+            if (WIFEXITED(status)) ended.status = WEXITSTATUS(status);
+            if (WIFSIGNALED(status)) ended.signal = WTERMSIG(status);
+            return ended;
+        }
+        if (done < 0 && errno != EINTR) throw std::runtime_error("waitpid");
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(pid, SIGKILL);
+    wait(pid);
+    return std::nullopt;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    return contents.str();
+}
+
+}  // namespace fault_process

@@ -1,0 +1,52 @@
+#pragma once
+
+// Child processes for the fault tests, started without waiting for them, with each standard
+// stream redirected to a file, a descriptor, or closed outright.
+
+#include <sys/types.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fault_process {
+
+// Where one standard stream of the child comes from or goes to.
+struct Stream {
+    enum class Kind { Inherit, File, Descriptor, Closed };
+    Kind kind = Kind::Inherit;
+    std::string path;  // File: opened for reading (standard input) or created and truncated
+    int fd = -1;       // Descriptor: duplicated into place
+
+    static Stream file(std::string path) { return {Kind::File, std::move(path), -1}; }
+    static Stream descriptor(int fd) { return {Kind::Descriptor, {}, fd}; }
+    static Stream closed() { return {Kind::Closed, {}, -1}; }
+};
+
+struct Launch {
+    std::vector<std::string> argv;  // argv[0] is the program's path
+    std::map<std::string, std::string> environment;
+    Stream in = Stream::closed();
+    Stream out = Stream::closed();
+    Stream err = Stream::closed();
+    bool defaultSigpipe = true;  // the child starts with SIGPIPE at its default action
+};
+
+struct Ended {
+    int status = -1;  // the exit status; -1 when a signal ended it
+    int signal = 0;
+};
+
+// Starts the program; throws when it cannot be started.
+pid_t start(const Launch& launch);
+
+// Waits for the child to end.
+Ended wait(pid_t pid);
+
+// Waits at most `seconds`; a child still running then is killed, and nothing is returned.
+std::optional<Ended> waitAtMost(pid_t pid, double seconds);
+
+std::string readFile(const std::string& path);
+
+}  // namespace fault_process

@@ -1,0 +1,570 @@
+// The built binary under faults: many starts at once, kills while the record is written, a state
+// directory it may not write, a brew that misbehaves in every way it can, closed and broken
+// standard streams, and inputs at the limits of their types. Every case has its own HOME and
+// XDG_STATE_HOME and a fake brew on PATH.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+#include "fault_process.h"
+#include "support/run_program.h"
+#include "update/daily_run_record.h"
+#include "update/timestamp.h"
+
+namespace {
+
+using testing_support::ProgramResult;
+using testing_support::TemporaryDirectory;
+using testing_support::writeFile;
+
+const std::string prompt = "\nInstall updates? [Y/N] ";
+const std::string failed = "Error: failed to run brew\n";
+const std::string twoFormulae = R"({"formulae":[{"name":"a"},{"name":"b"}],"casks":[]})";
+const std::string twoFormulaeSummary = "2 formula updates\n";
+
+std::int64_t nowMilliseconds() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+class Faults : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Reachable by an unprivileged user too, for the case that drops privileges.
+        chmod(root.path().c_str(), 0755);
+        std::filesystem::create_directories(home());
+        brew("cat \"$FAKE_BREW_REPORT\"");
+        report(twoFormulae);
+        environment = {
+            {"PATH", root.path() + "/bin:/usr/bin:/bin"},
+            {"HOME", home()},
+            {"XDG_STATE_HOME", state()},
+            {"TZ", "UTC0"},
+            {"FAKE_BREW_LOG", root.path() + "/brew.log"},
+            {"FAKE_BREW_REPORT", root.path() + "/report.json"},
+        };
+    }
+
+    std::string home() const { return root.path() + "/home"; }
+    std::string state() const { return root.path() + "/state"; }
+    std::string recordPath() const { return state() + "/tovaline.json"; }
+    bool hasRecord() const { return std::filesystem::exists(recordPath()); }
+    std::string record() const { return fault_process::readFile(recordPath()); }
+    std::string lockContents() const { return fault_process::readFile(state() + "/tovaline.lock"); }
+
+    // The fake brew: logs its arguments, then does what `outdatedBody` says for `brew outdated`.
+    void brew(const std::string& outdatedBody, unsigned mode = 0755) {
+        std::filesystem::remove_all(root.path() + "/bin/brew");
+        writeFile(root.path() + "/bin/brew",
+                  "#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$FAKE_BREW_LOG\"\n"
+                  "if [ \"$1\" = outdated ]; then\n" +
+                      outdatedBody + "\nfi\n",
+                  mode);
+    }
+    void report(const std::string& text) { writeFile(root.path() + "/report.json", text); }
+
+    std::size_t brewCalls(const std::string& call = "outdated --json=v2") const {
+        const std::string log = fault_process::readFile(root.path() + "/brew.log");
+        std::size_t count = 0;
+        for (std::size_t at = log.find(call + "\n"); at != std::string::npos;
+             at = log.find(call + "\n", at + 1)) {
+            ++count;
+        }
+        return count;
+    }
+
+    ProgramResult run(std::optional<std::string> input = std::nullopt,
+                      std::vector<std::string> arguments = {}) {
+        testing_support::ProgramRun program;
+        program.program = TOVALINE_BINARY;
+        program.arguments = std::move(arguments);
+        program.environment = environment;
+        program.input = std::move(input);
+        return testing_support::runProgram(program);
+    }
+
+    fault_process::Launch launch(std::vector<std::string> arguments = {}) {
+        fault_process::Launch l;
+        l.argv = {TOVALINE_BINARY};
+        l.argv.insert(l.argv.end(), arguments.begin(), arguments.end());
+        l.environment = environment;
+        return l;
+    }
+
+    TemporaryDirectory root;
+    std::map<std::string, std::string> environment;
+};
+
+TEST_F(Faults, TwentyStartsAtOnceOnAnUnrunDayPromptOnce) {
+    brew("sleep 1; cat \"$FAKE_BREW_REPORT\"");
+    writeFile(root.path() + "/answer", "n\n");
+    constexpr int starts = 20;
+    std::vector<pid_t> pids;
+    for (int i = 0; i < starts; ++i) {
+        auto l = launch();
+        l.in = fault_process::Stream::file(root.path() + "/answer");
+        l.out = fault_process::Stream::file(root.path() + "/out" + std::to_string(i));
+        l.err = fault_process::Stream::file(root.path() + "/err" + std::to_string(i));
+        pids.push_back(fault_process::start(l));
+    }
+    int prompts = 0;
+    for (int i = 0; i < starts; ++i) {
+        SCOPED_TRACE(i);
+        const auto ended = fault_process::wait(pids[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(ended.status, 0);
+        const std::string out = fault_process::readFile(root.path() + "/out" + std::to_string(i));
+        EXPECT_EQ(fault_process::readFile(root.path() + "/err" + std::to_string(i)), "");
+        if (out.empty()) continue;
+        EXPECT_EQ(out, twoFormulaeSummary + prompt);
+        ++prompts;
+    }
+    EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(brewCalls(), 1u);
+    EXPECT_EQ(brewCalls("upgrade"), 0u);
+    EXPECT_TRUE(update::storedLastRun(record()));
+}
+
+// Whether the text is a record that a run writes: the date alone, within [from, to].
+bool isWrittenRecord(const std::string& text, std::int64_t from, std::int64_t to) {
+    const auto stored = update::storedLastRun(text);
+    return stored && *stored >= from && *stored <= to && text == update::withLastRun("", *stored);
+}
+
+std::vector<std::string> strayFiles(const std::string& directory) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(directory.c_str())) {
+        while (const dirent* entry = readdir(d)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != ".." && name != "tovaline.json" && name != "tovaline.lock")
+                names.push_back(name);
+        }
+        closedir(d);
+    }
+    return names;
+}
+
+TEST_F(Faults, TheRecordKilledMidWriteIsTheOldOrTheNewDocument) {
+    report(R"({"formulae":[],"casks":[]})");
+    const std::string yesterday =
+        R"({"lastRunDate":")" + update::formatTimestamp(nowMilliseconds() - 86400000) + "\"}";
+    writeFile(recordPath(), yesterday, 0600);
+    const std::int64_t from = nowMilliseconds();
+
+    auto forced = [&] {
+        auto l = launch({"--force"});
+        l.out = fault_process::Stream::file("/dev/null");
+        l.err = fault_process::Stream::file(root.path() + "/err");
+        return l;
+    };
+    // How long a whole forced run takes here; the kills fall anywhere in it and a little past.
+    using Clock = std::chrono::steady_clock;
+    Clock::duration whole{};
+    for (int i = 0; i < 5; ++i) {
+        const auto began = Clock::now();
+        const auto ended = fault_process::wait(fault_process::start(forced()));
+        whole += Clock::now() - began;
+        ASSERT_EQ(ended.status, 0);
+    }
+    const auto mean = std::chrono::duration_cast<std::chrono::microseconds>(whole / 5);
+
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<long> anywhere(0, mean.count() * 6 / 5);
+    std::uniform_int_distribution<long> soon(0, 40);
+    constexpr int kills = 300;
+    int changed = 0, midWrite = 0;
+    for (int i = 0; i < kills; ++i) {
+        const std::string before = record();
+        const std::size_t strays = strayFiles(state()).size();
+        const pid_t pid = fault_process::start(forced());
+        if (i % 2 == 0) {
+            std::this_thread::sleep_for(std::chrono::microseconds(anywhere(random)));
+        } else {
+            // Every other run is watched until the new record's temporary file shows, and killed
+            // right then: while it is being written, or just before or after the rename.
+            const auto deadline = Clock::now() + 4 * mean + std::chrono::milliseconds(50);
+            while (strayFiles(state()).size() == strays && Clock::now() < deadline) {
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(soon(random)));
+        }
+        kill(pid, SIGKILL);
+        fault_process::wait(pid);
+        const std::string after = record();
+        if (after != before) {
+            ++changed;
+            ASSERT_TRUE(isWrittenRecord(after, from, nowMilliseconds()))
+                << "after kill " << i << ": " << after;
+        }
+        if (strayFiles(state()).size() > strays) ++midWrite;
+    }
+    // What the kills hit, for the log: the old document kept, the new one in place, or a
+    // temporary file left beside it.
+    std::printf("%d kills: record replaced %d times, %d killed between temporary file and rename\n",
+                kills, changed, midWrite);
+    EXPECT_GT(changed, 0);
+    EXPECT_LT(changed, kills);
+    // And the record still works: a run reads it and writes it anew. The temporary files that
+    // the kills left are removed by a later write once they are old enough that no write in
+    // progress can own them; a recent one stays.
+    for (const auto& name : strayFiles(state())) {
+        EXPECT_TRUE(name.starts_with("tovaline.json.partial-")) << name;
+        const std::string path = state() + "/" + name;
+        const timespec anHourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), anHourAgo, 0), 0);
+    }
+    writeFile(state() + "/tovaline.json.partial-recent", "", 0600);
+    const auto result = run(std::nullopt, {"--force"});
+    EXPECT_EQ(result.out, "No updates available\n");
+    EXPECT_TRUE(isWrittenRecord(record(), from, nowMilliseconds()));
+    EXPECT_EQ(strayFiles(state()), std::vector<std::string>{"tovaline.json.partial-recent"});
+}
+
+// The way to run a program as the user nobody, when this process may set users: setpriv or
+// runuser. Nothing when this process is not root (it is unprivileged already) or has neither.
+std::optional<std::vector<std::string>> asNobody(bool& unavailable) {
+    unavailable = false;
+    if (geteuid() != 0) return std::vector<std::string>{};
+    for (const char* setpriv : {"/usr/bin/setpriv", "/bin/setpriv"}) {
+        if (access(setpriv, X_OK) == 0) {
+            return std::vector<std::string>{setpriv, "--reuid=nobody", "--regid=nogroup",
+                                            "--clear-groups"};
+        }
+    }
+    for (const char* runuser : {"/usr/sbin/runuser", "/sbin/runuser"}) {
+        if (access(runuser, X_OK) == 0) {
+            return std::vector<std::string>{runuser, "-u", "nobody", "--"};
+        }
+    }
+    unavailable = true;
+    return std::nullopt;
+}
+
+TEST_F(Faults, AnUnwritableStateDirectoryStoresNothingAndSaysNothing) {
+    bool unavailable = false;
+    const auto prefix = asNobody(unavailable);
+    if (unavailable) GTEST_SKIP() << "running as root without setpriv or runuser to drop to nobody";
+
+    // The binary and the fake brew where the unprivileged user may run them.
+    const std::string binary = root.path() + "/tovaline";
+    std::filesystem::copy_file(TOVALINE_BINARY, binary);
+    chmod(binary.c_str(), 0755);
+    chmod((root.path() + "/bin").c_str(), 0755);
+    chmod((root.path() + "/report.json").c_str(), 0644);
+    writeFile(root.path() + "/brew.log", "", 0666);
+    chmod(home().c_str(), 0755);
+
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+    };
+    const Case cases[] = {
+        {"no state directory, and its parent not writable",
+         [&] { std::filesystem::remove_all(state()); }},
+        {"a state directory that is not writable",
+         [&] {
+             std::filesystem::create_directories(state());
+             chmod(state().c_str(), 0755);
+         }},
+        {"yesterday's record, not writable",
+         [&] {
+             writeFile(recordPath(), R"({"lastRunDate":"2001-01-01T00:00:00Z"})", 0644);
+             chmod(state().c_str(), 0755);
+         }},
+        {"a record that cannot be read",
+         [&] {
+             writeFile(recordPath(), R"({"lastRunDate":"2001-01-01T00:00:00Z"})", 0600);
+             chmod(state().c_str(), 0777);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        const auto before = hasRecord() ? std::optional(record()) : std::nullopt;
+        const std::size_t callsBefore = brewCalls();
+        for (int i = 0; i < 2; ++i) {
+            testing_support::ProgramRun program;
+            program.program = prefix->empty() ? binary : prefix->front();
+            for (std::size_t k = 1; k < prefix->size(); ++k)
+                program.arguments.push_back((*prefix)[k]);
+            if (!prefix->empty()) program.arguments.push_back(binary);
+            program.environment = environment;
+            program.input = "n\n";
+            const auto result = testing_support::runProgram(program);
+            EXPECT_EQ(result.status, 0);
+            EXPECT_EQ(result.out, twoFormulaeSummary + prompt);
+            EXPECT_EQ(result.err, "");
+        }
+        // Nothing stored, so the second start asked again.
+        EXPECT_EQ(brewCalls() - callsBefore, 2u);
+        EXPECT_EQ(hasRecord() ? std::optional(record()) : std::nullopt, before);
+        if (std::filesystem::exists(state())) {
+            EXPECT_EQ(strayFiles(state()), std::vector<std::string>{});
+        }
+        std::filesystem::remove_all(state());
+    }
+}
+
+TEST_F(Faults, ARecordThatIsNoFileOfOursNeitherHangsNorFloods) {
+    // Something else under the record's name: each start must still end, the run go ahead, and
+    // the record, once written, be a record again.
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+    };
+    const Case cases[] = {
+        {"a FIFO that nobody writes", [&] { mkfifo(recordPath().c_str(), 0600); }},
+        {"a link to an endless device",
+         [&] { std::filesystem::create_symlink("/dev/zero", recordPath()); }},
+        {"a file of 64 MiB",
+         [&] { writeFile(recordPath(), std::string(64 << 20, ' ') + R"({"lastRunDate":""})"); }},
+    };
+    writeFile(root.path() + "/answer", "n\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(state());
+        std::filesystem::create_directories(state());
+        c.plant();
+        auto l = launch();
+        l.in = fault_process::Stream::file(root.path() + "/answer");
+        l.out = fault_process::Stream::file(root.path() + "/out");
+        l.err = fault_process::Stream::file(root.path() + "/err");
+        const auto ended = fault_process::waitAtMost(fault_process::start(l), 20);
+        if (!ended) {
+            ADD_FAILURE() << "still running after 20 seconds";
+            continue;
+        }
+        EXPECT_EQ(ended->status, 0);
+        EXPECT_EQ(fault_process::readFile(root.path() + "/out"), twoFormulaeSummary + prompt);
+        EXPECT_EQ(fault_process::readFile(root.path() + "/err"), "");
+        EXPECT_TRUE(
+            std::filesystem::is_regular_file(std::filesystem::symlink_status(recordPath())));
+        EXPECT_TRUE(update::storedLastRun(record()));
+    }
+}
+
+TEST_F(Faults, BrewMisbehaving) {
+    struct Case {
+        const char* name;
+        std::string body;  // what brew does for `outdated`
+        unsigned mode;
+        std::string out;
+        int status;
+    };
+    const std::string megabytes = "head -c 8000000 /dev/zero | tr '\\0' x";
+    const std::string summary = twoFormulaeSummary + prompt;
+    const Case cases[] = {
+        {"megabytes on standard error, then the report",
+         megabytes + " >&2; cat \"$FAKE_BREW_REPORT\"", 0755, summary, 0},
+        {"megabytes on standard error and nothing else", megabytes + " >&2", 0755, failed, 1},
+        {"megabytes of no JSON on standard output", megabytes, 0755, failed, 1},
+        {"exits without writing anything", "exit 0", 0755, failed, 1},
+        {"killed by a signal before writing", "kill -KILL $$", 0755, failed, 1},
+        {"killed by a signal halfway through the report",
+         "printf '{\"formulae\":[{},'; kill -KILL $$", 0755, failed, 1},
+        {"killed by a signal after the whole report", "cat \"$FAKE_BREW_REPORT\"; kill -KILL $$",
+         0755, summary, 0},
+        {"cannot be executed: no permission", "cat \"$FAKE_BREW_REPORT\"", 0644, failed, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(recordPath());
+        brew(c.body, c.mode);
+        const auto result = run("n\n");
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.signal, 0);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(hasRecord(), c.status == 0);
+    }
+
+    // An interpreter that does not exist, and a directory where brew should be.
+    std::filesystem::remove(root.path() + "/bin/brew");
+    writeFile(root.path() + "/bin/brew", "#!/nonexistent/sh\n", 0755);
+    auto result = run("n\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, failed);
+    std::filesystem::remove(root.path() + "/bin/brew");
+    std::filesystem::create_directories(root.path() + "/bin/brew");
+    result = run("n\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, failed);
+    EXPECT_EQ(result.err, "");
+    EXPECT_FALSE(hasRecord());
+}
+
+TEST_F(Faults, StandardOutputClosedOrABrokenPipe) {
+    // Through a shell, as a user would: head takes one byte and goes.
+    testing_support::ProgramRun pipeline;
+    pipeline.program = "/bin/sh";
+    pipeline.arguments = {"-c", "\"$0\" --help | head -c 1", TOVALINE_BINARY};
+    pipeline.environment = environment;
+    const auto piped = testing_support::runProgram(pipeline);
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.out, "U");
+    EXPECT_EQ(piped.err, "");
+
+    // Deterministically: the reader is gone before the first byte is written, with SIGPIPE at
+    // its default action (the process ends by it, as writers to a closed pipe do) and ignored
+    // (the write fails and the process ends normally). And standard output closed outright.
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* name;
+    };
+    const Case requests[] = {
+        {{"--help"}, "help"},
+        {{"--experimental-dump-help"}, "dump"},
+        {{"--generate-completion-script", "zsh"}, "zsh script"},
+        {{"--bogus"}, "usage error"},
+        {{}, "the daily run"},
+    };
+    writeFile(root.path() + "/answer", "n\n");
+    for (const auto& c : requests) {
+        for (const char* how : {"broken pipe, SIGPIPE default", "broken pipe, SIGPIPE ignored",
+                                "standard output closed"}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + how);
+            std::filesystem::remove(recordPath());
+            int fds[2];
+            ASSERT_EQ(pipe(fds), 0);
+            close(fds[0]);
+            auto l = launch(c.arguments);
+            l.in = fault_process::Stream::file(root.path() + "/answer");
+            l.err = fault_process::Stream::file(root.path() + "/err");
+            const std::string way = how;
+            l.out = way == "standard output closed" ? fault_process::Stream::closed()
+                                                    : fault_process::Stream::descriptor(fds[1]);
+            l.defaultSigpipe = way == "broken pipe, SIGPIPE default";
+            const auto ended = fault_process::wait(fault_process::start(l));
+            close(fds[1]);
+            const int status = c.name == std::string("usage error") ? 64 : 0;
+            if (way == "broken pipe, SIGPIPE default") {
+                EXPECT_TRUE(ended.signal == SIGPIPE || ended.status == status)
+                    << ended.status << " " << ended.signal;
+            } else {
+                EXPECT_EQ(ended.signal, 0);
+                EXPECT_EQ(ended.status, status);
+            }
+            // Nothing meant for standard output went into a file that was opened meanwhile.
+            EXPECT_EQ(lockContents(), "");
+            const std::string err = fault_process::readFile(root.path() + "/err");
+            if (c.name == std::string("usage error")) {
+                EXPECT_TRUE(err.starts_with("Error: Unknown option '--bogus'")) << err;
+            } else {
+                EXPECT_EQ(err, "");
+            }
+        }
+    }
+}
+
+TEST_F(Faults, StandardInputClosedAtThePrompt) {
+    auto l = launch();
+    l.in = fault_process::Stream::closed();
+    l.out = fault_process::Stream::file(root.path() + "/out");
+    l.err = fault_process::Stream::file(root.path() + "/err");
+    const auto ended = fault_process::wait(fault_process::start(l));
+    EXPECT_EQ(ended.signal, 0);
+    EXPECT_EQ(ended.status, 0);
+    EXPECT_EQ(fault_process::readFile(root.path() + "/out"), twoFormulaeSummary + prompt);
+    EXPECT_EQ(fault_process::readFile(root.path() + "/err"), "");
+    EXPECT_EQ(brewCalls("upgrade"), 0u);
+    EXPECT_TRUE(update::storedLastRun(record()));
+    EXPECT_EQ(strayFiles(state()), std::vector<std::string>{});
+}
+
+TEST_F(Faults, AHundredThousandArguments) {
+    constexpr std::size_t count = 100000;
+    auto result = run(std::nullopt, std::vector<std::string>(count, "x"));
+    EXPECT_EQ(result.status, 64);
+    EXPECT_EQ(result.out, "");
+    const std::string usage =
+        "\nUsage: tovaline [--force]\n  See 'tovaline --help' for more information.\n";
+    std::string values = "'x'";
+    for (std::size_t i = 1; i < count; ++i) values += ", 'x'";
+    EXPECT_EQ(result.err, "Error: 100000 unexpected arguments: " + values + usage);
+
+    result = run(std::nullopt, std::vector<std::string>(count, "-vh"));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(result.out.starts_with("USAGE: tovaline [--force]"));
+
+    std::vector<std::string> forced(count, "--force");
+    forced.push_back("--bogus");
+    result = run(std::nullopt, forced);
+    EXPECT_EQ(result.status, 64);
+    EXPECT_TRUE(result.err.starts_with("Error: Unknown option '--bogus'\n")) << result.err;
+
+    // A single argument of the system's largest size, as a single-dash group.
+    result = run(std::nullopt, {"-" + std::string(131000, 'h')});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(result.out.starts_with("USAGE: tovaline [--force]"));
+    const std::string group = "-" + std::string(131000, 'x');
+    result = run(std::nullopt, {group});
+    EXPECT_EQ(result.status, 64);
+    EXPECT_EQ(result.err, "Error: Unknown option '" + group + "'" + usage);
+
+    forced.pop_back();
+    result = run(std::nullopt, forced);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, twoFormulaeSummary + prompt);
+    EXPECT_EQ(brewCalls(), 1u);
+}
+
+TEST_F(Faults, ColumnsAtTheLimitsOfSixtyFourBits) {
+    auto help = [&](std::optional<std::string> columns) {
+        if (columns) {
+            environment["COLUMNS"] = *columns;
+        } else {
+            environment.erase("COLUMNS");
+        }
+        const auto result = run(std::nullopt, {"--help"});
+        EXPECT_EQ(result.status, 0) << columns.value_or("unset");
+        EXPECT_EQ(result.signal, 0);
+        EXPECT_EQ(result.err, "");
+        return result.out;
+    };
+    const std::string wide = help("1000");
+    const std::string narrowest = help("0");
+    const std::string standard = help(std::nullopt);  // standard output is a pipe: 80 columns
+    EXPECT_EQ(help("9223372036854775807"), wide);
+    EXPECT_EQ(help("+9223372036854775807"), wide);
+    EXPECT_EQ(help("-9223372036854775808"), narrowest);
+    EXPECT_EQ(help("-9223372036854775807"), narrowest);
+    // One past either limit is no number at all, as if COLUMNS were unset.
+    EXPECT_EQ(help("9223372036854775808"), standard);
+    EXPECT_EQ(help("-9223372036854775809"), standard);
+    EXPECT_EQ(help("99999999999999999999999999"), standard);
+
+    // The run itself does not look at the width.
+    environment["COLUMNS"] = "-9223372036854775808";
+    environment["LINES"] = "9223372036854775807";
+    const auto result = run("n\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, twoFormulaeSummary + prompt);
+}
+
+TEST_F(Faults, AReportAMillionLevelsDeep) {
+    const std::string deep = "head -c 1000000 /dev/zero | tr '\\0' '['";
+    for (const std::string& body : std::vector<std::string>{
+             deep, "printf '{\"casks\":[],\"formulae\":'; " + deep,
+             "printf '{\"casks\":[],\"formulae\":[],\"x\":'; yes '{\"a\":' | head -n 1000000 | "
+             "tr -d '\\n'"}) {
+        SCOPED_TRACE(body);
+        brew(body);
+        const auto result = run("n\n");
+        EXPECT_EQ(result.signal, 0);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, failed);
+        EXPECT_EQ(result.err, "");
+        EXPECT_FALSE(hasRecord());
+    }
+}
+
+}  // namespace
