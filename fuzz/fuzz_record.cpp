@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr std::size_t kDepth = 10000;       // the reader's own limits
+constexpr std::size_t kDepth = 10000;  // the reader's own limits
 constexpr std::size_t kLongestDate = 64;
 
 std::optional<boost::json::value> parseDocument(std::string_view text,
