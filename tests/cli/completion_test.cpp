@@ -437,10 +437,6 @@ testing_support::ProgramResult run(const std::string& program, const Words& argu
     return testing_support::runProgram(request);
 }
 
-std::string golden(const std::string& name) {
-    return testing_support::readFile(std::string(TOVALINE_GOLDEN_DIR) + "/" + name);
-}
-
 TEST(CompletionProgram, TovalineAnswersScriptRequestsAndCallbacks) {
     testing_support::TemporaryDirectory home;
     struct Case {
@@ -458,22 +454,22 @@ TEST(CompletionProgram, TovalineAnswersScriptRequestsAndCallbacks) {
     const std::vector<Case> cases = {
         {{"--generate-completion-script"},
          {{"SHELL", "/bin/zsh"}},
-         golden("tovaline/completion.zsh") + "\n",
+         testing_support::readGolden("tovaline/completion.zsh") + "\n",
          "",
          0},
         {{"--generate-completion-script=bash"},
          {},
-         golden("tovaline/completion.bash") + "\n",
+         testing_support::readGolden("tovaline/completion.bash") + "\n",
          "",
          0},
         {{"--force", "--generate-completion-script", "fish", "--help"},
          {},
-         golden("tovaline/completion.fish") + "\n",
+         testing_support::readGolden("tovaline/completion.fish") + "\n",
          "",
          0},
         {{"--generate-completion-script", "--force"},
          {{"SHELL", "/usr/local/bin/bash"}},
-         golden("tovaline/completion.bash") + "\n",
+         testing_support::readGolden("tovaline/completion.bash") + "\n",
          "",
          0},
         {{"--generate-completion-script"},
@@ -556,7 +552,7 @@ TEST(CompletionProgram, SampleToolRoundTrip) {
         EXPECT_EQ(result.status, 0);
     }
     const auto dump = run(SAMPLE_TOOL_BINARY, {"--experimental-dump-help"}, {});
-    EXPECT_EQ(dump.out, golden("cli/dump/sample.json") + "\n");
+    EXPECT_EQ(dump.out, testing_support::readGolden("cli/dump/sample.json") + "\n");
 }
 
 }  // namespace

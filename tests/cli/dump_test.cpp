@@ -15,14 +15,13 @@ namespace {
 
 using testing_support::expectGolden;
 using testing_support::expectKeysSortedAndNoNull;
-using testing_support::readFile;
 
 void expectDocument(const std::string& goldenName, const std::string& text) {
     expectGolden(goldenName, text);
     boost::system::error_code error;
     const boost::json::value parsed = boost::json::parse(text, error);
     ASSERT_FALSE(error) << error.message();
-    const std::string golden = readFile(std::string(TOVALINE_GOLDEN_DIR) + "/" + goldenName);
+    const std::string golden = testing_support::readGolden(goldenName);
     EXPECT_EQ(parsed, boost::json::parse(golden));
     expectKeysSortedAndNoNull(text);
 }

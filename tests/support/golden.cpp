@@ -17,8 +17,18 @@ std::string readFile(const std::string& path) {
     return content.str();
 }
 
+namespace {
+
+std::string goldenPath(const std::string& name) {
+    return std::string(TOVALINE_GOLDEN_DIR) + "/" + name;
+}
+
+}  // namespace
+
+std::string readGolden(const std::string& name) { return readFile(goldenPath(name)); }
+
 void expectGolden(const std::string& name, const std::string& actual) {
-    const std::string path = std::string(TOVALINE_GOLDEN_DIR) + "/" + name;
+    const std::string path = goldenPath(name);
     const char* update = std::getenv("UPDATE_GOLDEN");
     if (update != nullptr && std::string(update) == "1") {
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -26,7 +36,8 @@ void expectGolden(const std::string& name, const std::string& actual) {
         return;
     }
     if (!std::filesystem::exists(path)) {
-        ADD_FAILURE() << "golden file " << path << " is missing; run with UPDATE_GOLDEN=1 to create it"
+        ADD_FAILURE() << "golden file " << path
+                      << " is missing; run with UPDATE_GOLDEN=1 to create it"
                       << "\n--- actual ---\n"
                       << actual;
         return;

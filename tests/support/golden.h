@@ -11,4 +11,7 @@ void expectGolden(const std::string& name, const std::string& actual);
 // Reads a whole file; fails the test when it cannot be read.
 std::string readFile(const std::string& path);
 
+// The golden file tests/golden/<name>, read whole.
+std::string readGolden(const std::string& name);
+
 }  // namespace testing_support

@@ -31,16 +31,13 @@
 namespace {
 
 using testing_support::ProgramResult;
+using testing_support::readGolden;
 
 const std::string kUsageBlock =
     "Usage: tovaline [--force]\n"
     "  See 'tovaline --help' for more information.\n";
 
 std::string report(const std::string& message) { return "Error: " + message + "\n" + kUsageBlock; }
-
-std::string golden(const std::string& name) {
-    return testing_support::readFile(std::string(TOVALINE_GOLDEN_DIR) + "/" + name);
-}
 
 std::vector<std::string> filesUnder(const std::string& directory) {
     std::vector<std::string> files;
@@ -254,7 +251,7 @@ TEST(CommandLine, ReportsInvalidOptionsFirst) {
 }
 
 TEST(CommandLine, AnswersHelpBeforeTheDumpAndEverythingLeftOver) {
-    const std::string help = golden("tovaline/help-80.txt");
+    const std::string help = readGolden("tovaline/help-80.txt");
     const std::string dump =
         cli::renderDump(cli::CommandPath{&update::tovalineDefinition()}) + "\n";
     const std::vector<Case> cases = {
@@ -335,7 +332,7 @@ TEST(CommandLine, HelpScreenFitsTheWidthFromColumns) {
     };
     for (const auto& c : same) {
         SCOPED_TRACE("COLUMNS=" + c.columns);
-        expectOutcome({{"--help"}, Stream::Out, golden("tovaline/" + c.golden), 0},
+        expectOutcome({{"--help"}, Stream::Out, readGolden("tovaline/" + c.golden), 0},
                       {{"COLUMNS", c.columns}});
     }
 }
@@ -404,9 +401,9 @@ TEST(CommandLine, HelpScreenFitsTheTerminalWithoutColumns) {
     const Sandbox sandbox;
     testing_support::expectGolden("tovaline/help-terminal-44.txt",
                                   runOnTerminal(sandbox, {"--help"}, 44));
-    EXPECT_EQ(runOnTerminal(sandbox, {"-h"}, 120), golden("tovaline/help-80.txt"));
+    EXPECT_EQ(runOnTerminal(sandbox, {"-h"}, 120), readGolden("tovaline/help-80.txt"));
     // Standard output on a pipe: 80 columns, whatever the terminal the tests run on.
-    expectOutcome({{"--help"}, Stream::Out, golden("tovaline/help-80.txt"), 0});
+    expectOutcome({{"--help"}, Stream::Out, readGolden("tovaline/help-80.txt"), 0});
 }
 
 TEST(CommandLine, NamesTheCommandTovalineUnderAnyProgramName) {
@@ -422,7 +419,7 @@ TEST(CommandLine, NamesTheCommandTovalineUnderAnyProgramName) {
         run.arguments = {"--bogus"};
         EXPECT_EQ(testing_support::runProgram(run).err, report("Unknown option '--bogus'"));
         run.arguments = {"--help"};
-        EXPECT_EQ(testing_support::runProgram(run).out, golden("tovaline/help-80.txt"));
+        EXPECT_EQ(testing_support::runProgram(run).out, readGolden("tovaline/help-80.txt"));
     }
     EXPECT_FALSE(sandbox.brewWasCalled());
 }

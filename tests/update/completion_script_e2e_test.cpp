@@ -72,9 +72,7 @@ TEST(CompletionScriptEndToEnd, DefinitionGivesTheShippedScripts) {
 
 TEST(CompletionScriptEndToEnd, ProgramPrintsTheScriptAndOneLineFeed) {
     for (const auto& script : shippedScripts()) {
-        const std::string expected =
-            testing_support::readFile(std::string(TOVALINE_GOLDEN_DIR) + "/" + script.golden) +
-            "\n";
+        const std::string expected = testing_support::readGolden(script.golden) + "\n";
         for (const auto& request : script.requests) {
             std::string line;
             for (const auto& argument : request.arguments) line += " " + argument;

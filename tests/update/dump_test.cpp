@@ -35,8 +35,7 @@ TEST(TovalineDump, PrintsItsDescriptionAndTouchesNothing) {
     boost::system::error_code error;
     const auto parsed = boost::json::parse(document, error);
     ASSERT_FALSE(error) << error.message();
-    const std::string golden =
-        testing_support::readFile(std::string(TOVALINE_GOLDEN_DIR) + "/tovaline/dump.json");
+    const std::string golden = testing_support::readGolden("tovaline/dump.json");
     EXPECT_EQ(parsed, boost::json::parse(golden));
     testing_support::expectKeysSortedAndNoNull(document);
 
@@ -56,8 +55,7 @@ TEST(TovalineDump, OtherRequestsOnTheLine) {
         {{"--help-hidden", "--experimental-dump-help"}, false},
         {{"--", "--experimental-dump-help"}, false},
     };
-    const std::string golden =
-        testing_support::readFile(std::string(TOVALINE_GOLDEN_DIR) + "/tovaline/dump.json");
+    const std::string golden = testing_support::readGolden("tovaline/dump.json");
     for (const auto& c : cases) {
         testing_support::TemporaryDirectory home;
         testing_support::ProgramRun run;

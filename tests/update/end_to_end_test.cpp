@@ -7,13 +7,12 @@
 
 #include "support/golden.h"
 #include "support/run_program.h"
+#include "support/tovaline_sandbox.h"
 #include "update/timestamp.h"
 
 namespace {
 
-using testing_support::ProgramResult;
 using testing_support::readFile;
-using testing_support::TemporaryDirectory;
 using testing_support::writeFile;
 
 const std::string prompt = "\nInstall updates? [Y/N] ";
@@ -61,57 +60,24 @@ int offsetForLocalHour(int hour) {
     return offset;
 }
 
-class EndToEnd : public ::testing::Test {
+class EndToEnd : public ::testing::Test, protected testing_support::TovalineSandbox {
 protected:
-    void SetUp() override {
-        writeFile(root.path() + "/bin/brew", fakeBrew, 0755);
-        std::filesystem::create_directory(home());
-        environment = {
-            {"PATH", root.path() + "/bin:/usr/bin:/bin"},
-            {"HOME", home()},
-            {"XDG_STATE_HOME", state()},
-            {"TZ", "UTC0"},
-            {"FAKE_BREW_LOG", root.path() + "/brew.log"},
-            {"FAKE_BREW_REPORT", root.path() + "/report.json"},
-        };
-    }
+    void SetUp() override { writeBrew(fakeBrew); }
 
-    std::string home() const { return root.path() + "/home"; }
-    std::string state() const { return root.path() + "/state"; }
-    std::string recordPath() const { return state() + "/tovaline.json"; }
-
-    void report(const std::string& text) { writeFile(root.path() + "/report.json", text); }
     void reportFixture(const std::string& name) { report(readFile(fixture(name))); }
-    void plantRecord(const std::string& text) { writeFile(recordPath(), text, 0600); }
     void plantDate(const std::string& timestamp) {
         plantRecord(R"({"lastRunDate":")" + timestamp + "\"}");
     }
-    bool hasRecord() const { return std::filesystem::exists(recordPath()); }
-
-    ProgramResult run(std::optional<std::string> input = std::nullopt,
-                      std::vector<std::string> arguments = {}) {
-        testing_support::ProgramRun program;
-        program.program = TOVALINE_BINARY;
-        program.arguments = std::move(arguments);
-        program.environment = environment;
-        program.input = std::move(input);
-        return testing_support::runProgram(program);
-    }
 
     std::vector<std::string> brewCalls() const {
-        const std::string path = root.path() + "/brew.log";
         std::vector<std::string> calls;
-        if (!std::filesystem::exists(path)) return calls;
-        const std::string log = readFile(path);
+        const std::string log = brewLog();
         std::size_t start = 0;
         for (std::size_t end; (end = log.find('\n', start)) != std::string::npos; start = end + 1) {
             calls.push_back(log.substr(start, end - start));
         }
         return calls;
     }
-
-    TemporaryDirectory root;
-    std::map<std::string, std::string> environment;
 };
 
 TEST_F(EndToEnd, AnswersToThePrompt) {
@@ -199,7 +165,7 @@ TEST_F(EndToEnd, UnusableReports) {
     plantDate("2001-01-01T00:00:00Z");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove(root.path() + "/report.json");
+        std::filesystem::remove(reportPath());
         if (c.report) report(*c.report);
         const auto result = run("y\n");
         EXPECT_EQ(result.status, 1);
@@ -212,7 +178,7 @@ TEST_F(EndToEnd, UnusableReports) {
 }
 
 TEST_F(EndToEnd, BrewMissing) {
-    std::filesystem::remove(root.path() + "/bin/brew");
+    std::filesystem::remove(brewPath());
     for (int i = 0; i < 2; ++i) {
         const auto result = run("y\n");
         EXPECT_EQ(result.status, 1);
@@ -348,7 +314,7 @@ TEST_F(EndToEnd, WhereTheRecordIsKept) {
         {std::nullopt, "/home/.local/state/tovaline.json"},
         {"", "/home/.local/state/tovaline.json"},
         {"relative", "/home/.local/state/tovaline.json"},
-        {root.path() + "/xdg", "/xdg/tovaline.json"},
+        {root() + "/xdg", "/xdg/tovaline.json"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.where);
@@ -359,7 +325,7 @@ TEST_F(EndToEnd, WhereTheRecordIsKept) {
             environment.erase("XDG_STATE_HOME");
         }
         EXPECT_EQ(run().out, "No updates available\n");
-        EXPECT_TRUE(std::filesystem::exists(root.path() + c.where));
+        EXPECT_TRUE(std::filesystem::exists(root() + c.where));
         EXPECT_EQ(run().out, "");
     }
 }
@@ -371,8 +337,8 @@ TEST_F(EndToEnd, WithNowhereToKeepTheRecordEveryRunAsks) {
     EXPECT_EQ(run().out, "No updates available\n");
     EXPECT_EQ(run().out, "No updates available\n");
     // The record cannot be made because a file stands where its directory would be.
-    environment["XDG_STATE_HOME"] = root.path() + "/blocked/state";
-    writeFile(root.path() + "/blocked", "");
+    environment["XDG_STATE_HOME"] = root() + "/blocked/state";
+    writeFile(root() + "/blocked", "");
     EXPECT_EQ(run().out, "No updates available\n");
     EXPECT_EQ(run().out, "No updates available\n");
 }
@@ -416,11 +382,9 @@ TEST_F(EndToEnd, CtrlCDuringTheUpgradeStopsBrewAndNotTovaline) {
 
 TEST_F(EndToEnd, AFailedUpgradeStillEndsWithStatusZero) {
     reportFixture("two-formulae-no-casks.json");
-    std::filesystem::remove(root.path() + "/bin/brew");
-    writeFile(root.path() + "/bin/brew",
-              "#!/bin/sh\nif [ \"$1\" = upgrade ]; then echo failing >&2; exit 1; fi\n"
-              "cat \"$FAKE_BREW_REPORT\"\n",
-              0755);
+    writeBrew(
+        "#!/bin/sh\nif [ \"$1\" = upgrade ]; then echo failing >&2; exit 1; fi\n"
+        "cat \"$FAKE_BREW_REPORT\"\n");
     const auto result = run("y\n");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "2 formula updates\n" + prompt);

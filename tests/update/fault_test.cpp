@@ -16,13 +16,12 @@
 
 #include "fault_process.h"
 #include "support/run_program.h"
+#include "support/tovaline_sandbox.h"
 #include "update/daily_run_record.h"
 #include "update/timestamp.h"
 
 namespace {
 
-using testing_support::ProgramResult;
-using testing_support::TemporaryDirectory;
 using testing_support::writeFile;
 
 const std::string prompt = "\nInstall updates? [Y/N] ";
@@ -36,60 +35,35 @@ std::int64_t nowMilliseconds() {
         .count();
 }
 
-class Faults : public ::testing::Test {
+class Faults : public ::testing::Test, protected testing_support::TovalineSandbox {
 protected:
     void SetUp() override {
         // Reachable by an unprivileged user too, for the case that drops privileges.
-        chmod(root.path().c_str(), 0755);
-        std::filesystem::create_directories(home());
+        chmod(root().c_str(), 0755);
         brew("cat \"$FAKE_BREW_REPORT\"");
         report(twoFormulae);
-        environment = {
-            {"PATH", root.path() + "/bin:/usr/bin:/bin"},
-            {"HOME", home()},
-            {"XDG_STATE_HOME", state()},
-            {"TZ", "UTC0"},
-            {"FAKE_BREW_LOG", root.path() + "/brew.log"},
-            {"FAKE_BREW_REPORT", root.path() + "/report.json"},
-        };
     }
 
-    std::string home() const { return root.path() + "/home"; }
-    std::string state() const { return root.path() + "/state"; }
-    std::string recordPath() const { return state() + "/tovaline.json"; }
-    bool hasRecord() const { return std::filesystem::exists(recordPath()); }
     std::string record() const { return fault_process::readFile(recordPath()); }
     std::string lockContents() const { return fault_process::readFile(state() + "/tovaline.lock"); }
 
     // The fake brew: logs its arguments, then does what `outdatedBody` says for `brew outdated`.
     void brew(const std::string& outdatedBody, unsigned mode = 0755) {
-        std::filesystem::remove_all(root.path() + "/bin/brew");
-        writeFile(root.path() + "/bin/brew",
-                  "#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$FAKE_BREW_LOG\"\n"
-                  "if [ \"$1\" = outdated ]; then\n" +
-                      outdatedBody + "\nfi\n",
-                  mode);
+        writeBrew(
+            "#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$FAKE_BREW_LOG\"\n"
+            "if [ \"$1\" = outdated ]; then\n" +
+                outdatedBody + "\nfi\n",
+            mode);
     }
-    void report(const std::string& text) { writeFile(root.path() + "/report.json", text); }
 
     std::size_t brewCalls(const std::string& call = "outdated --json=v2") const {
-        const std::string log = fault_process::readFile(root.path() + "/brew.log");
+        const std::string log = brewLog();
         std::size_t count = 0;
         for (std::size_t at = log.find(call + "\n"); at != std::string::npos;
              at = log.find(call + "\n", at + 1)) {
             ++count;
         }
         return count;
-    }
-
-    ProgramResult run(std::optional<std::string> input = std::nullopt,
-                      std::vector<std::string> arguments = {}) {
-        testing_support::ProgramRun program;
-        program.program = TOVALINE_BINARY;
-        program.arguments = std::move(arguments);
-        program.environment = environment;
-        program.input = std::move(input);
-        return testing_support::runProgram(program);
     }
 
     fault_process::Launch launch(std::vector<std::string> arguments = {}) {
@@ -99,21 +73,18 @@ protected:
         l.environment = environment;
         return l;
     }
-
-    TemporaryDirectory root;
-    std::map<std::string, std::string> environment;
 };
 
 TEST_F(Faults, TwentyStartsAtOnceOnAnUnrunDayPromptOnce) {
     brew("sleep 1; cat \"$FAKE_BREW_REPORT\"");
-    writeFile(root.path() + "/answer", "n\n");
+    writeFile(root() + "/answer", "n\n");
     constexpr int starts = 20;
     std::vector<pid_t> pids;
     for (int i = 0; i < starts; ++i) {
         auto l = launch();
-        l.in = fault_process::Stream::file(root.path() + "/answer");
-        l.out = fault_process::Stream::file(root.path() + "/out" + std::to_string(i));
-        l.err = fault_process::Stream::file(root.path() + "/err" + std::to_string(i));
+        l.in = fault_process::Stream::file(root() + "/answer");
+        l.out = fault_process::Stream::file(root() + "/out" + std::to_string(i));
+        l.err = fault_process::Stream::file(root() + "/err" + std::to_string(i));
         pids.push_back(fault_process::start(l));
     }
     int prompts = 0;
@@ -121,8 +92,8 @@ TEST_F(Faults, TwentyStartsAtOnceOnAnUnrunDayPromptOnce) {
         SCOPED_TRACE(i);
         const auto ended = fault_process::wait(pids[static_cast<std::size_t>(i)]);
         EXPECT_EQ(ended.status, 0);
-        const std::string out = fault_process::readFile(root.path() + "/out" + std::to_string(i));
-        EXPECT_EQ(fault_process::readFile(root.path() + "/err" + std::to_string(i)), "");
+        const std::string out = fault_process::readFile(root() + "/out" + std::to_string(i));
+        EXPECT_EQ(fault_process::readFile(root() + "/err" + std::to_string(i)), "");
         if (out.empty()) continue;
         EXPECT_EQ(out, twoFormulaeSummary + prompt);
         ++prompts;
@@ -162,7 +133,7 @@ TEST_F(Faults, TheRecordKilledMidWriteIsTheOldOrTheNewDocument) {
     auto forced = [&] {
         auto l = launch({"--force"});
         l.out = fault_process::Stream::file("/dev/null");
-        l.err = fault_process::Stream::file(root.path() + "/err");
+        l.err = fault_process::Stream::file(root() + "/err");
         return l;
     };
     // How long a whole forced run takes here; the kills fall anywhere in it and a little past.
@@ -255,12 +226,12 @@ TEST_F(Faults, AnUnwritableStateDirectoryStoresNothingAndSaysNothing) {
     if (unavailable) GTEST_SKIP() << "running as root without setpriv or runuser to drop to nobody";
 
     // The binary and the fake brew where the unprivileged user may run them.
-    const std::string binary = root.path() + "/tovaline";
+    const std::string binary = root() + "/tovaline";
     std::filesystem::copy_file(TOVALINE_BINARY, binary);
     chmod(binary.c_str(), 0755);
-    chmod((root.path() + "/bin").c_str(), 0755);
-    chmod((root.path() + "/report.json").c_str(), 0644);
-    writeFile(root.path() + "/brew.log", "", 0666);
+    chmod((root() + "/bin").c_str(), 0755);
+    chmod(reportPath().c_str(), 0644);
+    writeFile(brewLogPath(), "", 0666);
     chmod(home().c_str(), 0755);
 
     struct Case {
@@ -328,24 +299,24 @@ TEST_F(Faults, ARecordThatIsNoFileOfOursNeitherHangsNorFloods) {
         {"a file of 64 MiB",
          [&] { writeFile(recordPath(), std::string(64 << 20, ' ') + R"({"lastRunDate":""})"); }},
     };
-    writeFile(root.path() + "/answer", "n\n");
+    writeFile(root() + "/answer", "n\n");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(state());
         std::filesystem::create_directories(state());
         c.plant();
         auto l = launch();
-        l.in = fault_process::Stream::file(root.path() + "/answer");
-        l.out = fault_process::Stream::file(root.path() + "/out");
-        l.err = fault_process::Stream::file(root.path() + "/err");
+        l.in = fault_process::Stream::file(root() + "/answer");
+        l.out = fault_process::Stream::file(root() + "/out");
+        l.err = fault_process::Stream::file(root() + "/err");
         const auto ended = fault_process::waitAtMost(fault_process::start(l), 20);
         if (!ended) {
             ADD_FAILURE() << "still running after 20 seconds";
             continue;
         }
         EXPECT_EQ(ended->status, 0);
-        EXPECT_EQ(fault_process::readFile(root.path() + "/out"), twoFormulaeSummary + prompt);
-        EXPECT_EQ(fault_process::readFile(root.path() + "/err"), "");
+        EXPECT_EQ(fault_process::readFile(root() + "/out"), twoFormulaeSummary + prompt);
+        EXPECT_EQ(fault_process::readFile(root() + "/err"), "");
         EXPECT_TRUE(
             std::filesystem::is_regular_file(std::filesystem::symlink_status(recordPath())));
         EXPECT_TRUE(update::storedLastRun(record()));
@@ -388,13 +359,12 @@ TEST_F(Faults, BrewMisbehaving) {
     }
 
     // An interpreter that does not exist, and a directory where brew should be.
-    std::filesystem::remove(root.path() + "/bin/brew");
-    writeFile(root.path() + "/bin/brew", "#!/nonexistent/sh\n", 0755);
+    writeBrew("#!/nonexistent/sh\n");
     auto result = run("n\n");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, failed);
-    std::filesystem::remove(root.path() + "/bin/brew");
-    std::filesystem::create_directories(root.path() + "/bin/brew");
+    std::filesystem::remove(brewPath());
+    std::filesystem::create_directories(brewPath());
     result = run("n\n");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, failed);
@@ -427,7 +397,7 @@ TEST_F(Faults, StandardOutputClosedOrABrokenPipe) {
         {{"--bogus"}, "usage error"},
         {{}, "the daily run"},
     };
-    writeFile(root.path() + "/answer", "n\n");
+    writeFile(root() + "/answer", "n\n");
     for (const auto& c : requests) {
         for (const char* how : {"broken pipe, SIGPIPE default", "broken pipe, SIGPIPE ignored",
                                 "standard output closed"}) {
@@ -437,8 +407,8 @@ TEST_F(Faults, StandardOutputClosedOrABrokenPipe) {
             ASSERT_EQ(pipe(fds), 0);
             close(fds[0]);
             auto l = launch(c.arguments);
-            l.in = fault_process::Stream::file(root.path() + "/answer");
-            l.err = fault_process::Stream::file(root.path() + "/err");
+            l.in = fault_process::Stream::file(root() + "/answer");
+            l.err = fault_process::Stream::file(root() + "/err");
             const std::string way = how;
             l.out = way == "standard output closed" ? fault_process::Stream::closed()
                                                     : fault_process::Stream::descriptor(fds[1]);
@@ -455,7 +425,7 @@ TEST_F(Faults, StandardOutputClosedOrABrokenPipe) {
             }
             // Nothing meant for standard output went into a file that was opened meanwhile.
             EXPECT_EQ(lockContents(), "");
-            const std::string err = fault_process::readFile(root.path() + "/err");
+            const std::string err = fault_process::readFile(root() + "/err");
             if (c.name == std::string("usage error")) {
                 EXPECT_TRUE(err.starts_with("Error: Unknown option '--bogus'")) << err;
             } else {
@@ -468,13 +438,13 @@ TEST_F(Faults, StandardOutputClosedOrABrokenPipe) {
 TEST_F(Faults, StandardInputClosedAtThePrompt) {
     auto l = launch();
     l.in = fault_process::Stream::closed();
-    l.out = fault_process::Stream::file(root.path() + "/out");
-    l.err = fault_process::Stream::file(root.path() + "/err");
+    l.out = fault_process::Stream::file(root() + "/out");
+    l.err = fault_process::Stream::file(root() + "/err");
     const auto ended = fault_process::wait(fault_process::start(l));
     EXPECT_EQ(ended.signal, 0);
     EXPECT_EQ(ended.status, 0);
-    EXPECT_EQ(fault_process::readFile(root.path() + "/out"), twoFormulaeSummary + prompt);
-    EXPECT_EQ(fault_process::readFile(root.path() + "/err"), "");
+    EXPECT_EQ(fault_process::readFile(root() + "/out"), twoFormulaeSummary + prompt);
+    EXPECT_EQ(fault_process::readFile(root() + "/err"), "");
     EXPECT_EQ(brewCalls("upgrade"), 0u);
     EXPECT_TRUE(update::storedLastRun(record()));
     EXPECT_EQ(strayFiles(state()), std::vector<std::string>{});

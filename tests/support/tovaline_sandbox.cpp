@@ -1,0 +1,49 @@
+#include "support/tovaline_sandbox.h"
+
+#include <filesystem>
+
+#include "support/golden.h"
+
+namespace testing_support {
+
+TovalineSandbox::TovalineSandbox() {
+    std::filesystem::create_directories(home());
+    environment = {
+        {"PATH", root() + "/bin:/usr/bin:/bin"},
+        {"HOME", home()},
+        {"XDG_STATE_HOME", state()},
+        {"TZ", "UTC0"},
+        {"FAKE_BREW_LOG", brewLogPath()},
+        {"FAKE_BREW_REPORT", reportPath()},
+    };
+}
+
+void TovalineSandbox::writeBrew(const std::string& script, unsigned mode) {
+    std::filesystem::remove_all(brewPath());
+    writeFile(brewPath(), script, mode);
+}
+
+void TovalineSandbox::report(const std::string& text) { writeFile(reportPath(), text); }
+
+void TovalineSandbox::plantRecord(const std::string& text, unsigned mode) {
+    writeFile(recordPath(), text, mode);
+}
+
+bool TovalineSandbox::hasRecord() const { return std::filesystem::exists(recordPath()); }
+
+std::string TovalineSandbox::brewLog() const {
+    if (!std::filesystem::exists(brewLogPath())) return "";
+    return readFile(brewLogPath());
+}
+
+ProgramResult TovalineSandbox::run(std::optional<std::string> input,
+                                   std::vector<std::string> arguments) const {
+    ProgramRun program;
+    program.program = TOVALINE_BINARY;
+    program.arguments = std::move(arguments);
+    program.environment = environment;
+    program.input = std::move(input);
+    return runProgram(program);
+}
+
+}  // namespace testing_support

@@ -1,0 +1,48 @@
+#pragma once
+
+// A world of its own for runs of the built tovaline: a temporary root holding bin/ (first on
+// PATH, where a test puts its fake brew), HOME, XDG_STATE_HOME, a fixed TZ, and the files
+// FAKE_BREW_LOG and FAKE_BREW_REPORT through which a fake brew notes its calls and finds the
+// report it prints.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+
+namespace testing_support {
+
+class TovalineSandbox {
+public:
+    TovalineSandbox();
+
+    const std::string& root() const { return root_.path(); }
+    std::string home() const { return root() + "/home"; }
+    std::string state() const { return root() + "/state"; }
+    std::string recordPath() const { return state() + "/tovaline.json"; }
+    std::string brewPath() const { return root() + "/bin/brew"; }
+    std::string brewLogPath() const { return root() + "/brew.log"; }
+    std::string reportPath() const { return root() + "/report.json"; }
+
+    // Puts `script` in place of whatever stands at bin/brew.
+    void writeBrew(const std::string& script, unsigned mode = 0755);
+    // The report the fake brew prints for `brew outdated`.
+    void report(const std::string& text);
+    void plantRecord(const std::string& text, unsigned mode = 0600);
+    bool hasRecord() const;
+    // What the fake brew has logged so far; empty when it never ran.
+    std::string brewLog() const;
+
+    // Runs the built binary in `environment`; no input means the null device.
+    ProgramResult run(std::optional<std::string> input = std::nullopt,
+                      std::vector<std::string> arguments = {}) const;
+
+    std::map<std::string, std::string> environment;
+
+private:
+    TemporaryDirectory root_;
+};
+
+}  // namespace testing_support
