@@ -1,10 +1,17 @@
 #include "support/tovaline_sandbox.h"
 
+#include <chrono>
 #include <filesystem>
 
 #include "support/golden.h"
 
 namespace testing_support {
+
+std::int64_t nowMilliseconds() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
 
 TovalineSandbox::TovalineSandbox() {
     std::filesystem::create_directories(home());

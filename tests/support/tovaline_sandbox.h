@@ -5,6 +5,7 @@
 // FAKE_BREW_LOG and FAKE_BREW_REPORT through which a fake brew notes its calls and finds the
 // report it prints.
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -13,6 +14,9 @@
 #include "support/run_program.h"
 
 namespace testing_support {
+
+// The wall clock as milliseconds since the epoch, as the record's timestamps count it.
+std::int64_t nowMilliseconds();
 
 class TovalineSandbox {
 public:

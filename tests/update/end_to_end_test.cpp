@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <filesystem>
 
 #include "support/golden.h"
@@ -12,6 +11,7 @@
 
 namespace {
 
+using testing_support::nowMilliseconds;
 using testing_support::readFile;
 using testing_support::writeFile;
 
@@ -38,12 +38,6 @@ exit 1
 
 std::string fixture(const std::string& name) {
     return std::string(TOVALINE_FIXTURES_DIR "/brew-outdated/") + name;
-}
-
-std::int64_t nowMilliseconds() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
 }
 
 // A POSIX TZ value for a zone `hours` east of UTC, and that zone's local time of `utcMs`.

@@ -22,18 +22,13 @@
 
 namespace {
 
+using testing_support::nowMilliseconds;
 using testing_support::writeFile;
 
 const std::string prompt = "\nInstall updates? [Y/N] ";
 const std::string failed = "Error: failed to run brew\n";
 const std::string twoFormulae = R"({"formulae":[{"name":"a"},{"name":"b"}],"casks":[]})";
 const std::string twoFormulaeSummary = "2 formula updates\n";
-
-std::int64_t nowMilliseconds() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 class Faults : public ::testing::Test, protected testing_support::TovalineSandbox {
 protected:
