@@ -11,33 +11,6 @@ namespace cli {
 
 namespace {
 
-ArgumentDefinition helpFlag(std::vector<Name> names) {
-    ArgumentDefinition flag;
-    flag.kind = ArgumentKind::Flag;
-    flag.names = std::move(names);
-    flag.key = "help";
-    flag.help = "Show help information.";
-    return flag;
-}
-
-ArgumentDefinition versionFlag() {
-    ArgumentDefinition flag;
-    flag.kind = ArgumentKind::Flag;
-    flag.names = {longName("version")};
-    flag.key = "version";
-    flag.help = "Show the version.";
-    return flag;
-}
-
-// The first name that is not a short name; if all are short, the first name.
-std::optional<Name> firstLongerName(const std::vector<Name>& names) {
-    for (const Name& name : names) {
-        if (name.kind != NameKind::Short) return name;
-    }
-    if (names.empty()) return std::nullopt;
-    return names.front();
-}
-
 std::string valueNameOf(const ArgumentDefinition& argument, const std::optional<Name>& preferred) {
     if (!argument.valueName.empty()) return argument.valueName;
     if (preferred) return preferred->name;
@@ -75,7 +48,7 @@ ArgumentDescription describeArgument(const ArgumentDefinition& argument) {
     description.isRepeating = argument.repeating;
     description.parsingStrategy = argument.parsingStrategy;
     description.names = argument.names;
-    description.preferredName = firstLongerName(argument.names);
+    description.preferredName = preferredName(argument.names);
     description.valueName = valueNameOf(argument, description.preferredName);
     if (argument.kind == ArgumentKind::Flag) {
         // An on/off flag shows a default only when it is on.
@@ -114,12 +87,9 @@ CommandDescription describeCommand(const CommandPath& path) {
     CommandDescription description;
 
     if (path.size() > 1) {
-        if (!path.front()->superCommandName.empty()) {
-            description.superCommands.push_back(path.front()->superCommandName);
-        }
-        for (std::size_t i = 0; i + 1 < path.size(); ++i) {
-            description.superCommands.push_back(commandName(*path[i]));
-        }
+        // Every name of the path but this command's own.
+        description.superCommands = commandPathNames(path);
+        description.superCommands.pop_back();
     }
     description.shouldDisplay = command.shouldDisplay;
     description.commandName = commandName(command);
@@ -138,9 +108,7 @@ CommandDescription describeCommand(const CommandPath& path) {
         if (argument.isNamed() && argument.names.empty()) continue;
         description.arguments.push_back(describeArgument(argument));
     }
-    const bool hasVersion = std::any_of(
-        path.begin(), path.end(), [](const auto* element) { return !element->version.empty(); });
-    if (hasVersion) description.arguments.push_back(describeArgument(versionFlag()));
+    if (hasVersionFlag(path)) description.arguments.push_back(describeArgument(versionFlag()));
     std::vector<Name> names = helpNames(path);
     if (!names.empty()) {
         description.arguments.push_back(describeArgument(helpFlag(sortedHelpNames(names))));

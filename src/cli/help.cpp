@@ -1,5 +1,6 @@
 #include "cli/help.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "cli/command_name.h"
@@ -113,12 +114,11 @@ HelpRow rowOf(const std::vector<const ArgumentDefinition*>& members) {
     return row;
 }
 
-HelpRow builtinRow(std::vector<Name> names, std::string text) {
-    ArgumentDefinition flag;
-    flag.names = std::move(names);
+// A built-in flag has a help text and nothing else: no suffix, no discussion.
+HelpRow builtinRow(const ArgumentDefinition& flag) {
     HelpRow row;
     row.label = labelOf(flag);
-    row.text = std::move(text);
+    row.text = flag.help;
     return row;
 }
 
@@ -221,6 +221,29 @@ std::optional<Name> preferredName(const std::vector<Name>& names) {
     }
     if (names.empty()) return std::nullopt;
     return names.front();
+}
+
+bool hasVersionFlag(const CommandPath& path) {
+    return std::any_of(path.begin(), path.end(),
+                       [](const CommandDefinition* command) { return !command->version.empty(); });
+}
+
+ArgumentDefinition versionFlag() {
+    ArgumentDefinition flag;
+    flag.kind = ArgumentKind::Flag;
+    flag.names = {longName("version")};
+    flag.key = "version";
+    flag.help = "Show the version.";
+    return flag;
+}
+
+ArgumentDefinition helpFlag(std::vector<Name> names) {
+    ArgumentDefinition flag;
+    flag.kind = ArgumentKind::Flag;
+    flag.names = std::move(names);
+    flag.key = "help";
+    flag.help = "Show help information.";
+    return flag;
 }
 
 std::vector<std::string> commandPathNames(const CommandPath& path) {
@@ -356,14 +379,9 @@ std::string renderHelpScreen(const CommandPath& path, Visibility visibility,
         }
         i = next;
     }
-    for (const CommandDefinition* onPath : path) {
-        if (!onPath->version.empty()) {
-            options.rows.push_back(builtinRow({longName("version")}, "Show the version."));
-            break;
-        }
-    }
+    if (hasVersionFlag(path)) options.rows.push_back(builtinRow(versionFlag()));
     if (std::vector<Name> names = helpNames(path); !names.empty()) {
-        options.rows.push_back(builtinRow(std::move(names), "Show help information."));
+        options.rows.push_back(builtinRow(helpFlag(std::move(names))));
     }
 
     std::vector<Section> sections;

@@ -35,6 +35,13 @@ std::string renderHelpScreen(const CommandPath& path, Visibility visibility,
 // "-h" and "--help".
 std::vector<Name> helpNames(const CommandPath& path);
 
+// The built-in flags listed after a command's own arguments, in help screens and descriptions:
+// the version flag when some command on the path has a version text, and the help flag with
+// the path's help names.
+bool hasVersionFlag(const CommandPath& path);
+ArgumentDefinition versionFlag();
+ArgumentDefinition helpFlag(std::vector<Name> names);
+
 // The names of the commands on the path, root first (after the root's super-command name,
 // when it has one): what the usage line, the help hint and the subcommand hint show.
 std::vector<std::string> commandPathNames(const CommandPath& path);
