@@ -1,7 +1,5 @@
 #include "cli/completion.h"
 
-#include <utf8proc.h>
-
 #include <charconv>
 #include <cstdint>
 #include <exception>
@@ -13,6 +11,7 @@
 #include "cli/description.h"
 #include "cli/fish_script.h"
 #include "cli/messages.h"
+#include "cli/text.h"
 #include "cli/zsh_script.h"
 
 namespace cli {
@@ -51,32 +50,9 @@ std::optional<std::int64_t> decimalInteger(std::string_view text) {
 // The first `count` user-perceived characters of the text (all of it when it is shorter). A
 // byte that does not decode counts as one character.
 std::string graphemePrefix(std::string_view text, std::int64_t count) {
-    const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
-    const auto size = static_cast<utf8proc_ssize_t>(text.size());
-    utf8proc_ssize_t offset = 0;
-    utf8proc_int32_t previous = -1;
-    utf8proc_int32_t state = 0;
-    std::int64_t characters = 0;
-    while (offset < size) {
-        utf8proc_int32_t codePoint = -1;
-        utf8proc_ssize_t length = utf8proc_iterate(bytes + offset, size - offset, &codePoint);
-        const bool decoded = length > 0 && codePoint >= 0;
-        const bool startsCharacter = !decoded || previous < 0 ||
-                                     utf8proc_grapheme_break_stateful(previous, codePoint, &state);
-        if (startsCharacter) {
-            if (characters == count) break;
-            ++characters;
-        }
-        if (decoded) {
-            previous = codePoint;
-        } else {
-            previous = -1;
-            state = 0;
-            length = 1;
-        }
-        offset += length;
-    }
-    return std::string(text.substr(0, static_cast<std::size_t>(offset)));
+    GraphemeCursor cursor(text);
+    for (std::int64_t taken = 0; taken < count && !cursor.atEnd(); ++taken) cursor.next();
+    return std::string(text.substr(0, cursor.offset()));
 }
 
 const CommandDefinition* subcommandNamed(const CommandDefinition& command, std::string_view name) {

@@ -1,62 +1,12 @@
 #include "cli/elements.h"
 
-#include <utf8proc.h>
-
-#include <algorithm>
 #include <string_view>
+
+#include "cli/text.h"
 
 namespace cli {
 
 namespace {
-
-bool isAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// The user-perceived characters of a name, as byte ranges. Names are almost always ASCII, where
-// every byte is a character; only other names pay for grapheme segmentation. A byte that does
-// not decode is a character of its own, so malformed input still splits and shows as typed.
-std::vector<std::string_view> charactersOf(std::string_view text) {
-    std::vector<std::string_view> characters;
-    if (isAscii(text)) {
-        characters.reserve(text.size());
-        for (std::size_t i = 0; i < text.size(); ++i) characters.push_back(text.substr(i, 1));
-        return characters;
-    }
-    const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
-    const auto size = static_cast<utf8proc_ssize_t>(text.size());
-    utf8proc_ssize_t offset = 0;
-    utf8proc_ssize_t clusterStart = 0;
-    utf8proc_int32_t previous = -1;
-    utf8proc_int32_t state = 0;
-    auto endCluster = [&](utf8proc_ssize_t end) {
-        if (end > clusterStart) {
-            characters.push_back(text.substr(static_cast<std::size_t>(clusterStart),
-                                             static_cast<std::size_t>(end - clusterStart)));
-        }
-        clusterStart = end;
-    };
-    while (offset < size) {
-        utf8proc_int32_t codepoint = -1;
-        const utf8proc_ssize_t length = utf8proc_iterate(bytes + offset, size - offset, &codepoint);
-        if (length < 0 || codepoint < 0) {
-            endCluster(offset);
-            endCluster(offset + 1);
-            offset += 1;
-            previous = -1;
-            state = 0;
-            continue;
-        }
-        if (previous >= 0 && utf8proc_grapheme_break_stateful(previous, codepoint, &state)) {
-            endCluster(offset);
-        }
-        previous = codepoint;
-        offset += length;
-    }
-    endCluster(offset);
-    return characters;
-}
 
 Element optionElement(Name name, std::optional<std::string> attachedValue, Position position,
                       const ArgumentText& typed) {
@@ -130,7 +80,7 @@ std::variant<std::vector<Element>, InvalidOption> splitArguments(
             continue;
         }
 
-        const std::vector<std::string_view> characters = charactersOf(name);
+        const std::vector<std::string_view> characters = graphemeClusters(name);
         if (characters.size() == 1) {
             elements.push_back(optionElement(Name{NameKind::Short, std::string(name)},
                                              std::move(attachedValue), position, typed));

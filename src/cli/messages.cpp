@@ -287,15 +287,8 @@ std::optional<Name> suggestName(const Name& unknown, const CommandDefinition& co
 
 std::size_t editDistance(std::string_view a, std::string_view b) {
     // Characters are grapheme clusters, compared byte for byte.
-    auto clusters = [](std::string_view text) {
-        std::vector<std::string_view> result;
-        result.reserve(text.size());
-        GraphemeCursor cursor(text);
-        while (!cursor.atEnd()) result.push_back(cursor.next());
-        return result;
-    };
-    const std::vector<std::string_view> left = clusters(a);
-    const std::vector<std::string_view> right = clusters(b);
+    const std::vector<std::string_view> left = graphemeClusters(a);
+    const std::vector<std::string_view> right = graphemeClusters(b);
     if (left.empty() || right.empty()) return std::max(left.size(), right.size());
 
     std::size_t prefix = 0;

@@ -235,6 +235,14 @@ std::string_view GraphemeCursor::next() {
     return text_.substr(start, position_ - start);
 }
 
+std::vector<std::string_view> graphemeClusters(std::string_view text) {
+    std::vector<std::string_view> clusters;
+    clusters.reserve(text.size());
+    GraphemeCursor cursor(text);
+    while (!cursor.atEnd()) clusters.push_back(cursor.next());
+    return clusters;
+}
+
 std::int64_t graphemeCount(std::string_view text) {
     const bool ascii = std::all_of(text.begin(), text.end(),
                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/environment.h"
 #include "platform/terminal.h"
@@ -57,6 +58,9 @@ private:
     std::size_t length_ = 0;      // its length in bytes
     std::int32_t breakState_ = 0;
 };
+
+// The clusters of a text, in order, as views into it.
+std::vector<std::string_view> graphemeClusters(std::string_view text);
 
 // Full Unicode default case mappings ("Straße" -> "STRASSE"); invalid bytes are kept as they are.
 std::string toUpper(std::string_view text);

@@ -113,6 +113,10 @@ TEST(SplitArguments, CountsTheLettersOfAGroupAsUserPerceivedCharacters) {
     }
     EXPECT_EQ(describeSplit({"-e\u0301x"}),
               (std::vector<std::string>{"-e\u0301x@0", "-e\u0301@0.0", "-x@0.1"}));
+    // CR LF is one character in an all-ASCII group too, as everywhere else that counts
+    // characters, so the offsets agree with the messages that point at a letter.
+    EXPECT_EQ(describeSplit({"-a\r\nc"}),
+              (std::vector<std::string>{"-a\r\nc@0", "-a@0.0", "-\r\n@0.1", "-c@0.2"}));
     // Bytes that do not decode are letters of their own and are kept unchanged.
     EXPECT_EQ(describeSplit({"-\xff\xfe"}),
               (std::vector<std::string>{"-\xff\xfe@0", "-\xff@0.0", "-\xfe@0.1"}));
