@@ -72,15 +72,7 @@ const ArgumentDefinition* argumentIdentifiedBy(const CommandDefinition& command,
     if (elements.empty()) return nullptr;
     const Element& element = elements.front();
     if (element.kind == Element::Kind::Terminator) return nullptr;
-    if (element.isOption()) {
-        for (const ArgumentDefinition& argument : command.arguments) {
-            if (!argument.isNamed()) continue;
-            for (const Name& name : argument.names) {
-                if (name == element.name) return &argument;
-            }
-        }
-        return nullptr;
-    }
+    if (element.isOption()) return argumentNamed(command, element.name);
     constexpr std::string_view kPositionalPrefix = "positional@";
     if (identifier.starts_with(kPositionalPrefix)) {
         auto index = decimalInteger(std::string_view(identifier).substr(kPositionalPrefix.size()));

@@ -1,19 +1,16 @@
 #include "cli/messages.h"
 
 #include <algorithm>
-#include <array>
 #include <string_view>
 #include <type_traits>
 
+#include "cli/completion.h"
 #include "cli/help.h"
 #include "cli/text.h"
 
 namespace cli {
 
 namespace {
-
-// The shells that completion scripts exist for, in the order in which they are offered.
-constexpr std::array<std::string_view, 3> kSupportedShells{"zsh", "bash", "fish"};
 
 constexpr std::size_t kMostSuggestedDistance = 3;
 constexpr std::size_t kMostQuotedValues = 5;
@@ -23,13 +20,7 @@ const CommandDefinition* commandOf(const CommandPath& path) {
 }
 
 const ArgumentDefinition* definitionWithName(const CommandDefinition* command, const Name& name) {
-    if (command == nullptr) return nullptr;
-    for (const ArgumentDefinition& argument : command->arguments) {
-        if (std::find(argument.names.begin(), argument.names.end(), name) != argument.names.end()) {
-            return &argument;
-        }
-    }
-    return nullptr;
+    return command == nullptr ? nullptr : argumentNamed(*command, name);
 }
 
 const ArgumentDefinition* definitionWithKey(const CommandDefinition* command,
@@ -60,9 +51,9 @@ std::string helpLineFor(const std::optional<Name>& name, const ArgumentDefinitio
 
 std::string shellList() {
     std::string list;
-    for (std::size_t i = 0; i < kSupportedShells.size(); ++i) {
-        if (i != 0) list += ' ';
-        list += kSupportedShells[i];
+    for (const Shell shell : kSupportedShells) {
+        if (!list.empty()) list += ' ';
+        list += shellName(shell);
     }
     return list;
 }

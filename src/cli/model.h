@@ -27,9 +27,7 @@ struct Name {
     std::string name;  // without dashes
 
     // The written form: "--force", "-h", "-help".
-    std::string written() const {
-        return (kind == NameKind::Long ? "--" : "-") + name;
-    }
+    std::string written() const { return (kind == NameKind::Long ? "--" : "-") + name; }
     friend bool operator==(const Name&, const Name&) = default;
 };
 
@@ -74,9 +72,7 @@ struct Discussion {
     std::vector<ValueDescription> values;  // the value list, in the type's order
 
     static Discussion none() { return {}; }
-    static Discussion staticText(std::string text) {
-        return {Kind::Static, std::move(text), {}};
-    }
+    static Discussion staticText(std::string text) { return {Kind::Static, std::move(text), {}}; }
     static Discussion valueList(std::vector<ValueDescription> values, std::string preamble = {}) {
         return {Kind::ValueList, std::move(preamble), std::move(values)};
     }
@@ -106,10 +102,10 @@ struct CompletionKind {
         CustomDeprecated,
     };
     Kind kind = Kind::Default;
-    std::vector<std::string> values;  // List: the candidates; File: the extensions
-    std::string command;              // ShellCommand: the command that prints candidates
-    CompletionRoutine custom;                  // Custom
-    AsyncCompletionRoutine customAsync;        // CustomAsync
+    std::vector<std::string> values;     // List: the candidates; File: the extensions
+    std::string command;                 // ShellCommand: the command that prints candidates
+    CompletionRoutine custom;            // Custom
+    AsyncCompletionRoutine customAsync;  // CustomAsync
     DeprecatedCompletionRoutine customDeprecated;  // CustomDeprecated
 
     static CompletionKind list(std::vector<std::string> values) {
@@ -158,10 +154,10 @@ struct CompletionKind {
 // One flag, option or positional argument.
 struct ArgumentDefinition {
     ArgumentKind kind = ArgumentKind::Flag;
-    std::vector<Name> names;    // declared order; empty for a positional argument
-    std::string key;            // the declared field this definition sets
-    std::string valueName;      // shown as "<valueName>"; may be empty
-    std::string help;           // one-line abstract; may be empty
+    std::vector<Name> names;  // declared order; empty for a positional argument
+    std::string key;          // the declared field this definition sets
+    std::string valueName;    // shown as "<valueName>"; may be empty
+    std::string help;         // one-line abstract; may be empty
     Discussion discussion;
     std::optional<std::string> defaultValue;  // as help shows it; "true" for a flag on by default
     std::vector<std::string> allowedValues;
@@ -197,16 +193,16 @@ struct CommandDefinition {
     std::string name;
     std::string abstract;
     std::string discussion;
-    std::string version;  // non-empty: the command has a version flag
+    std::string version;               // non-empty: the command has a version flag
     std::optional<std::string> usage;  // replaces the built usage line
-    bool shouldDisplay = true;          // listed among its parent's subcommands in help
+    bool shouldDisplay = true;         // listed among its parent's subcommands in help
     std::vector<std::string> aliases;
     std::string superCommandName;  // on a root command: a name to put in front of its path
 
     std::vector<ArgumentDefinition> arguments;  // declared order
 
-    std::vector<CommandDefinition> subcommands;  // ungrouped, in configuration order
-    std::vector<SubcommandGroup> groups;         // named groups, in configuration order
+    std::vector<CommandDefinition> subcommands;    // ungrouped, in configuration order
+    std::vector<SubcommandGroup> groups;           // named groups, in configuration order
     std::optional<std::string> defaultSubcommand;  // the command name of one subcommand
 
     // The help names set by this command; nothing: those of the nearest command above that
@@ -216,5 +212,17 @@ struct CommandDefinition {
 
 // The chain of commands from the root to the command concerned; never empty.
 using CommandPath = std::vector<const CommandDefinition*>;
+
+// The first of the command's named definitions that has this name: the one the parser matches
+// it to. Nothing when no definition has it.
+inline const ArgumentDefinition* argumentNamed(const CommandDefinition& command, const Name& name) {
+    for (const ArgumentDefinition& argument : command.arguments) {
+        if (!argument.isNamed()) continue;
+        for (const Name& candidate : argument.names) {
+            if (candidate == name) return &argument;
+        }
+    }
+    return nullptr;
+}
 
 }  // namespace cli

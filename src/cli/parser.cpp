@@ -65,16 +65,6 @@ private:
         return NoArguments{std::make_shared<const ParseError>(std::move(error))};
     }
 
-    const ArgumentDefinition* definitionNamed(const Name& name) const {
-        for (const ArgumentDefinition& argument : command_.arguments) {
-            if (!argument.isNamed()) continue;
-            for (const Name& candidate : argument.names) {
-                if (candidate == name) return &argument;
-            }
-        }
-        return nullptr;
-    }
-
     // The members of the single-dash group at `index`: the elements right after it that came
     // from the same argument.
     std::size_t groupEnd(std::size_t index) const {
@@ -163,7 +153,7 @@ private:
         bool allUsed = true;
         for (std::size_t i = group + 1; i < end; ++i) {
             const Element& member = elements_[i];
-            const ArgumentDefinition* definition = definitionNamed(member.name);
+            const ArgumentDefinition* definition = argumentNamed(command_, member.name);
             if (definition == nullptr) {
                 allUsed = false;
                 continue;
@@ -196,7 +186,7 @@ private:
             const Element& element = elements_[i];
             if (used_[i] || !element.isOption() || isGroupMember(element)) continue;
             const std::size_t end = groupEnd(i);
-            if (const ArgumentDefinition* definition = definitionNamed(element.name)) {
+            if (const ArgumentDefinition* definition = argumentNamed(command_, element.name)) {
                 markUsed(i, end);
                 if (auto error = useNamed(*definition, element, end)) return error;
             } else if (end > i + 1) {
