@@ -290,10 +290,6 @@ std::vector<std::string> completionWords(const ArgumentDescription& argument) {
     return words;
 }
 
-bool isNamed(const ArgumentDescription& argument) {
-    return argument.kind != ArgumentKind::Positional;
-}
-
 struct OfferArrays {
     std::vector<std::string> repeatingFlags;
     std::vector<std::string> nonRepeatingFlags;
@@ -309,7 +305,7 @@ struct OfferArrays {
 OfferArrays offerArrays(const CommandDescription& command) {
     OfferArrays arrays;
     for (const auto& argument : command.arguments) {
-        if (!isNamed(argument)) continue;
+        if (!argument.isNamed()) continue;
         auto& words =
             argument.kind == ArgumentKind::Flag
                 ? (argument.isRepeating ? arrays.repeatingFlags : arrays.nonRepeatingFlags)
@@ -323,7 +319,7 @@ OfferArrays offerArrays(const CommandDescription& command) {
 long positionalCount(const CommandDescription& command) {
     long count = 0;
     for (const auto& argument : command.arguments) {
-        if (isNamed(argument)) continue;
+        if (argument.isNamed()) continue;
         if (argument.isRepeating) return -1;
         ++count;
     }
@@ -417,7 +413,7 @@ private:
         std::string arms;
         std::size_t index = 0;
         for (const auto& argument : command.arguments) {
-            if (isNamed(argument)) continue;
+            if (argument.isNamed()) continue;
             const std::string completion =
                 valueCompletion(argument, positionalArgumentIdentifier(index), path);
             ++index;

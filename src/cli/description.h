@@ -36,6 +36,8 @@ struct ArgumentDescription {
     std::optional<CompletionDescription> completionKind;
     std::string abstract;
     std::string discussion;
+
+    bool isNamed() const { return kind != ArgumentKind::Positional; }
     friend bool operator==(const ArgumentDescription&, const ArgumentDescription&) = default;
 };
 

@@ -142,16 +142,8 @@ struct SupportFunctions {
           customCompletion(prefix + "_custom_completion") {}
 };
 
-// Makes `text` literal inside a fish single-quoted string.
-std::string fishEscape(std::string_view text) {
-    std::string result;
-    result.reserve(text.size());
-    for (char c : text) {
-        if (c == '\\' || c == '\'') result.push_back('\\');
-        result.push_back(c);
-    }
-    return result;
-}
+// Makes `text` literal inside a fish single-quoted string, where only \ and ' are special.
+std::string fishEscape(std::string_view text) { return backslashEscaped(text, "'"); }
 
 std::string singleQuoted(std::string_view text) { return "'" + fishEscape(text) + "'"; }
 
@@ -166,10 +158,6 @@ std::string candidateWord(std::string_view word) {
     });
     if (plain) return std::string(word);
     return "\\'" + fishEscape(fishEscape(word)) + "\\'";
-}
-
-bool isPositional(const ArgumentDescription& argument) {
-    return argument.kind == ArgumentKind::Positional;
 }
 
 // Positional arguments without a completion kind have nothing to offer; hidden and private
@@ -212,7 +200,7 @@ std::string positionalCountText(const CommandDescription& command) {
     bool repeating = false;
     std::int64_t count = 0;
     for (const ArgumentDescription& argument : command.arguments) {
-        if (!isPositional(argument)) continue;
+        if (argument.isNamed()) continue;
         ++count;
         repeating = repeating || argument.isRepeating;
     }
@@ -269,7 +257,7 @@ struct CommandContext {
 
 std::string completionSegment(const ArgumentDescription& argument, const std::string& identifier,
                               const CommandContext& context) {
-    const std::string r = isPositional(argument) ? "" : "r";
+    const std::string r = argument.isNamed() ? "r" : "";
     const SupportFunctions& functions = context.functions;
     if (!argument.completionKind) {
         return argument.kind == ArgumentKind::Flag ? "" : "-" + r + "fka ''";
@@ -345,7 +333,7 @@ void appendCompletionLines(const CommandDescription& command, const CommandConte
     for (const ArgumentDescription& argument : command.arguments) {
         std::string condition;
         std::string identifier;
-        if (isPositional(argument)) {
+        if (!argument.isNamed()) {
             if (afterRepeating) continue;
             identifier = positionalArgumentIdentifier(positionalIndex);
             ++positionalIndex;

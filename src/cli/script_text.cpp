@@ -58,6 +58,16 @@ std::string singleQuoteEscaped(std::string_view text) {
     return result;
 }
 
+std::string backslashEscaped(std::string_view text, std::string_view special) {
+    std::string result;
+    result.reserve(text.size());
+    for (const char c : text) {
+        if (c == '\\' || special.find(c) != std::string_view::npos) result.push_back('\\');
+        result.push_back(c);
+    }
+    return result;
+}
+
 std::string join(const std::vector<std::string>& parts, std::string_view separator) {
     std::string result;
     for (std::size_t i = 0; i < parts.size(); ++i) {

@@ -26,6 +26,9 @@ std::string fillHoles(std::string_view text, TextHoles holes);
 // Makes `text` safe between the single quotes of bash or zsh: each ' becomes '\''.
 std::string singleQuoteEscaped(std::string_view text);
 
+// Puts a backslash in front of each character of `special` and doubles every backslash.
+std::string backslashEscaped(std::string_view text, std::string_view special);
+
 std::string join(const std::vector<std::string>& parts, std::string_view separator);
 
 // The names from the top command down to `command`: a description of a command below the top

@@ -130,17 +130,6 @@ constexpr std::string_view kGlobSpecialCharacters = "\\'\"*?[]()<>|#~^ \t\n$`{};
 // ---------------------------------------------------------------------------------------------
 // Escaping
 
-// Puts a backslash in front of each character of `special` and doubles every backslash.
-std::string backslashEscaped(std::string_view text, std::string_view special) {
-    std::string result;
-    result.reserve(text.size());
-    for (const char c : text) {
-        if (c == '\\' || special.find(c) != std::string_view::npos) result.push_back('\\');
-        result.push_back(c);
-    }
-    return result;
-}
-
 // For the parts of an _arguments specification, where ":" separates fields and brackets
 // enclose the description.
 std::string specEscaped(std::string_view text) {
@@ -162,14 +151,10 @@ std::string lines(const std::vector<std::string>& parts) {
     return result;
 }
 
-bool isNamed(const ArgumentDescription& argument) {
-    return argument.kind != ArgumentKind::Positional;
-}
-
 // A repeating option may stand on the line any number of times; the strategies that take
 // several values at once make it one occurrence.
 bool isRepeatingOption(const ArgumentDescription& argument) {
-    return isNamed(argument) && argument.isRepeating &&
+    return argument.isNamed() && argument.isRepeating &&
            (argument.parsingStrategy == ParsingStrategy::Default ||
             argument.parsingStrategy == ParsingStrategy::Unconditional);
 }
@@ -293,21 +278,21 @@ private:
         bool repeatingPositionalSeen = false;
         for (const auto& argument : command.arguments) {
             std::string identifier;
-            if (isNamed(argument)) {
+            if (argument.isNamed()) {
                 identifier = namedArgumentIdentifier(argument);
             } else {
                 identifier = positionalArgumentIdentifier(positionalIndex);
                 ++positionalIndex;
             }
             if (!argument.shouldDisplay) continue;
-            if (!isNamed(argument) && repeatingPositionalSeen) continue;
-            if (!isNamed(argument) && argument.isRepeating && hasSubcommands) {
+            if (!argument.isNamed() && repeatingPositionalSeen) continue;
+            if (!argument.isNamed() && argument.isRepeating && hasSubcommands) {
                 repeatingPositionalSeen = true;
                 continue;
             }
 
             std::string spec = "'";
-            if (isNamed(argument)) {
+            if (argument.isNamed()) {
                 spec.append(namedText(argument));
             } else if (argument.isRepeating) {
                 spec.push_back('*');
@@ -324,7 +309,7 @@ private:
             }
             spec.push_back('\'');
             specs.push_back(std::move(spec));
-            if (!isNamed(argument)) ++positionalSpecs;
+            if (!argument.isNamed()) ++positionalSpecs;
         }
         return positionalSpecs;
     }
