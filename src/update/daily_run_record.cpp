@@ -80,11 +80,7 @@ struct RecordEvents : TopLevelMemberEvents {
 
 constexpr std::size_t recordMaxDepth = 10000;
 
-boost::json::parse_options recordOptions() {
-    boost::json::parse_options options;
-    options.max_depth = recordMaxDepth;
-    return options;
-}
+boost::json::parse_options recordOptions() { return parseOptions(recordMaxDepth); }
 
 bool isJson(std::string_view text) {
     boost::json::basic_parser<JsonEvents> parser(recordOptions());
@@ -113,13 +109,14 @@ std::string withLastRun(std::string_view domain, std::int64_t milliseconds) {
     boost::json::object object(&storage);
     if (!ec && document.is_object()) object = std::move(document.get_object());
     const boost::json::string_view key(lastRunKey.data(), lastRunKey.size());
-    object[key] = formatTimestamp(milliseconds);
+    const std::string timestamp = formatTimestamp(milliseconds);
+    object[key] = timestamp;
     std::string text = boost::json::serialize(object);
     // A number beyond the range of a double reads as infinity, which the serializer writes as
     // "Infinity", no JSON at all: such a document is replaced whole rather than left unreadable.
     if (!isJson(text)) {
         object = boost::json::object(&storage);
-        object[key] = formatTimestamp(milliseconds);
+        object[key] = timestamp;
         text = boost::json::serialize(object);
     }
     text.push_back('\n');
@@ -131,11 +128,9 @@ bool hasRunToday(platform::StateFile& domain, platform::Clock& clock) {
     if (contents.status != platform::FileContents::Status::present) return false;
     const auto stored = storedLastRun(contents.bytes);
     if (!stored) return false;
-    const auto seconds = [](std::int64_t milliseconds) {
-        return milliseconds >= 0 ? milliseconds / 1000 : -((999 - milliseconds) / 1000);
-    };
     // Same local date: on or after the start of today and before the start of tomorrow.
-    return clock.localDate(seconds(*stored)) == clock.localDate(seconds(clock.nowMilliseconds()));
+    return clock.localDate(secondsOf(*stored)) ==
+           clock.localDate(secondsOf(clock.nowMilliseconds()));
 }
 
 void markRunToday(platform::StateFile& domain, platform::Clock& clock) {

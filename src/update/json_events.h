@@ -101,6 +101,14 @@ private:
     bool sawTopLevel_ = false;
 };
 
+// The parser settings of every document read here: nesting deeper than `maxDepth` is refused
+// rather than followed.
+inline boost::json::parse_options parseOptions(std::size_t maxDepth) {
+    boost::json::parse_options options;
+    options.max_depth = maxDepth;
+    return options;
+}
+
 // Whether only JSON white space follows a complete document.
 inline bool onlyWhiteSpace(std::string_view rest) {
     for (char c : rest) {

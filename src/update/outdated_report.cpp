@@ -59,16 +59,10 @@ struct ReportEvents : TopLevelMemberEvents {
     }
 };
 
-boost::json::parse_options reportOptions() {
-    boost::json::parse_options options;
-    options.max_depth = OutdatedReportReader::maxDepth;
-    return options;
-}
-
 }  // namespace
 
 struct OutdatedReportReader::Parser {
-    boost::json::basic_parser<ReportEvents> json{reportOptions()};
+    boost::json::basic_parser<ReportEvents> json{parseOptions(OutdatedReportReader::maxDepth)};
     bool failed = false;
 };
 

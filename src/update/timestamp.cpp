@@ -118,6 +118,8 @@ std::optional<std::int64_t> parseTimestamp(std::string_view text) {
     return seconds * 1000 + milliseconds;
 }
 
+std::int64_t secondsOf(std::int64_t milliseconds) { return floorDivide(milliseconds, 1000); }
+
 std::string formatTimestamp(std::int64_t milliseconds) {
     const std::int64_t days = floorDivide(milliseconds, 86400000);
     const std::int64_t withinDay = milliseconds - days * 86400000;

@@ -15,6 +15,10 @@ std::int64_t daysFromCivil(int year, int month, int day);
 // and read to the millisecond; a leap second counts as the second before it.
 std::optional<std::int64_t> parseTimestamp(std::string_view text);
 
+// The whole second since the epoch in which an instant in milliseconds lies (rounded down, so
+// before the epoch too).
+std::int64_t secondsOf(std::int64_t milliseconds);
+
 // The instant as an RFC 3339 UTC date-time with milliseconds: "2026-12-22T00:51:20.123Z".
 std::string formatTimestamp(std::int64_t milliseconds);
 
