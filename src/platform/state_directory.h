@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/environment.h"
+#include "platform/system_error.h"
 
 namespace platform {
 
@@ -12,13 +13,6 @@ namespace platform {
 // $HOME/.local/state. Nothing when neither gives an absolute path: there is then no place that
 // surely belongs to this user, and nothing is kept.
 std::optional<std::string> stateDirectory(const Environment& environment);
-
-// An operating-system failure, with what was attempted and on which path.
-struct SystemError {
-    std::string operation;
-    std::string path;
-    int code = 0;  // errno
-};
 
 // Creates `path` and every missing parent, each new one with mode 0700 (state is private to the
 // user). An existing directory is left as it is.

@@ -1,0 +1,56 @@
+#include "platform/file_descriptor.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+using platform::FileDescriptor;
+
+bool isOpenNumber(int fd) { return fcntl(fd, F_GETFD) >= 0 || errno != EBADF; }
+
+TEST(FileDescriptor, ClosesOnceWhereverOwnershipEnds) {
+    const int number = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(number, 0);
+    {
+        FileDescriptor first(number);
+        FileDescriptor second(std::move(first));
+        EXPECT_FALSE(first.isOpen());
+        EXPECT_EQ(second.get(), number);
+        FileDescriptor third;
+        third = std::move(second);
+        EXPECT_TRUE(isOpenNumber(number));
+    }
+    EXPECT_FALSE(isOpenNumber(number));
+
+    FileDescriptor closed(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    const int again = closed.get();
+    EXPECT_TRUE(closed.close());
+    EXPECT_FALSE(closed.isOpen());
+    EXPECT_FALSE(isOpenNumber(again));
+    EXPECT_TRUE(closed.close());  // nothing open: nothing to fail
+
+    FileDescriptor released(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    const int kept = released.release();
+    EXPECT_TRUE(isOpenNumber(kept));
+    ::close(kept);
+}
+
+TEST(FileDescriptor, PipeEndsConnectAndAreNotInherited) {
+    auto pipe = platform::makePipe();
+    ASSERT_TRUE(pipe);
+    for (const FileDescriptor* end : {&pipe->read, &pipe->write}) {
+        EXPECT_EQ(fcntl(end->get(), F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+    }
+    ASSERT_EQ(write(pipe->write.get(), "x", 1), 1);
+    pipe->write.reset();
+    char got[2] = {};
+    EXPECT_EQ(read(pipe->read.get(), got, sizeof got), 1);
+    EXPECT_EQ(got[0], 'x');
+    EXPECT_EQ(read(pipe->read.get(), got, sizeof got), 0);  // the write end is gone
+}
+
+}  // namespace
