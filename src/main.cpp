@@ -20,5 +20,5 @@ int main(int argc, char** argv) {
                            update::SystemServices system;
                            return update::tovalineFromValues(values).run(system.services());
                        });
-    platform::exitProcess(status);
+    cli::exitWith(cli::Outcome::ended(status), console);
 }

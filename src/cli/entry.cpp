@@ -1,5 +1,8 @@
 #include "cli/entry.h"
 
+#include <cerrno>
+#include <system_error>
+
 #include "cli/completion.h"
 #include "cli/description.h"
 #include "cli/help.h"
@@ -96,10 +99,17 @@ void writeOutcome(const Outcome& outcome, platform::Console& console) {
     }
 }
 
-void exitWith(const Outcome& outcome, platform::Console& console) {
+int finishWith(const Outcome& outcome, platform::Console& console) {
     writeOutcome(outcome, console);
-    console.flushOut();
-    platform::exitProcess(outcome.status);
+    const std::optional<platform::SystemError> failure = console.closeOut();
+    if (!failure || failure->code == EPIPE) return outcome.status;
+    console.writeErr("Error: failed to write to standard output: " +
+                     std::generic_category().message(failure->code) + "\n");
+    return kOutputErrorStatus;
+}
+
+void exitWith(const Outcome& outcome, platform::Console& console) {
+    platform::exitProcess(finishWith(outcome, console));
 }
 
 int mainEntry(const CommandDefinition& root, int argc, const char* const* argv,

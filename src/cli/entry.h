@@ -50,11 +50,18 @@ std::vector<std::string> argumentsOf(int argc, const char* const* argv);
 // Writes the outcome's text followed by one line feed on its stream; nothing when it is empty.
 void writeOutcome(const Outcome& outcome, platform::Console& console);
 
-// The exit step: writes the outcome and ends the process with its status.
+// Writes the outcome and closes standard output; the status to end with. That is the outcome's
+// own, unless standard output failed to take what was written to it, in this step or before:
+// then the failure is reported on standard error and the status is kOutputErrorStatus. A reader
+// that has gone away (a closed pipe) is no failure: it wanted no more, as with `| head -c 1`.
+int finishWith(const Outcome& outcome, platform::Console& console);
+
+// The exit step: finishes with the outcome and ends the process with the status.
 [[noreturn]] void exitWith(const Outcome& outcome, platform::Console& console);
 
 // The main entry of a root command. Runs the command and returns its status when the line
-// parses; every other end goes through the exit step and does not return.
+// parses (the caller then ends through the exit step with Outcome::ended); every other end goes
+// through the exit step and does not return.
 int mainEntry(const CommandDefinition& root, int argc, const char* const* argv,
               const EntryServices& services, const RunCommand& run,
               const Validation& validate = {});

@@ -16,8 +16,12 @@ struct Outcome {
     static Outcome failure(std::string report, int status = 1) {
         return {Stream::Err, std::move(report), status};
     }
+    // The end of a command that has written its own output.
+    static Outcome ended(int status) { return {Stream::Out, {}, status}; }
 };
 
 inline constexpr int kUsageStatus = 64;
+// Standard output did not take what was written to it (sysexits' EX_IOERR).
+inline constexpr int kOutputErrorStatus = 74;
 
 }  // namespace cli

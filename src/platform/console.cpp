@@ -1,6 +1,8 @@
 #include "platform/console.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,33 +11,117 @@
 
 namespace platform {
 
+namespace {
+
+// Standard output is one per process, and so is the note of its first failure and of its
+// closing: every SystemConsole shares them.
+std::optional<SystemError> outFailure;
+bool outClosed = false;
+
+void noteOutFailure(const char* operation, int code) {
+    if (!outFailure) outFailure = SystemError{operation, "standard output", code};
+}
+
+// One line put together from the blocks read: its first `keep` bytes, its length, and whether
+// its line end has been seen.
+class LineAssembly {
+public:
+    explicit LineAssembly(std::size_t keep) : keep_(keep) {}
+
+    // Takes the next bytes; the number of them that belong to the line, its line feed
+    // included. Fewer than given only once the line is complete.
+    std::size_t take(std::string_view bytes) {
+        if (bytes.empty()) return 0;
+        readAny_ = true;
+        const std::size_t feed = bytes.find('\n');
+        const std::string_view content = bytes.substr(0, feed);
+        if (kept_.size() < keep_) kept_.append(content.substr(0, keep_ - kept_.size()));
+        if (!content.empty()) {
+            length_ += content.size();
+            endsInReturn_ = content.back() == '\r';
+        }
+        if (feed == std::string_view::npos) return bytes.size();
+        complete_ = true;
+        return feed + 1;
+    }
+    bool complete() const { return complete_; }
+
+    // The line without its line end, as much of it as is kept.
+    std::optional<std::string> finish() && {
+        if (!readAny_) return std::nullopt;
+        if (complete_ && endsInReturn_) --length_;
+        if (kept_.size() > length_) kept_.resize(length_);
+        return std::move(kept_);
+    }
+
+private:
+    std::size_t keep_;
+    std::string kept_;
+    std::size_t length_ = 0;  // of the content before the line feed
+    bool endsInReturn_ = false;
+    bool readAny_ = false;
+    bool complete_ = false;
+};
+
+enum class InputKind { bytewise, lineAtATime, rewindable };
+
+InputKind inputKind(int fd) {
+    struct stat status {};
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) return InputKind::rewindable;
+    termios settings{};
+    if (tcgetattr(fd, &settings) == 0 && (settings.c_lflag & ICANON) != 0) {
+        return InputKind::lineAtATime;
+    }
+    return InputKind::bytewise;
+}
+
+}  // namespace
+
 void SystemConsole::writeOut(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (outClosed) return;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) {
+        noteOutFailure("write", errno);
+    }
 }
 
 void SystemConsole::writeErr(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
-void SystemConsole::flushOut() { std::fflush(stdout); }
+void SystemConsole::flushOut() {
+    if (outClosed) return;
+    if (std::fflush(stdout) != 0) noteOutFailure("write", errno);
+}
 
-std::optional<std::string> SystemConsole::readLine() {
-    std::string line;
-    bool readAny = false;
-    for (;;) {
-        char c = 0;
-        const ssize_t got = read(STDIN_FILENO, &c, 1);
+std::optional<SystemError> SystemConsole::closeOut() {
+    if (!outClosed) {
+        outClosed = true;
+        if (std::fflush(stdout) != 0) noteOutFailure("write", errno);
+        // A failure that left no errno behind, as after a write by other means than ours.
+        if (std::ferror(stdout) != 0) noteOutFailure("write", EIO);
+        // Where data is written back late (NFS, a full disk on some systems), close says so.
+        if (std::fclose(stdout) != 0) noteOutFailure("close", errno);
+    }
+    return outFailure;
+}
+
+std::optional<std::string> SystemConsole::readLine(std::size_t keep) {
+    LineAssembly line(keep);
+    const InputKind kind = inputKind(STDIN_FILENO);
+    char buffer[65536];
+    const std::size_t block = kind == InputKind::bytewise ? 1 : sizeof buffer;
+    while (!line.complete()) {
+        const ssize_t got = read(STDIN_FILENO, buffer, block);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
-        readAny = true;
-        if (c == '\n') {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            break;
+        const auto size = static_cast<std::size_t>(got);
+        const std::size_t used = line.take(std::string_view(buffer, size));
+        if (used < size && kind == InputKind::rewindable) {
+            // What was read past the line end goes back, for whoever reads the file next.
+            lseek(STDIN_FILENO, -static_cast<off_t>(size - used), SEEK_CUR);
         }
-        line.push_back(c);
     }
-    if (!readAny) return std::nullopt;
-    return line;
+    return std::move(line).finish();
 }
 
 void openMissingStandardStreams() {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/system_error.h"
 
 namespace platform {
 
@@ -14,21 +17,29 @@ public:
     virtual void writeOut(std::string_view text) = 0;
     virtual void writeErr(std::string_view text) = 0;
     virtual void flushOut() = 0;
-    // One line of standard input without its line end ("\n", or "\r\n" as a terminal or file
-    // from elsewhere may send it); nothing when input ends before any character was read. A last
-    // line without a line end is still a line.
-    virtual std::optional<std::string> readLine() = 0;
+    // Flushes and closes standard output, the last thing done with it before the process ends.
+    // The first failure to write, flush or close it since the process started; nothing when
+    // everything written reached it.
+    virtual std::optional<SystemError> closeOut() = 0;
+    // The first `keep` bytes of one line of standard input, without its line end ("\n", or
+    // "\r\n" as a terminal or file from elsewhere may send it); the rest of the line is read and
+    // discarded, so that a line of any length takes no more memory than that. Nothing when
+    // input ends before any character was read. A last line without a line end is still a line.
+    virtual std::optional<std::string> readLine(std::size_t keep) = 0;
 };
 
-// The real standard streams. Output goes through the C library's buffered stdio; input is read
-// straight from descriptor 0 one byte at a time, so that nothing past the answer line is taken
-// from a child that later shares standard input.
+// The real standard streams. Output goes through the C library's buffered stdio. Input is read
+// straight from descriptor 0, and never past the line end, so that what follows is left to a
+// child that later shares standard input: a terminal in canonical mode hands out one line per
+// read and a regular file is set back to the line end, so both are read in blocks; anything
+// else (a pipe, a terminal in raw mode) one byte at a time.
 class SystemConsole final : public Console {
 public:
     void writeOut(std::string_view text) override;
     void writeErr(std::string_view text) override;
     void flushOut() override;
-    std::optional<std::string> readLine() override;
+    std::optional<SystemError> closeOut() override;
+    std::optional<std::string> readLine(std::size_t keep) override;
 };
 
 // Puts the null device on each of descriptors 0, 1 and 2 that is closed. Otherwise the next file

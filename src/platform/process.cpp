@@ -1,18 +1,26 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <csignal>
+
+#include "platform/file_descriptor.h"
 
 extern char** environ;
 
 namespace platform {
 
 namespace {
+
+using SteadyClock = std::chrono::steady_clock;
 
 std::vector<char*> argumentVector(const std::vector<std::string>& arguments) {
     std::vector<char*> vector;
@@ -22,117 +30,241 @@ std::vector<char*> argumentVector(const std::vector<std::string>& arguments) {
     return vector;
 }
 
-void waitFor(pid_t pid) {
+void reap(pid_t pid) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
 }
 
-// A pipe whose two ends are not inherited by children (the child gets the write end through
-// dup2, which clears the flag on the copy).
-bool makePipe(int (&ends)[2]) {
-    if (pipe(ends) != 0) return false;
-    for (int end : ends) {
-        if (fcntl(end, F_SETFD, FD_CLOEXEC) != 0) {
-            close(ends[0]);
-            close(ends[1]);
-            return false;
-        }
-    }
-    return true;
-}
-
+// The file actions of a spawn. Each step is checked: once one has failed the set-up is not
+// ok() and must not be used, so that no child starts with other streams than it should have.
 class FileActions {
 public:
-    FileActions() { posix_spawn_file_actions_init(&actions_); }
-    ~FileActions() { posix_spawn_file_actions_destroy(&actions_); }
+    FileActions()
+        : initialized_(posix_spawn_file_actions_init(&actions_) == 0), ok_(initialized_) {}
+    ~FileActions() {
+        if (initialized_) posix_spawn_file_actions_destroy(&actions_);
+    }
     FileActions(const FileActions&) = delete;
     FileActions& operator=(const FileActions&) = delete;
-    posix_spawn_file_actions_t* get() { return &actions_; }
+
+    void duplicate(int from, int to) {
+        if (ok_) ok_ = posix_spawn_file_actions_adddup2(&actions_, from, to) == 0;
+    }
+    void open(int fd, const char* path, int flags) {
+        if (ok_) ok_ = posix_spawn_file_actions_addopen(&actions_, fd, path, flags, 0) == 0;
+    }
+    bool ok() const { return ok_; }
+    const posix_spawn_file_actions_t* get() const { return &actions_; }
 
 private:
     posix_spawn_file_actions_t actions_;
+    bool initialized_;
+    bool ok_;
 };
 
+// The attributes of a spawn, checked step by step as the file actions are.
 class SpawnAttributes {
 public:
-    SpawnAttributes() { posix_spawnattr_init(&attributes_); }
-    ~SpawnAttributes() { posix_spawnattr_destroy(&attributes_); }
+    SpawnAttributes() : initialized_(posix_spawnattr_init(&attributes_) == 0), ok_(initialized_) {}
+    ~SpawnAttributes() {
+        if (initialized_) posix_spawnattr_destroy(&attributes_);
+    }
     SpawnAttributes(const SpawnAttributes&) = delete;
     SpawnAttributes& operator=(const SpawnAttributes&) = delete;
-    posix_spawnattr_t* get() { return &attributes_; }
+
+    // The child starts with these signals at their default action and with this mask.
+    void resetSignals(const sigset_t& toDefault, const sigset_t& mask) {
+        if (ok_) ok_ = posix_spawnattr_setsigdefault(&attributes_, &toDefault) == 0;
+        if (ok_) ok_ = posix_spawnattr_setsigmask(&attributes_, &mask) == 0;
+        const auto flags = static_cast<short>(POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        if (ok_) ok_ = posix_spawnattr_setflags(&attributes_, flags) == 0;
+    }
+    bool ok() const { return ok_; }
+    const posix_spawnattr_t* get() const { return &attributes_; }
 
 private:
     posix_spawnattr_t attributes_;
+    bool initialized_;
+    bool ok_;
+};
+
+// Milliseconds from now to `deadline`, rounded up; 0 once it has passed.
+int millisecondsUntil(SteadyClock::time_point deadline) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+    return static_cast<int>(std::clamp<decltype(left)>(left, 0, INT_MAX));
+}
+
+// Reads the pipe to its end into `sink`. While a notice of slow output is due, each read is
+// preceded by a poll for at most the time left; once that is over without the end, the notice
+// is given and the rest is read without polls, so that output that ends in time costs a poll
+// per chunk and nothing else.
+void readToEnd(const FileDescriptor& pipe, OutputSink& sink, const SlowOutput& slow,
+               SteadyClock::time_point started) {
+    bool noticeDue = static_cast<bool>(slow.stillWaiting);
+    const auto deadline = started + slow.delay;
+    char buffer[65536];
+    for (;;) {
+        if (noticeDue) {
+            const int timeout = millisecondsUntil(deadline);
+            pollfd readable{pipe.get(), POLLIN, 0};
+            const int polled = timeout == 0 ? 0 : poll(&readable, 1, timeout);
+            if (polled < 0 && errno == EINTR) continue;
+            if (polled <= 0) noticeDue = false;
+            // A failed poll cannot time the wait: the output is then read without a notice.
+            if (polled == 0) slow.stillWaiting();
+        }
+        const ssize_t got = read(pipe.get(), buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (got == 0) return;
+        sink.consume(std::string_view(buffer, static_cast<std::size_t>(got)));
+    }
+}
+
+// The child of runAttached while it runs, and the last signal passed on to it. Written by the
+// signal handler, hence of the one type that a handler may write.
+volatile std::sig_atomic_t attachedChild = 0;
+volatile std::sig_atomic_t passedOn = 0;
+static_assert(sizeof(pid_t) <= sizeof(std::sig_atomic_t));
+
+void passOnToChild(int signal) {
+    const int saved = errno;
+    if (attachedChild > 0) kill(static_cast<pid_t>(attachedChild), signal);
+    passedOn = signal;
+    errno = saved;
+}
+
+// The signals of this process while a child runs in the foreground on its terminal. As in
+// system(3), SIGINT and SIGQUIT are ignored (the terminal sends them to the child as well) and
+// SIGCHLD is blocked. SIGTERM and SIGHUP, when at their default action, are caught: one sent to
+// this process alone would otherwise end it and leave the child running on a terminal that the
+// shell has taken back, so it is passed on to the child instead, and this process ends by it
+// once the child has ended. Everything is put back as it was when the object goes.
+class ForegroundSignals {
+public:
+    ForegroundSignals() {
+        for (std::size_t i = 0; i < std::size(handled); ++i) {
+            sigaction(handled[i], nullptr, &previous_[i]);
+        }
+        sigprocmask(SIG_SETMASK, nullptr, &previousMask_);
+        sigemptyset(&passed_);
+        sigemptyset(&childDefaults_);
+        for (std::size_t i = 0; i < std::size(handled); ++i) {
+            const bool ignored = previous_[i].sa_handler == SIG_IGN;
+            const bool atDefault = previous_[i].sa_handler == SIG_DFL;
+            if (!ignored) sigaddset(&childDefaults_, handled[i]);
+            if (handled[i] != SIGINT && handled[i] != SIGQUIT && atDefault) {
+                sigaddset(&passed_, handled[i]);
+            }
+        }
+    }
+    ~ForegroundSignals() {
+        if (!entered_) return;
+        for (std::size_t i = 0; i < std::size(handled); ++i) {
+            sigaction(handled[i], &previous_[i], nullptr);
+        }
+        sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
+    }
+    ForegroundSignals(const ForegroundSignals&) = delete;
+    ForegroundSignals& operator=(const ForegroundSignals&) = delete;
+
+    // What the child starts with: the dispositions and mask this process had before.
+    const sigset_t& childDefaults() const { return childDefaults_; }
+    const sigset_t& childMask() const { return previousMask_; }
+
+    // Before the child is started. The signals to pass on stay blocked until the child is
+    // known, so that none arrives with no one to pass it to.
+    void enter() {
+        entered_ = true;
+        passedOn = 0;
+        sigset_t blocked = passed_;
+        sigaddset(&blocked, SIGCHLD);
+        sigprocmask(SIG_BLOCK, &blocked, nullptr);
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGINT, &ignore, nullptr);
+        sigaction(SIGQUIT, &ignore, nullptr);
+        struct sigaction passOn {};
+        passOn.sa_handler = passOnToChild;
+        passOn.sa_mask = passed_;
+        for (int signal : {SIGTERM, SIGHUP}) {
+            if (sigismember(&passed_, signal) == 1) sigaction(signal, &passOn, nullptr);
+        }
+    }
+
+    // Waits for the child to end and reaps it; the signal passed on to it meanwhile, or 0.
+    int waitFor(pid_t pid) {
+        attachedChild = pid;
+        sigprocmask(SIG_UNBLOCK, &passed_, nullptr);
+        // Waited for without reaping, so that a signal passed on up to the moment the handler
+        // is blocked again still reaches this child and no other process that took its number.
+        siginfo_t info{};
+        while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 &&
+               errno == EINTR) {
+        }
+        sigprocmask(SIG_BLOCK, &passed_, nullptr);
+        attachedChild = 0;
+        reap(pid);
+        return passedOn;
+    }
+
+private:
+    static constexpr int handled[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+    struct sigaction previous_[std::size(handled)]{};
+    sigset_t previousMask_;
+    sigset_t passed_;
+    sigset_t childDefaults_;
+    bool entered_ = false;
 };
 
 }  // namespace
 
 bool SystemProcessRunner::runCapturingOutput(const std::vector<std::string>& arguments,
-                                             OutputSink& sink) {
+                                             OutputSink& sink, const SlowOutput& slow) {
     if (arguments.empty()) return false;
-    int ends[2];
-    if (!makePipe(ends)) return false;
+    auto pipe = makePipe();
+    if (!pipe) return false;
     FileActions actions;
-    posix_spawn_file_actions_adddup2(actions.get(), ends[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    actions.duplicate(pipe->write.get(), STDOUT_FILENO);
+    actions.open(STDERR_FILENO, "/dev/null", O_WRONLY);
+    if (!actions.ok()) return false;
     auto argv = argumentVector(arguments);
+    const auto started = SteadyClock::now();
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, argv[0], actions.get(), nullptr, argv.data(), environ);
-    close(ends[1]);
-    if (spawned != 0) {
-        close(ends[0]);
-        return false;
-    }
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = read(ends[0], buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        if (got == 0) break;
-        sink.consume(std::string_view(buffer, static_cast<std::size_t>(got)));
-    }
-    close(ends[0]);
-    waitFor(pid);
+    // Only the child may hold the write end now, so that its end is the end of the output.
+    pipe->write.reset();
+    if (spawned != 0) return false;
+    readToEnd(pipe->read, sink, slow, started);
+    pipe->read.reset();
+    reap(pid);
     return true;
 }
 
 bool SystemProcessRunner::runAttached(const std::vector<std::string>& arguments) {
     if (arguments.empty()) return false;
-    // As system(3): ignore SIGINT and SIGQUIT and block SIGCHLD while the child runs; the child
-    // starts with the dispositions and mask this process had before.
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    struct sigaction previousInterrupt {
-    }, previousQuit{};
-    sigaction(SIGINT, &ignore, &previousInterrupt);
-    sigaction(SIGQUIT, &ignore, &previousQuit);
-    sigset_t childSignal, previousMask;
-    sigemptyset(&childSignal);
-    sigaddset(&childSignal, SIGCHLD);
-    sigprocmask(SIG_BLOCK, &childSignal, &previousMask);
-
-    SpawnAttributes attributes;
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    if (previousInterrupt.sa_handler != SIG_IGN) sigaddset(&defaults, SIGINT);
-    if (previousQuit.sa_handler != SIG_IGN) sigaddset(&defaults, SIGQUIT);
-    posix_spawnattr_setsigdefault(attributes.get(), &defaults);
-    posix_spawnattr_setsigmask(attributes.get(), &previousMask);
-    posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-    auto argv = argumentVector(arguments);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], nullptr, attributes.get(), argv.data(), environ);
-    if (spawned == 0) waitFor(pid);
-
-    sigaction(SIGINT, &previousInterrupt, nullptr);
-    sigaction(SIGQUIT, &previousQuit, nullptr);
-    sigprocmask(SIG_SETMASK, &previousMask, nullptr);
-    return spawned == 0;
+    int passed = 0;
+    {
+        ForegroundSignals signals;
+        SpawnAttributes attributes;
+        attributes.resetSignals(signals.childDefaults(), signals.childMask());
+        if (!attributes.ok()) return false;
+        auto argv = argumentVector(arguments);
+        signals.enter();
+        pid_t pid = 0;
+        if (posix_spawn(&pid, argv[0], nullptr, attributes.get(), argv.data(), environ) != 0) {
+            return false;
+        }
+        passed = signals.waitFor(pid);
+    }
+    // With the signal's own disposition and this process's mask back in place.
+    if (passed != 0) std::raise(passed);
+    return true;
 }
 
 }  // namespace platform

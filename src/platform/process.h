@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,14 @@ public:
     virtual void consume(std::string_view chunk) = 0;
 };
 
+// What a caller wants to hear of a child whose output is slow to end: when the output has not
+// ended `delay` after the child's start, `stillWaiting` is called once, on the calling thread,
+// and reading goes on as before. Without `stillWaiting` the output is simply read.
+struct SlowOutput {
+    std::chrono::milliseconds delay{0};
+    std::function<void()> stillWaiting;
+};
+
 // Starts child processes and waits for them. `arguments` is the whole argument vector; its first
 // element is the path of the executable. Standard input, the environment and the working
 // directory are inherited. Exit statuses are not reported: nothing that uses this needs them.
@@ -20,19 +30,23 @@ class ProcessRunner {
 public:
     virtual ~ProcessRunner() = default;
     // Standard output on a pipe read to end of file into `sink`, standard error on the null
-    // device; then waits for the child. False when the child could not be started.
-    virtual bool runCapturingOutput(const std::vector<std::string>& arguments,
-                                    OutputSink& sink) = 0;
+    // device; then waits for the child. False when the child could not be started, or its
+    // streams could not be set up so (it is then not started).
+    virtual bool runCapturingOutput(const std::vector<std::string>& arguments, OutputSink& sink,
+                                    const SlowOutput& slow) = 0;
     // The child shares this process's standard streams (the user's terminal) and is waited for.
     // Meanwhile this process ignores SIGINT and SIGQUIT, as system(3) does, so that Ctrl-C stops
-    // the child and not this process. False when the child could not be started.
+    // the child and not this process. A SIGTERM or SIGHUP sent to this process meanwhile is
+    // passed on to the child; once the child has ended, this process ends by that signal, as it
+    // would have at once without a child to see to. False when the child could not be started.
     virtual bool runAttached(const std::vector<std::string>& arguments) = 0;
 };
 
 // Children through posix_spawn.
 class SystemProcessRunner final : public ProcessRunner {
 public:
-    bool runCapturingOutput(const std::vector<std::string>& arguments, OutputSink& sink) override;
+    bool runCapturingOutput(const std::vector<std::string>& arguments, OutputSink& sink,
+                            const SlowOutput& slow) override;
     bool runAttached(const std::vector<std::string>& arguments) override;
 };
 

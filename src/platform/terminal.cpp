@@ -5,6 +5,8 @@
 
 namespace platform {
 
+bool SystemTerminal::isTerminal() const { return isatty(STDOUT_FILENO) == 1; }
+
 std::optional<WindowSize> SystemTerminal::windowSize() const {
     struct winsize size {};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return std::nullopt;

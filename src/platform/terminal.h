@@ -10,17 +10,21 @@ struct WindowSize {
     std::int64_t rows = 0;
 };
 
-// The terminal behind standard output, asked for its window size.
+// The terminal behind standard output, if there is one.
 class Terminal {
 public:
     virtual ~Terminal() = default;
+    // Whether standard output is a terminal at all; by default, whether it tells its size.
+    virtual bool isTerminal() const { return windowSize().has_value(); }
     // Nothing when standard output is not a terminal or the query fails.
     virtual std::optional<WindowSize> windowSize() const = 0;
 };
 
-// Asks the real terminal on file descriptor 1 with TIOCGWINSZ, anew at every call.
+// Asks the real terminal on file descriptor 1, anew at every call: isatty, and TIOCGWINSZ for
+// the size.
 class SystemTerminal final : public Terminal {
 public:
+    bool isTerminal() const override;
     std::optional<WindowSize> windowSize() const override;
 };
 

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <vector>
 
+#include "update/waiting_line.h"
+
 namespace update {
 
 namespace {
@@ -13,12 +15,44 @@ public:
     OutdatedReportReader reader;
 };
 
-// The child's exit status is not looked at: only the bytes it wrote decide.
-std::optional<BrewOutdated> runBrewOutdated(platform::ProcessRunner& processes) {
-    ReportSink sink;
-    if (!processes.runCapturingOutput({"/usr/bin/env", "brew", "outdated", "--json=v2"}, sink)) {
-        return std::nullopt;
+// The waiting line of one query: asked for only on a terminal, fitted to the terminal's width
+// when it is shown, and taken off again once the query is over.
+class WaitingLine {
+public:
+    WaitingLine(platform::Console& console, const platform::Terminal& terminal)
+        : console_(console), terminal_(terminal) {}
+
+    platform::SlowOutput notice() {
+        if (!terminal_.isTerminal()) return {};
+        return {waitingLineDelay, [this] { show(); }};
     }
+    void erase() {
+        if (!shown_.empty()) console_.writeOut(erasure(shown_));
+        shown_.clear();
+    }
+
+private:
+    void show() {
+        const auto size = terminal_.windowSize();
+        shown_ = waitingLine(size ? size->columns : 0);
+        if (shown_.empty()) return;
+        console_.writeOut(shown_);
+        console_.flushOut();
+    }
+
+    platform::Console& console_;
+    const platform::Terminal& terminal_;
+    std::string shown_;
+};
+
+// The child's exit status is not looked at: only the bytes it wrote decide.
+std::optional<BrewOutdated> runBrewOutdated(platform::ProcessRunner& processes,
+                                            WaitingLine& waiting) {
+    ReportSink sink;
+    const bool started = processes.runCapturingOutput(
+        {"/usr/bin/env", "brew", "outdated", "--json=v2"}, sink, waiting.notice());
+    waiting.erase();
+    if (!started) return std::nullopt;
     return sink.reader.finish();
 }
 
@@ -44,8 +78,10 @@ Summary summarize(const BrewOutdated& outdated) {
     return {std::move(message), true};
 }
 
-std::optional<Summary> getOutdated(platform::ProcessRunner& processes, platform::Console& console) {
-    const auto outdated = runBrewOutdated(processes);
+std::optional<Summary> getOutdated(platform::ProcessRunner& processes, platform::Console& console,
+                                   const platform::Terminal& terminal) {
+    WaitingLine waiting(console, terminal);
+    const auto outdated = runBrewOutdated(processes, waiting);
     if (!outdated) {
         console.writeOut(brewFailedMessage);
         return std::nullopt;

@@ -5,6 +5,7 @@
 
 #include "platform/console.h"
 #include "platform/process.h"
+#include "platform/terminal.h"
 #include "update/outdated_report.h"
 
 namespace update {
@@ -23,8 +24,11 @@ inline constexpr std::string_view brewFailedMessage = "Error: failed to run brew
 Summary summarize(const BrewOutdated& outdated);
 
 // Asks `brew outdated --json=v2` for the report. Nothing when there is no report; the error
-// has then been printed on standard output.
-std::optional<Summary> getOutdated(platform::ProcessRunner& processes, platform::Console& console);
+// has then been printed on standard output. When standard output is a terminal and the report
+// is slow to come, the waiting line says so meanwhile, and is gone again before anything else
+// is printed.
+std::optional<Summary> getOutdated(platform::ProcessRunner& processes, platform::Console& console,
+                                   const platform::Terminal& terminal);
 
 // Runs `brew upgrade` on the user's terminal and waits for it; reports nothing.
 void brewUpgrade(platform::ProcessRunner& processes);

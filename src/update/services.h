@@ -5,6 +5,7 @@
 #include "platform/process.h"
 #include "platform/run_lock.h"
 #include "platform/state_file.h"
+#include "platform/terminal.h"
 
 namespace update {
 
@@ -15,6 +16,7 @@ struct Services {
     platform::StateFile& record;  // the preferences domain holding the daily-run record
     platform::RunLock& lock;      // one run at a time for this user
     platform::ProcessRunner& processes;
+    const platform::Terminal& terminal;  // behind standard output, for the waiting line
 };
 
 }  // namespace update

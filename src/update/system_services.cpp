@@ -10,6 +10,6 @@ SystemServices::SystemServices()
     : stateDirectory_(platform::stateDirectory(platform::ProcessEnvironment())),
       record_(stateDirectory_, domainFileName),
       lock_(stateDirectory_, "tovaline.lock"),
-      services_{console_, clock_, record_, lock_, processes_} {}
+      services_{console_, clock_, record_, lock_, processes_, terminal_} {}
 
 }  // namespace update

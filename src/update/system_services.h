@@ -21,6 +21,7 @@ private:
     platform::SystemStateFile record_;
     platform::FileRunLock lock_;
     platform::SystemProcessRunner processes_;
+    platform::SystemTerminal terminal_;
     Services services_;
 };
 

@@ -9,6 +9,8 @@ namespace update {
 namespace {
 
 constexpr std::string_view prompt = "\nInstall updates? [Y/N] ";
+// Only a one-letter answer can be a yes: two bytes tell it from a longer line.
+constexpr std::size_t answerBytesKept = 2;
 
 // Releases the run lock when the run ends, however it ends.
 class LockHold {
@@ -47,7 +49,7 @@ int Tovaline::run(Services& services) const {
         }
     }
 
-    const auto summary = getOutdated(services.processes, services.console);
+    const auto summary = getOutdated(services.processes, services.console, services.terminal);
     if (!summary) return 1;
     markRunToday(services.record, services.clock);
     services.console.writeOut(summary->message);
@@ -56,7 +58,7 @@ int Tovaline::run(Services& services) const {
 
     services.console.writeOut(prompt);
     services.console.flushOut();
-    const auto answer = services.console.readLine();
+    const auto answer = services.console.readLine(answerBytesKept);
     if (answer && isYes(*answer)) brewUpgrade(services.processes);
     return 0;
 }

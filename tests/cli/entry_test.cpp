@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,17 @@ public:
     void writeOut(std::string_view text) override { out.append(text); }
     void writeErr(std::string_view text) override { err.append(text); }
     void flushOut() override { ++flushes; }
-    std::optional<std::string> readLine() override { return std::nullopt; }
+    std::optional<platform::SystemError> closeOut() override {
+        ++closes;
+        return failure;
+    }
+    std::optional<std::string> readLine(std::size_t) override { return std::nullopt; }
 
     std::string out;
     std::string err;
     int flushes = 0;
+    int closes = 0;
+    std::optional<platform::SystemError> failure;
 };
 
 cli::CommandDefinition sampleCommand() {
@@ -188,6 +195,37 @@ TEST(ExitStep, WritesTheTextAndOneLineFeedOnTheOutcomesStream) {
         cli::writeOutcome(c.outcome, console);
         EXPECT_EQ(console.out, c.out);
         EXPECT_EQ(console.err, c.err);
+    }
+}
+
+TEST(ExitStep, AFailedWriteOfStandardOutputIsReportedUnlessTheReaderHasGone) {
+    const std::string full = "Error: failed to write to standard output: No space left on device\n";
+    struct Case {
+        const char* name;
+        cli::Outcome outcome;
+        std::optional<int> failure;  // errno of the failure to write standard output
+        int status;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"written", cli::Outcome::cleanExit("help"), std::nullopt, 0, ""},
+        {"full", cli::Outcome::cleanExit("help"), ENOSPC, 74, full},
+        {"the run's own output", cli::Outcome::ended(0), ENOSPC, 74, full},
+        {"the run's error", cli::Outcome::ended(1), EIO, 74,
+         "Error: failed to write to standard output: Input/output error\n"},
+        {"a usage error", cli::Outcome::usageError("Error: x"), ENOSPC, 74, "Error: x\n" + full},
+        {"the reader has gone", cli::Outcome::cleanExit("help"), EPIPE, 0, ""},
+        {"the reader has gone after a run", cli::Outcome::ended(1), EPIPE, 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingConsole console;
+        if (c.failure) {
+            console.failure = platform::SystemError{"write", "standard output", *c.failure};
+        }
+        EXPECT_EQ(cli::finishWith(c.outcome, console), c.status);
+        EXPECT_EQ(console.err, c.err);
+        EXPECT_EQ(console.closes, 1);
     }
 }
 

@@ -34,7 +34,7 @@ TEST(BrewClient, AsksBrewThroughEnvAndReadsTheStream) {
     update_fakes::FakeConsole console;
     processes.report = R"({"formulae":[{"name":"git"}],"casks":[{"name":"firefox"},{}]})";
     processes.chunkSize = 3;
-    EXPECT_EQ(update::getOutdated(processes, console),
+    EXPECT_EQ(update::getOutdated(processes, console, platform::FixedTerminal()),
               (Summary{"1 formula update\n2 cask updates", true}));
     EXPECT_EQ(
         processes.captured,
@@ -48,7 +48,7 @@ TEST(BrewClient, NoReportIsTheOnlyMessage) {
         update_fakes::FakeConsole console;
         processes.startable = startable;
         processes.report = "garbage";
-        EXPECT_EQ(update::getOutdated(processes, console), std::nullopt);
+        EXPECT_EQ(update::getOutdated(processes, console, platform::FixedTerminal()), std::nullopt);
         EXPECT_EQ(console.out, "Error: failed to run brew\n");
         EXPECT_EQ(console.err, "");
     }

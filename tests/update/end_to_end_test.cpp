@@ -1,10 +1,14 @@
 // The built binary against a fake brew on PATH. Every case has its own HOME and XDG_STATE_HOME.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
+#include "fault_process.h"
 #include "support/golden.h"
+#include "support/pseudo_terminal.h"
 #include "support/run_program.h"
 #include "support/tovaline_sandbox.h"
 #include "update/timestamp.h"
@@ -63,6 +67,30 @@ protected:
         plantRecord(R"({"lastRunDate":")" + timestamp + "\"}");
     }
 
+    struct OnTerminal {
+        std::string shown;
+        std::optional<fault_process::Ended> ended;
+    };
+    // Runs the binary with standard output and error on a terminal `columns` wide, and standard
+    // input on the null device or, when something is typed, on the terminal too.
+    OnTerminal runOnTerminal(int columns, std::optional<std::string> typed = std::nullopt) {
+        testing_support::PseudoTerminal terminal(columns, 24);
+        if (typed) terminal.type(*typed);
+        fault_process::Launch launch;
+        launch.argv = {TOVALINE_BINARY};
+        launch.environment = environment;
+        launch.in = typed ? fault_process::Stream::descriptor(terminal.terminal())
+                          : fault_process::Stream::file("/dev/null");
+        launch.out = fault_process::Stream::descriptor(terminal.terminal());
+        launch.err = fault_process::Stream::descriptor(terminal.terminal());
+        const pid_t pid = fault_process::start(launch);
+        terminal.closeTerminal();
+        OnTerminal result;
+        result.shown = terminal.readAll(30);
+        result.ended = fault_process::waitAtMost(pid, 10);
+        return result;
+    }
+
     std::vector<std::string> brewCalls() const {
         std::vector<std::string> calls;
         const std::string log = brewLog();
@@ -104,6 +132,20 @@ TEST_F(EndToEnd, AnswersToThePrompt) {
         EXPECT_EQ(result.err, "");
         EXPECT_TRUE(hasRecord());
     }
+}
+
+TEST_F(EndToEnd, AnAnswerFromAFileLeavesTheRestOfTheFileToBrew) {
+    // A file is read in blocks, and set back to the end of the answer line.
+    reportFixture("two-formulae-no-casks.json");
+    writeFile(root() + "/answer", "y\nmore\n");
+    fault_process::Launch launch;
+    launch.argv = {TOVALINE_BINARY};
+    launch.environment = environment;
+    launch.in = fault_process::Stream::file(root() + "/answer");
+    launch.out = fault_process::Stream::file(root() + "/out");
+    EXPECT_EQ(fault_process::wait(fault_process::start(launch)).status, 0);
+    EXPECT_EQ(readFile(root() + "/out"),
+              "2 formula updates\n" + prompt + "brew upgrade ran\nbrew read: more\n");
 }
 
 TEST_F(EndToEnd, SummariesOfRealReports) {
@@ -364,6 +406,57 @@ TEST_F(EndToEnd, ForceRunsAlsoWhileAnotherRunHoldsTheLock) {
     EXPECT_EQ(brewCalls().size(), 2u);
 }
 
+TEST_F(EndToEnd, OnATerminalASlowBrewIsExplainedMeanwhileAndLeavesNoTrace) {
+    // What the terminal receives of the summary and the prompt, a line feed as "\r\n".
+    const std::string summary = "2 formula updates\r\n\r\nInstall updates? [Y/N] ";
+    const std::string screen = "2 formula updates\n\nInstall updates? [Y/N]\n";
+    struct Case {
+        const char* name;
+        int columns;
+        const char* brewSleeps;  // nothing: brew answers at once
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"brew in time", 80, nullptr, summary},
+        {"slow brew", 80, "1.5",
+         "Checking for Homebrew updates...\r" + std::string(32, ' ') + "\r" + summary},
+        {"slow brew, narrow terminal", 20, "1.5",
+         "Checking for...\r" + std::string(15, ' ') + "\r" + summary},
+        {"slow brew, too narrow a terminal", 11, "1.5", summary},
+    };
+    reportFixture("two-formulae-no-casks.json");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(recordPath());
+        if (c.brewSleeps) {
+            environment["FAKE_BREW_SLEEP"] = c.brewSleeps;
+        } else {
+            environment.erase("FAKE_BREW_SLEEP");
+        }
+        const auto result = runOnTerminal(c.columns);
+        ASSERT_TRUE(result.ended);
+        EXPECT_EQ(result.ended->status, 0);
+        EXPECT_EQ(result.shown, c.shown);
+        EXPECT_EQ(testing_support::screenOf(result.shown), screen);
+    }
+    // The day is checked now: a slow brew would not even be asked.
+    const auto again = runOnTerminal(80);
+    EXPECT_EQ(again.shown, "");
+    EXPECT_EQ(brewCalls(), std::vector<std::string>(std::size(cases), "outdated --json=v2"));
+}
+
+TEST_F(EndToEnd, OnATerminalTheAnswerLineIsAllThatIsTaken) {
+    // A terminal hands out a line at a time, so the line after the answer is still there for
+    // brew upgrade.
+    reportFixture("two-formulae-no-casks.json");
+    const auto result = runOnTerminal(80, "y\nmore\n");
+    ASSERT_TRUE(result.ended);
+    EXPECT_EQ(result.ended->status, 0);
+    EXPECT_TRUE(result.shown.ends_with(
+        "2 formula updates\r\n\r\nInstall updates? [Y/N] brew upgrade ran\r\nbrew read: more\r\n"))
+        << result.shown;
+}
+
 TEST_F(EndToEnd, CtrlCDuringTheUpgradeStopsBrewAndNotTovaline) {
     reportFixture("two-formulae-no-casks.json");
     environment["FAKE_BREW_INTERRUPT"] = "1";
@@ -372,6 +465,46 @@ TEST_F(EndToEnd, CtrlCDuringTheUpgradeStopsBrewAndNotTovaline) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "2 formula updates\n" + prompt + "brew upgrade ran\n");
     EXPECT_EQ(brewCalls(), (std::vector<std::string>{"outdated --json=v2", "upgrade"}));
+}
+
+TEST_F(EndToEnd, ATerminationSentToTovalineAloneDuringTheUpgradeReachesBrewToo) {
+    // `kill PID` of tovaline while brew upgrade runs: brew is told as well and waited for, and
+    // tovaline then ends by the same signal, so that nothing is left running on the terminal.
+    reportFixture("two-formulae-no-casks.json");
+    writeBrew(R"(#!/bin/sh
+printf '%s\n' "$*" >> "$FAKE_BREW_LOG"
+case "$1" in
+outdated) cat "$FAKE_BREW_REPORT" ;;
+upgrade)
+    trap 'sleep 0.3; echo "brew ended by TERM" >> "$FAKE_BREW_LOG"; exit 1' TERM
+    trap 'sleep 0.3; echo "brew ended by HUP" >> "$FAKE_BREW_LOG"; exit 1' HUP
+    echo started >> "$FAKE_BREW_LOG"
+    i=0; while [ $i -lt 100 ]; do sleep 0.05; i=$((i+1)); done
+    echo "brew ended alone" >> "$FAKE_BREW_LOG" ;;
+esac
+)");
+    writeFile(root() + "/answer", "y\n");
+    for (const auto& [signal, name] : {std::pair{SIGTERM, "TERM"}, std::pair{SIGHUP, "HUP"}}) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove(recordPath());
+        std::filesystem::remove(brewLogPath());
+        fault_process::Launch launch;
+        launch.argv = {TOVALINE_BINARY};
+        launch.environment = environment;
+        launch.in = fault_process::Stream::file(root() + "/answer");
+        launch.out = fault_process::Stream::file(root() + "/out");
+        const pid_t pid = fault_process::start(launch);
+        for (int i = 0; i < 1000 && brewLog().find("started\n") == std::string::npos; ++i) {
+            usleep(10000);
+        }
+        ASSERT_NE(brewLog().find("started\n"), std::string::npos);
+        kill(pid, signal);
+        const auto ended = fault_process::waitAtMost(pid, 20);
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(ended->signal, signal);
+        EXPECT_EQ(brewCalls(), (std::vector<std::string>{"outdated --json=v2", "upgrade", "started",
+                                                         std::string("brew ended by ") + name}));
+    }
 }
 
 TEST_F(EndToEnd, AFailedUpgradeStillEndsWithStatusZero) {

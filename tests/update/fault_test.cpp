@@ -6,11 +6,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <thread>
 
@@ -428,6 +431,87 @@ TEST_F(Faults, StandardOutputClosedOrABrokenPipe) {
             }
         }
     }
+}
+
+TEST_F(Faults, AFullStandardOutputIsAnError) {
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here (macOS has none)";
+    const std::string full = "Error: failed to write to standard output: No space left on device\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string err;
+        int status;
+    };
+    const Case cases[] = {
+        {"help", {"--help"}, full, 74},
+        {"dump", {"--experimental-dump-help"}, full, 74},
+        {"zsh script", {"--generate-completion-script", "zsh"}, full, 74},
+        {"the daily run", {}, full, 74},
+        {"the daily run, brew failing", {}, full, 74},
+        // A usage error writes nothing on standard output, so nothing failed there.
+        {"usage error", {"--bogus"}, "", 64},
+    };
+    writeFile(root() + "/answer", "n\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(recordPath());
+        report(c.name == std::string("the daily run, brew failing") ? "" : twoFormulae);
+        auto l = launch(c.arguments);
+        l.in = fault_process::Stream::file(root() + "/answer");
+        l.out = fault_process::Stream::file("/dev/full");
+        l.err = fault_process::Stream::file(root() + "/err");
+        const auto ended = fault_process::wait(fault_process::start(l));
+        EXPECT_EQ(ended.status, c.status);
+        const std::string err = fault_process::readFile(root() + "/err");
+        if (c.status == 64) {
+            EXPECT_TRUE(err.starts_with("Error: Unknown option '--bogus'")) << err;
+        } else {
+            EXPECT_EQ(err, c.err);
+        }
+    }
+}
+
+TEST_F(Faults, AnAnswerLineOfAnyLengthTakesNoMemory) {
+    // The peak memory of a forced run that reads `answer` from a file. It counts what the child
+    // shared with this process before it started tovaline, so it is compared with the same
+    // measure for a short answer.
+    auto peakKiB = [&](const std::string& answer) {
+        auto l = launch({"--force"});
+        l.in = fault_process::Stream::file(answer);
+        l.out = fault_process::Stream::file(root() + "/out");
+        l.err = fault_process::Stream::file(root() + "/err");
+        const pid_t pid = fault_process::start(l);
+        int status = 0;
+        rusage usage{};
+        while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(fault_process::readFile(root() + "/out"), twoFormulaeSummary + prompt);
+        EXPECT_EQ(fault_process::readFile(root() + "/err"), "");
+#ifdef __APPLE__
+        return usage.ru_maxrss / 1024;  // bytes on macOS
+#else
+        return usage.ru_maxrss;  // KiB on Linux
+#endif
+    };
+    writeFile(root() + "/short", "n\n");
+    // 64 MiB without a line end, then a yes that must not be read; written in blocks, so that
+    // this process never holds it.
+    {
+        std::ofstream file(root() + "/long", std::ios::binary);
+        const std::string block(1 << 20, 'y');
+        for (int i = 0; i < 64; ++i) file << block;
+        file << "\ny\n";
+    }
+    const long shortAnswer = peakKiB(root() + "/short");
+    const long longAnswer = peakKiB(root() + "/long");
+    EXPECT_LT(longAnswer, shortAnswer + 8 * 1024) << "short answer: " << shortAnswer << " KiB";
+
+    // Through a pipe, one byte at a time, so only a little of it.
+    const auto piped = run("y" + std::string(1 << 20, 'y') + "\ny\n", {"--force"});
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.out, twoFormulaeSummary + prompt);
+    EXPECT_EQ(brewCalls("upgrade"), 0u);
 }
 
 TEST_F(Faults, StandardInputClosedAtThePrompt) {

@@ -4,6 +4,7 @@
 #include "update/services.h"
 #include "update/timestamp.h"
 #include "update/tovaline.h"
+#include "update/waiting_line.h"
 #include "update_fakes.h"
 
 namespace {
@@ -32,7 +33,8 @@ struct World {
     FakeStateFile record;
     FakeLock lock;
     FakeProcessRunner processes;
-    update::Services services{console, clock, record, lock, processes};
+    platform::FixedTerminal terminal;  // none: standard output is not a terminal
+    update::Services services{console, clock, record, lock, processes, terminal};
 
     World() { processes.lock = &lock; }
     int run(bool force = false) { return update::Tovaline{force}.run(services); }
@@ -203,6 +205,61 @@ TEST(Run, TheLockIsHeldThroughTheUpgradeAndReleasedAfter) {
     EXPECT_EQ(world.run(), 0);
     EXPECT_EQ(world.processes.attachedWhileLocked, std::vector{true});
     EXPECT_FALSE(world.lock.held);
+}
+
+TEST(Run, TheWaitingLineOfASlowReportOnATerminal) {
+    const std::string line = "Checking for Homebrew updates...";
+    const std::string erased = "\r" + std::string(line.size(), ' ') + "\r";
+    const std::string summary = "2 formula updates\n" + prompt;
+    struct Case {
+        const char* name;
+        std::optional<std::int64_t> columns;  // nothing: standard output is not a terminal
+        bool slow;
+        std::string report;
+        std::string out;
+        std::string shown;  // what was flushed first, when the line was shown
+    };
+    const Case cases[] = {
+        {"not a terminal", std::nullopt, true, twoFormulae, summary, ""},
+        {"in time", 80, false, twoFormulae, summary, ""},
+        {"slow", 80, true, twoFormulae, line + erased + summary, line},
+        {"slow, no report", 80, true, "garbage", line + erased + "Error: failed to run brew\n",
+         line},
+        {"slow, a terminal of unknown width", 0, true, twoFormulae, line + erased + summary, line},
+        {"slow, narrow", 20, true, twoFormulae,
+         "Checking for...\r" + std::string(15, ' ') + "\r" + summary, "Checking for..."},
+        {"slow, too narrow", 11, true, twoFormulae, summary, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        if (c.columns)
+            world.terminal = platform::FixedTerminal(platform::WindowSize{*c.columns, 24});
+        world.processes.report = c.report;
+        world.processes.slow = c.slow;
+        world.console.input.push_back("n");
+        world.run();
+        EXPECT_EQ(world.console.out, c.out);
+        if (c.columns) {
+            EXPECT_EQ(world.processes.noticeDelays,
+                      std::vector{std::optional(update::waitingLineDelay)});
+        } else {
+            EXPECT_EQ(world.processes.noticeDelays,
+                      std::vector<std::optional<std::chrono::milliseconds>>{std::nullopt});
+        }
+        // The line is on the screen while brew is still at work.
+        const std::string firstFlush =
+            world.console.flushes.empty() ? "" : world.console.flushes.front();
+        EXPECT_EQ(firstFlush, c.shown.empty() ? world.console.outBeforeRead : c.shown);
+    }
+
+    // A day already checked starts nothing that could be slow.
+    World checked;
+    checked.terminal = platform::FixedTerminal(platform::WindowSize{80, 24});
+    checked.record.contents = {Status::present, recordAt("2026-12-22T00:00:00Z")};
+    checked.run();
+    EXPECT_EQ(checked.console.out, "");
+    EXPECT_TRUE(checked.processes.noticeDelays.empty());
 }
 
 TEST(Run, AnUnreadableRecordRunsEveryTimeAndIsNotWritten) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -21,14 +22,19 @@ class FakeConsole final : public platform::Console {
 public:
     void writeOut(std::string_view text) override { out += text; }
     void writeErr(std::string_view text) override { err += text; }
-    void flushOut() override { flushedUpTo = out.size(); }
-    std::optional<std::string> readLine() override {
+    void flushOut() override {
+        flushedUpTo = out.size();
+        flushes.push_back(out);
+    }
+    std::optional<platform::SystemError> closeOut() override { return std::nullopt; }
+    std::optional<std::string> readLine(std::size_t keep) override {
         ++reads;
         outBeforeRead = out;
         flushedBeforeRead = flushedUpTo == out.size();
         if (input.empty()) return std::nullopt;
         auto line = input.front();
         input.pop_front();
+        if (line) line->resize(std::min(line->size(), keep));
         return line;
     }
 
@@ -36,6 +42,7 @@ public:
     std::string out;
     std::string err;
     std::size_t flushedUpTo = 0;
+    std::vector<std::string> flushes;  // what had been written at each flush
     int reads = 0;
     std::string outBeforeRead;
     bool flushedBeforeRead = false;
@@ -98,19 +105,24 @@ public:
     std::function<void()> onAcquire;  // lets a test act as the other process
 };
 
-// Plays brew: `outdated` writes `report` in chunks of `chunkSize` bytes.
+// Plays brew: `outdated` writes `report` in chunks of `chunkSize` bytes; a slow one takes
+// longer than the delay of a notice after its first chunk.
 class FakeProcessRunner final : public platform::ProcessRunner {
 public:
-    bool runCapturingOutput(const std::vector<std::string>& arguments,
-                            platform::OutputSink& sink) override {
+    bool runCapturingOutput(const std::vector<std::string>& arguments, platform::OutputSink& sink,
+                            const platform::SlowOutput& notice) override {
         captured.push_back(arguments);
+        noticeDelays.push_back(notice.stillWaiting ? std::optional(notice.delay) : std::nullopt);
         if (!startable) return false;
         std::string_view rest = report;
-        while (!rest.empty()) {
+        bool first = true;
+        do {
             const auto size = std::min(chunkSize, rest.size());
-            sink.consume(rest.substr(0, size));
+            if (size != 0) sink.consume(rest.substr(0, size));
             rest.remove_prefix(size);
-        }
+            if (first && slow && notice.stillWaiting) notice.stillWaiting();
+            first = false;
+        } while (!rest.empty());
         return true;
     }
     bool runAttached(const std::vector<std::string>& arguments) override {
@@ -120,9 +132,12 @@ public:
     }
 
     bool startable = true;
+    bool slow = false;
     std::string report;
     std::size_t chunkSize = 4096;
     std::vector<std::vector<std::string>> captured;
+    // The delay of the notice asked for at each query; nothing where none was.
+    std::vector<std::optional<std::chrono::milliseconds>> noticeDelays;
     std::vector<std::vector<std::string>> attached;
     const FakeLock* lock = nullptr;
     std::vector<bool> attachedWhileLocked;

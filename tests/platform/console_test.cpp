@@ -1,0 +1,95 @@
+#include "platform/console.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "support/run_program.h"
+
+namespace {
+
+// Puts `source` on this process's standard input for the life of the object.
+class StandardInputFrom {
+public:
+    explicit StandardInputFrom(int source) : saved_(dup(STDIN_FILENO)) {
+        dup2(source, STDIN_FILENO);
+        close(source);
+    }
+    ~StandardInputFrom() {
+        dup2(saved_, STDIN_FILENO);
+        close(saved_);
+    }
+    StandardInputFrom(const StandardInputFrom&) = delete;
+    StandardInputFrom& operator=(const StandardInputFrom&) = delete;
+
+private:
+    int saved_;
+};
+
+std::string readRest() {
+    std::string rest;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(STDIN_FILENO, buffer, sizeof buffer)) > 0) {
+        rest.append(buffer, static_cast<std::size_t>(got));
+    }
+    return rest;
+}
+
+TEST(SystemConsole, ReadsOneLineKeepsItsStartAndLeavesTheRestForTheNextReader) {
+    struct Case {
+        std::string input;
+        std::size_t keep;
+        std::optional<std::string> line;
+        std::string rest;
+    };
+    const std::string long_ = "y" + std::string(200000, 'x');  // more than a pipe holds
+    const Case cases[] = {
+        {"", 8, std::nullopt, ""},     {"\n", 8, "", ""},
+        {"y\n", 8, "y", ""},           {"y\nmore\n", 8, "y", "more\n"},
+        {"y\r\nmore", 8, "y", "more"}, {"last", 8, "last", ""},
+        {"y\r", 8, "y\r", ""},  // without a line feed the return is part of the line
+        {"a\rb\n", 8, "a\rb", ""},     {"ab\r\n", 2, "ab", ""},
+        {"a\r\n", 2, "a", ""},         {"abc\r\n", 2, "ab", ""},
+        {"\r\n", 1, "", ""},           {long_ + "\r\nnext\n", 2, "yx", "next\n"},
+        {long_, 2, "yx", ""},
+    };
+    testing_support::TemporaryDirectory temporary;
+    for (const char* source : {"a regular file", "a pipe"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(source) + ": " + c.input.substr(0, 12));
+            std::thread writer;
+            int from = -1;
+            if (source == std::string("a pipe")) {
+                int ends[2];
+                ASSERT_EQ(pipe(ends), 0);
+                from = ends[0];
+                writer = std::thread([&c, end = ends[1]] {
+                    std::size_t written = 0;
+                    while (written < c.input.size()) {
+                        const ssize_t w =
+                            write(end, c.input.data() + written, c.input.size() - written);
+                        if (w <= 0) break;
+                        written += static_cast<std::size_t>(w);
+                    }
+                    close(end);
+                });
+            } else {
+                const std::string path = temporary.path() + "/input";
+                testing_support::writeFile(path, c.input);
+                from = open(path.c_str(), O_RDONLY);
+                ASSERT_GE(from, 0);
+            }
+            {
+                StandardInputFrom input(from);
+                EXPECT_EQ(platform::SystemConsole().readLine(c.keep), c.line);
+                EXPECT_EQ(readRest(), c.rest);
+            }
+            if (writer.joinable()) writer.join();
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+
+namespace testing_support {
+
+// A pseudo-terminal of a given size, made with the POSIX calls (posix_openpt, grantpt,
+// unlockpt, ptsname), so the same on Linux and macOS. A program is given the terminal side as
+// its standard streams; the test writes what the user types on the other side and reads what
+// the terminal shows, after the terminal's output processing (a line feed arrives as "\r\n").
+class PseudoTerminal {
+public:
+    PseudoTerminal(int columns, int rows);
+    ~PseudoTerminal();
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+    // The terminal side, for the program's standard streams.
+    int terminal() const { return terminal_; }
+    // Closes this process's copy of the terminal side, once the program has its own, so that
+    // the output ends when the program's copies are closed.
+    void closeTerminal();
+    // Types `text` as the user would.
+    void type(const std::string& text);
+    // Everything shown until the output ends, or until `seconds` have passed.
+    std::string readAll(double seconds);
+
+private:
+    int controller_ = -1;
+    int terminal_ = -1;
+};
+
+// The screen that `shown` leaves on a terminal wide enough for every line: printable bytes
+// overwrite at the cursor, "\r" returns to the first column, "\n" goes down a line. Trailing
+// blanks of each line are dropped.
+std::string screenOf(const std::string& shown);
+
+}  // namespace testing_support
