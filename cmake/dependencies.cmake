@@ -3,9 +3,31 @@
 if(TOVALINE_STATIC)
     set(Boost_USE_STATIC_LIBS ON)
 endif()
-find_package(Boost 1.81 CONFIG REQUIRED COMPONENTS json)
+
+# Debian builds its Boost.JSON library and GoogleTest against libstdc++, so neither links into a
+# build against another C++ library (LLVM's libc++, the one macOS has). This option compiles both
+# here, with the project's own compiler and flags: Boost.JSON header-only, GoogleTest from the
+# sources that Debian's googletest package ships. Homebrew's boost and googletest are built with
+# libc++ already, so a Mac needs neither.
+option(TOVALINE_DEPS_FROM_SOURCE
+       "Compile Boost.JSON header-only and GoogleTest from its sources, for a C++ library the system's builds of them do not use"
+       OFF)
+set(TOVALINE_GOOGLETEST_SOURCE_DIR /usr/src/googletest CACHE PATH
+    "GoogleTest's sources, built when TOVALINE_DEPS_FROM_SOURCE is on (Debian's googletest package)")
+
+if(TOVALINE_DEPS_FROM_SOURCE)
+    find_package(Boost 1.81 CONFIG REQUIRED)
+    # The library's sources in one translation unit of this build; its code is Boost's, so the
+    # project's warnings are not applied to it.
+    add_library(tovaline_boost_json STATIC ${CMAKE_CURRENT_LIST_DIR}/boost_json.cpp)
+    target_link_libraries(tovaline_boost_json PUBLIC Boost::headers)
+    add_library(Boost::json ALIAS tovaline_boost_json)
+else()
+    find_package(Boost 1.81 CONFIG REQUIRED COMPONENTS json)
+endif()
 
 # utf8proc ships a pkg-config file on some systems and nothing on others; look for it directly.
+# It is C, so it links whatever the C++ library.
 find_path(UTF8PROC_INCLUDE_DIR utf8proc.h REQUIRED)
 if(TOVALINE_STATIC)
     find_library(UTF8PROC_LIBRARY NAMES libutf8proc.a utf8proc REQUIRED)
@@ -19,4 +41,26 @@ set_target_properties(utf8proc::utf8proc PROPERTIES
 if(UTF8PROC_LIBRARY MATCHES "\\.a$")
     # The static archive needs this define so its declarations are not marked dllimport-style.
     set_property(TARGET utf8proc::utf8proc APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS UTF8PROC_STATIC)
+endif()
+
+# GoogleTest, for the tests: the targets GTest::gtest and GTest::gtest_main either way.
+function(_tovaline_googletest_from_source)
+    if(NOT EXISTS ${TOVALINE_GOOGLETEST_SOURCE_DIR}/googletest/CMakeLists.txt)
+        message(FATAL_ERROR "No GoogleTest sources in ${TOVALINE_GOOGLETEST_SOURCE_DIR} "
+                            "(Debian: apt-get install googletest; or set TOVALINE_GOOGLETEST_SOURCE_DIR)")
+    endif()
+    # Set in this function's scope only, which the subdirectory sees: no GoogleMock (the tests
+    # do not use it), nothing of GoogleTest installed with tovaline.
+    set(BUILD_GMOCK OFF)
+    set(INSTALL_GTEST OFF)
+    add_subdirectory(${TOVALINE_GOOGLETEST_SOURCE_DIR} ${PROJECT_BINARY_DIR}/googletest
+                     EXCLUDE_FROM_ALL SYSTEM)
+endfunction()
+
+if(TOVALINE_BUILD_TESTS)
+    if(TOVALINE_DEPS_FROM_SOURCE)
+        _tovaline_googletest_from_source()
+    else()
+        find_package(GTest REQUIRED)
+    endif()
 endif()

@@ -1,8 +1,11 @@
 #!/bin/sh
 # Installs what building and testing tovaline needs on Debian (12 or later).
 set -eu
+# libc++ and the googletest sources are for the libcxx preset (a toolchain like the Mac's),
+# clang-format for the format check.
 packages="build-essential cmake pkg-config libboost-json1.81-dev libutf8proc-dev libgtest-dev
-  unicode-data bash zsh fish util-linux clang libclang-rt-14-dev ruby groff-base man-db"
+  googletest unicode-data bash zsh fish util-linux clang libclang-rt-14-dev libc++-14-dev
+  libc++abi-14-dev clang-format ruby groff-base man-db"
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq

@@ -36,6 +36,13 @@ class Formula
     end
   end
 
+  # Minitest has it from 5.13 on; macOS's ruby 2.6 comes with 5.11.
+  unless method_defined?(:assert_path_exists)
+    def assert_path_exists(path, message = nil)
+      assert File.exist?(path), message || "Expected path '#{path}' to exist"
+    end
+  end
+
   attr_reader :prefix, :testpath
 
   def initialize(name, prefix)
@@ -44,12 +51,30 @@ class Formula
     @assertions = 0
   end
 
-  def bin = prefix/"bin"
-  def share = prefix/"share"
-  def man1 = share/"man/man1"
-  def bash_completion = prefix/"etc/bash_completion.d"
-  def zsh_completion = share/"zsh/site-functions"
-  def fish_completion = share/"fish/vendor_completions.d"
+  # Plain method definitions, not Ruby 3's one-line form: macOS's own ruby is 2.6.
+  def bin
+    prefix/"bin"
+  end
+
+  def share
+    prefix/"share"
+  end
+
+  def man1
+    share/"man/man1"
+  end
+
+  def bash_completion
+    prefix/"etc/bash_completion.d"
+  end
+
+  def zsh_completion
+    share/"zsh/site-functions"
+  end
+
+  def fish_completion
+    share/"fish/vendor_completions.d"
+  end
 
   def std_cmake_args
     %W[
@@ -88,9 +113,11 @@ class Formula
     end
   end
 
-  # Homebrew's shell_output: runs the command through the shell and asserts its exit status.
+  # Homebrew's shell_output: runs the command through the shell and asserts its exit status. The
+  # command may be a Pathname (bin/"tovaline"), which must exist.
   def shell_output(command, result = 0)
-    output = IO.popen(["/bin/sh", "-c", command], &:read)
+    assert_path_exists command, "Pathname '#{command}' does not exist!" if command.is_a?(Pathname)
+    output = IO.popen(["/bin/sh", "-c", command.to_s], &:read)
     assert_equal result, $CHILD_STATUS.exitstatus, "exit status of #{command}"
     output
   end

@@ -52,12 +52,12 @@ class Tovaline < Formula
     SH
     chmod 0755, testpath/"bin/brew"
     ENV.prepend_path "PATH", testpath/"bin"
+    # Where the record is kept on Linux; macOS keeps it in the user-defaults domain tovaline.
     ENV["XDG_STATE_HOME"] = testpath.to_s
 
     assert_equal "No updates available\n", shell_output("#{bin}/tovaline --force")
-    assert_match(/"lastRunDate"/, (testpath/"tovaline.json").read)
-    # The day is recorded: a second run the same day does nothing.
-    assert_empty shell_output("#{bin}/tovaline")
+    # The day is recorded, wherever the system keeps it: a second run the same day does nothing.
+    assert_empty shell_output(bin/"tovaline")
 
     assert_match "Usage: tovaline [--force]", shell_output("#{bin}/tovaline --bogus 2>&1", 64)
     assert_path_exists man1/"tovaline.1"

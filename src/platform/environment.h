@@ -33,7 +33,9 @@ public:
         if (found == variables_.end()) return std::nullopt;
         return found->second;
     }
-    void set(std::string name, std::string value) { variables_[std::move(name)] = std::move(value); }
+    void set(std::string name, std::string value) {
+        variables_[std::move(name)] = std::move(value);
+    }
     void unset(std::string_view name) {
         auto found = variables_.find(name);
         if (found != variables_.end()) variables_.erase(found);

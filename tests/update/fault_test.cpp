@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -14,7 +15,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
+#include <string_view>
 #include <thread>
 
 #include "fault_process.h"
@@ -200,12 +203,15 @@ TEST_F(Faults, TheRecordKilledMidWriteIsTheOldOrTheNewDocument) {
 
 // The way to run a program as the user nobody, when this process may set users: setpriv or
 // runuser. Nothing when this process is not root (it is unprivileged already) or has neither.
+// nobody's group is taken from the user database: Debian calls it nogroup, others nobody.
 std::optional<std::vector<std::string>> asNobody(bool& unavailable) {
     unavailable = false;
     if (geteuid() != 0) return std::vector<std::string>{};
+    const passwd* nobody = getpwnam("nobody");
     for (const char* setpriv : {"/usr/bin/setpriv", "/bin/setpriv"}) {
-        if (access(setpriv, X_OK) == 0) {
-            return std::vector<std::string>{setpriv, "--reuid=nobody", "--regid=nogroup",
+        if (nobody != nullptr && access(setpriv, X_OK) == 0) {
+            return std::vector<std::string>{setpriv, "--reuid=nobody",
+                                            "--regid=" + std::to_string(nobody->pw_gid),
                                             "--clear-groups"};
         }
     }
@@ -529,8 +535,26 @@ TEST_F(Faults, StandardInputClosedAtThePrompt) {
     EXPECT_EQ(strayFiles(state()), std::vector<std::string>{});
 }
 
+// Whether `arguments` and the environment fit in what one exec may pass here, counted as the
+// kernels count it, each string with its terminating zero and its pointer: Linux takes a quarter
+// of the stack limit (2 MiB by default), macOS 1 MiB.
+bool fitsOneExec(const std::vector<std::string>& arguments,
+                 const std::map<std::string, std::string>& environment) {
+    std::size_t bytes = std::string_view(TOVALINE_BINARY).size() + 1 + 2 * sizeof(char*);
+    for (const auto& a : arguments) bytes += a.size() + 1 + sizeof(char*);
+    for (const auto& [name, value] : environment)
+        bytes += name.size() + value.size() + 2 + sizeof(char*);
+    const long limit = sysconf(_SC_ARG_MAX);
+    return limit < 0 || bytes < static_cast<std::size_t>(limit);
+}
+
 TEST_F(Faults, AHundredThousandArguments) {
     constexpr std::size_t count = 100000;
+    // The longest vector below: a hundred thousand --force and one more.
+    if (!fitsOneExec(std::vector<std::string>(count + 1, "--force"), environment)) {
+        GTEST_SKIP() << "this system passes at most " << sysconf(_SC_ARG_MAX)
+                     << " bytes of arguments and environment to a program";
+    }
     auto result = run(std::nullopt, std::vector<std::string>(count, "x"));
     EXPECT_EQ(result.status, 64);
     EXPECT_EQ(result.out, "");

@@ -132,13 +132,27 @@ TEST(HomebrewFormula, IsValidRuby) {
     EXPECT_EQ(result.err, "") << "ruby warns about the formula";
 }
 
+// `brew audit --strict` (which needs Homebrew, not here) wants bin/"tovaline" wherever a string
+// would name the binary and nothing else.
+TEST(HomebrewFormula, NamesTheBinaryAsBrewAuditWants) {
+    const std::string text = readFile(formula);
+    EXPECT_EQ(text.find("\"#{bin}/tovaline\""), std::string::npos)
+        << "use bin/\"tovaline\" instead of \"#{bin}/tovaline\" in " << formula;
+}
+
 TEST(ManualPage, RendersWithoutWarnings) {
     TOVALINE_REQUIRE_TOOL(groff, "groff", "groff-base");
     const auto checked = run(groff, {"-ww", "-man", "-z", manualPage});
     EXPECT_EQ(checked.status, 0) << describe(checked);
     EXPECT_EQ(checked.err, "");
+}
 
+TEST(ManualPage, ManShowsItWithoutWarnings) {
     TOVALINE_REQUIRE_TOOL(man, "man", "man-db");
+    // A page given by its path (-l) and --warnings are man-db's; macOS's man takes neither.
+    if (!run(man, {"--version"}).out.starts_with("man ")) {
+        GTEST_SKIP() << man << " is not man-db's, which shows a page by its path";
+    }
     const auto shown = run("/usr/bin/env", {"MANWIDTH=80", man, "--warnings", "-l", manualPage});
     EXPECT_EQ(shown.status, 0) << describe(shown);
     EXPECT_EQ(shown.err, "");

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,37 @@ std::string quoted(const std::string& word) {
     return result + "'";
 }
 
+// script(1) runs a command with a pseudo-terminal as its standard input, output and error, in one
+// of two forms: util-linux's takes the command as one line for $SHELL -c (`script -q -e -c LINE
+// /dev/null`), BSD's, as on macOS, takes its words after the file (`script -q /dev/null WORD...`).
+enum class ScriptForm { UtilLinux, Bsd };
+
+std::vector<std::string> scriptArguments(ScriptForm form, const std::vector<std::string>& command) {
+    if (form == ScriptForm::Bsd) {
+        std::vector<std::string> arguments = {"-q", "/dev/null"};
+        arguments.insert(arguments.end(), command.begin(), command.end());
+        return arguments;
+    }
+    std::string line;
+    for (const auto& word : command) line += (line.empty() ? "" : " ") + quoted(word);
+    return {"-q", "-e", "-c", line, "/dev/null"};
+}
+
+// The form that this script(1) takes, found by trying each on a command that succeeds.
+std::optional<ScriptForm> scriptForm(const std::string& script) {
+    for (const ScriptForm form : {ScriptForm::UtilLinux, ScriptForm::Bsd}) {
+        const testing_support::ProgramRun probe{
+            script,
+            scriptArguments(form, {"/bin/sh", "-c", "exit 0"}),
+            std::map<std::string, std::string>{{"PATH", "/usr/bin:/bin"}, {"SHELL", "/bin/sh"}},
+            "",
+            "",
+            ""};
+        if (runProgram(probe).status == 0) return form;
+    }
+    return std::nullopt;
+}
+
 struct Shell {
     std::string name;
     std::string language;     // of the README's fenced block
@@ -76,6 +108,15 @@ const std::vector<Shell> shells = {
 class StartupSnippetTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        TOVALINE_REQUIRE_TOOL(script, "script", "bsdutils");
+        const auto form = scriptForm(script);
+        if (!form) {
+            const std::string why = script + " takes neither util-linux's nor BSD's arguments";
+            if (testing_support::runningInCi()) FAIL() << why;
+            GTEST_SKIP() << why;
+        }
+        script_ = script;
+        scriptForm_ = *form;
         fs::create_directories(home_.path() + "/bin");
         // Stands in for tovaline: notes each start and its arguments.
         writeFile(home_.path() + "/bin/tovaline",
@@ -94,16 +135,15 @@ protected:
         std::string output;  // of the shell (through the terminal, when there was one)
     };
 
-    // Runs the shell with a clean environment; on a terminal through util-linux script(1), which
-    // gives it a pseudo-terminal as standard input, output and error.
+    // Runs the shell with a clean environment; on a terminal through script(1).
     Outcome run(const std::string& shellPath, const std::vector<std::string>& arguments,
-                bool onTerminal, const std::string& script) {
+                bool onTerminal) {
         fs::remove(home_.path() + "/starts");
         std::map<std::string, std::string> environment = {
             {"HOME", home_.path()},
             {"PATH", fs::path(shellPath).parent_path().string() + ":/usr/bin:/bin"},
             {"TERM", "dumb"},
-            {"SHELL", "/bin/sh"},  // script(1) runs its command with $SHELL -c
+            {"SHELL", "/bin/sh"},  // util-linux script(1) runs its command with $SHELL -c
             {"ZDOTDIR", home_.path()},
             {"XDG_CONFIG_HOME", home_.path() + "/.config"},
             {"XDG_DATA_HOME", home_.path() + "/.local/share"},
@@ -111,10 +151,10 @@ protected:
         testing_support::ProgramRun request{shellPath,    arguments, environment,
                                             std::nullopt, "",        ""};
         if (onTerminal) {
-            std::string command = quoted(shellPath);
-            for (const auto& a : arguments) command += " " + quoted(a);
-            request.program = script;
-            request.arguments = {"-q", "-e", "-c", command, "/dev/null"};
+            std::vector<std::string> command = {shellPath};
+            command.insert(command.end(), arguments.begin(), arguments.end());
+            request.program = script_;
+            request.arguments = scriptArguments(scriptForm_, command);
         }
         const auto result = runProgram(request);
         EXPECT_EQ(result.status, 0) << result.out << result.err;
@@ -123,10 +163,11 @@ protected:
     }
 
     TemporaryDirectory home_;
+    std::string script_;
+    ScriptForm scriptForm_ = ScriptForm::UtilLinux;
 };
 
 TEST_F(StartupSnippetTest, StartsTovalineOnlyInAnInteractiveShellOnATerminal) {
-    TOVALINE_REQUIRE_TOOL(script, "script", "util-linux");
     for (const auto& shell : shells) {
         SCOPED_TRACE(shell.name + " with ~/" + shell.startupFile);
         ASSERT_NE(readmeSnippet(shell.language), "")
@@ -146,7 +187,7 @@ TEST_F(StartupSnippetTest, StartsTovalineOnlyInAnInteractiveShellOnATerminal) {
             {"not interactive, without a terminal", shell.nonInteractive, false, ""},
         };
         for (const auto& c : cases) {
-            EXPECT_EQ(run(shellPath, c.arguments, c.onTerminal, script).starts, c.starts) << c.what;
+            EXPECT_EQ(run(shellPath, c.arguments, c.onTerminal).starts, c.starts) << c.what;
         }
     }
 }
@@ -154,12 +195,11 @@ TEST_F(StartupSnippetTest, StartsTovalineOnlyInAnInteractiveShellOnATerminal) {
 // A shell on a machine where tovaline is not installed (or not yet on PATH) starts as usual,
 // without an error message from the start-up file.
 TEST_F(StartupSnippetTest, SaysNothingWhenTovalineIsNotInstalled) {
-    TOVALINE_REQUIRE_TOOL(script, "script", "util-linux");
     for (const auto& shell : shells) {
         SCOPED_TRACE(shell.name + " with ~/" + shell.startupFile);
         TOVALINE_REQUIRE_TOOL(shellPath, shell.name, shell.name);
         writeStartupFile(shell, false);
-        const auto outcome = run(shellPath, shell.interactive, true, script);
+        const auto outcome = run(shellPath, shell.interactive, true);
         EXPECT_EQ(outcome.starts, "");
         EXPECT_EQ(outcome.output.find("tovaline"), std::string::npos) << outcome.output;
     }
