@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
+#include "platform/timestamp.h"
 #include "support/golden.h"
 #include "support/run_program.h"
 #include "support/tovaline_sandbox.h"
-#include "update/timestamp.h"
 
 namespace {
 
@@ -210,7 +210,7 @@ TEST_F(EndToEnd, ForceRunsAgainAndReplacesTheDate) {
     reportFixture("none-outdated.json");
     const std::int64_t before = nowMilliseconds();
     EXPECT_EQ(run().out, "No updates available\n");
-    plantRecord(R"({"theme":"dark","lastRunDate":")" + update::formatTimestamp(before - 1000) +
+    plantRecord(R"({"theme":"dark","lastRunDate":")" + platform::formatTimestamp(before - 1000) +
                 "\"}");
     EXPECT_EQ(run().out, "");
     const auto forced = run(std::nullopt, {"--force"});
@@ -219,7 +219,7 @@ TEST_F(EndToEnd, ForceRunsAgainAndReplacesTheDate) {
     EXPECT_EQ(brewCalls().size(), 2u);
     const std::string record = readFile(recordPath());
     ASSERT_TRUE(record.starts_with(R"({"theme":"dark","lastRunDate":")")) << record;
-    const auto stored = update::parseTimestamp(record.substr(31, 24));
+    const auto stored = platform::parseTimestamp(record.substr(31, 24));
     ASSERT_TRUE(stored) << record;
     EXPECT_GE(*stored, before);
     EXPECT_LE(*stored, nowMilliseconds());
@@ -230,11 +230,11 @@ TEST_F(EndToEnd, PlantedRecords) {
     const int offset = offsetForLocalHour(12);
     environment["TZ"] = zoneEastOf(offset);
     const std::string today =
-        update::formatTimestamp(nowMilliseconds() + offset * 3600000LL).substr(0, 10);
+        platform::formatTimestamp(nowMilliseconds() + offset * 3600000LL).substr(0, 10);
     const std::string yesterday =
-        update::formatTimestamp(nowMilliseconds() + (offset - 24) * 3600000LL).substr(0, 10);
+        platform::formatTimestamp(nowMilliseconds() + (offset - 24) * 3600000LL).substr(0, 10);
     const std::string tomorrow =
-        update::formatTimestamp(nowMilliseconds() + (offset + 24) * 3600000LL).substr(0, 10);
+        platform::formatTimestamp(nowMilliseconds() + (offset + 24) * 3600000LL).substr(0, 10);
     char zone[8];
     std::snprintf(zone, sizeof zone, "%c%02d:00", offset < 0 ? '-' : '+', std::abs(offset));
     struct Case {
@@ -273,8 +273,9 @@ TEST_F(EndToEnd, TodayIsJudgedInTheTimeZoneOfTheCheck) {
     // A run twelve hours ago was today where it is now evening, and yesterday where it is now
     // morning.
     reportFixture("none-outdated.json");
-    const std::string record =
-        R"({"lastRunDate":")" + update::formatTimestamp(nowMilliseconds() - 12 * 3600000LL) + "\"}";
+    const std::string record = R"({"lastRunDate":")" +
+                               platform::formatTimestamp(nowMilliseconds() - 12 * 3600000LL) +
+                               "\"}";
     plantRecord(record);
     environment["TZ"] = zoneEastOf(offsetForLocalHour(19));
     EXPECT_EQ(run().out, "");
@@ -294,7 +295,7 @@ TEST_F(EndToEnd, TheRecordFile) {
     const std::string record = readFile(recordPath());
     ASSERT_EQ(record.size(), 43u) << record;
     EXPECT_TRUE(record.starts_with(R"({"lastRunDate":")"));
-    EXPECT_TRUE(update::parseTimestamp(record.substr(16, 24))) << record;
+    EXPECT_TRUE(platform::parseTimestamp(record.substr(16, 24))) << record;
     EXPECT_TRUE(record.ends_with("Z\"}\n")) << record;
 }
 
