@@ -1,8 +1,14 @@
 // The built binary against a fake brew on PATH. Every case has its own HOME and XDG_STATE_HOME.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
+
+#include "fault_process.h"
 
 #include "platform/timestamp.h"
 #include "support/golden.h"
@@ -363,6 +369,46 @@ TEST_F(EndToEnd, ForceRunsAlsoWhileAnotherRunHoldsTheLock) {
     const auto result = testing_support::runProgram(starts);
     EXPECT_EQ(result.out, "No updates available\nNo updates available\n");
     EXPECT_EQ(brewCalls().size(), 2u);
+}
+
+TEST_F(EndToEnd, AStartLeftAtTheQuestionKeepsNoLaterStartFromChecking) {
+    // A terminal left at the question overnight, its run forced or not: the next day's terminal
+    // still checks.
+    reportFixture("two-formulae-no-casks.json");
+    for (const auto& arguments : {std::vector<std::string>{}, std::vector<std::string>{"--force"}}) {
+        SCOPED_TRACE(arguments.empty() ? "daily" : "forced");
+        std::filesystem::remove(recordPath());
+        std::filesystem::remove(brewLogPath());
+        int answer[2];
+        ASSERT_EQ(pipe(answer), 0);
+        fcntl(answer[1], F_SETFD, FD_CLOEXEC);
+        fault_process::Launch waiting;
+        waiting.argv = {TOVALINE_BINARY};
+        waiting.argv.insert(waiting.argv.end(), arguments.begin(), arguments.end());
+        waiting.environment = environment;
+        waiting.in = fault_process::Stream::descriptor(answer[0]);
+        waiting.out = fault_process::Stream::file(root() + "/waiting.out");
+        const pid_t pid = fault_process::start(waiting);
+        close(answer[0]);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!fault_process::readFile(root() + "/waiting.out").ends_with(prompt) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(fault_process::readFile(root() + "/waiting.out"), "2 formula updates\n" + prompt);
+
+        plantDate(platform::formatTimestamp(nowMilliseconds() - 86400000));
+        const auto next = run("n\n");
+        EXPECT_EQ(next.status, 0);
+        EXPECT_EQ(next.out, "2 formula updates\n" + prompt);
+        EXPECT_EQ(brewCalls(), (std::vector<std::string>{"outdated --json=v2", "outdated --json=v2"}));
+
+        EXPECT_EQ(write(answer[1], "n\n", 2), 2);
+        close(answer[1]);
+        const auto ended = fault_process::waitAtMost(pid, 20);
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(ended->status, 0);
+    }
 }
 
 TEST_F(EndToEnd, CtrlCDuringTheUpgradeStopsBrewAndNotTovaline) {
