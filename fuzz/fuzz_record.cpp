@@ -6,11 +6,11 @@
 // place only, where the date went in.
 
 #include <algorithm>
-#include <cctype>
 #include <boost/json/monotonic_resource.hpp>
 #include <boost/json/parse.hpp>
-#include <boost/json/serialize.hpp>
 #include <boost/json/value.hpp>
+#include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <ctime>
 #include <optional>
@@ -34,7 +34,8 @@ std::string withoutSurrogateEscapes(std::string_view text) {
     std::string out(text);
     for (std::size_t at = 0; at + 1 < out.size(); ++at) {
         if (out[at] != '\\') continue;
-        if (out[at + 1] == 'u' && at + 6 <= out.size() && (out[at + 2] == 'd' || out[at + 2] == 'D') &&
+        if (out[at + 1] == 'u' && at + 6 <= out.size() &&
+            (out[at + 2] == 'd' || out[at + 2] == 'D') &&
             std::string_view("89abcdefABCDEF").find(out[at + 3]) != std::string_view::npos &&
             std::isxdigit(static_cast<unsigned char>(out[at + 4])) &&
             std::isxdigit(static_cast<unsigned char>(out[at + 5]))) {
@@ -129,6 +130,37 @@ std::optional<std::int64_t> referenceInstant(std::string_view text) {
     return (static_cast<std::int64_t>(seconds) - offset * 60) * 1000 + milliseconds;
 }
 
+// Documents compared as they read, numbers to within a unit in the last place: boost::json
+// 1.81 does not read numbers with correct rounding, and the same digits can come out one unit
+// apart depending on what follows them in the text.
+bool sameValue(const boost::json::value& a, const boost::json::value& b) {
+    if (a.is_double() && b.is_double()) {
+        const double x = a.get_double();
+        const double y = b.get_double();
+        return x == y || std::nextafter(x, y) == y;
+    }
+    if (a.is_object() && b.is_object()) {
+        const auto& left = a.get_object();
+        const auto& right = b.get_object();
+        if (left.size() != right.size()) return false;
+        for (const auto& member : left) {
+            const auto found = right.find(member.key());
+            if (found == right.end() || !sameValue(member.value(), found->value())) return false;
+        }
+        return true;
+    }
+    if (a.is_array() && b.is_array()) {
+        const auto& left = a.get_array();
+        const auto& right = b.get_array();
+        if (left.size() != right.size()) return false;
+        for (std::size_t i = 0; i < left.size(); ++i) {
+            if (!sameValue(left[i], right[i])) return false;
+        }
+        return true;
+    }
+    return a == b;
+}
+
 std::string show(const std::optional<std::int64_t>& instant) {
     return instant ? std::to_string(*instant) : "nothing";
 }
@@ -199,7 +231,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check(rewritten && rewritten->is_object(), "the written record is no object", written);
     boost::json::object wanted = document->get_object();
     wanted[platform::lastRunKey] = platform::formatTimestamp(now);
-    fuzz::check(rewritten->get_object() == wanted, "the written record changed other keys",
-                written);
+    fuzz::check(sameValue(*rewritten, wanted), "the written record changed other keys", written);
     return 0;
 }

@@ -231,6 +231,14 @@ std::string quoted(std::string_view text) {
     return out;
 }
 
+// `before`, then the member under lastRunKey, with `separator` between its key and `value`.
+std::string lastRunMember(std::string_view before, std::string_view separator,
+                          std::string_view value) {
+    std::string out(before);
+    out.append(quoted(lastRunKey)).append(separator).append(value);
+    return out;
+}
+
 }  // namespace
 
 std::optional<std::int64_t> storedLastRun(std::string_view text) {
@@ -242,25 +250,25 @@ std::optional<std::int64_t> storedLastRun(std::string_view text) {
 }
 
 std::string withLastRun(std::string_view text, std::int64_t milliseconds) {
-    const std::string key = quoted(lastRunKey);
     const std::string value = quoted(formatTimestamp(milliseconds));
     const auto record = readRecord(text);
-    if (!record) return "{" + key + ":" + value + "}\n";
+    if (!record) return lastRunMember("{", ":", value).append("}\n");
     const std::vector<Member> members = topLevelMembers(text);
     std::string out(text);
     if (record->lastRunMember && *record->lastRunMember < members.size()) {
         const Member& member = members[*record->lastRunMember];
         out.replace(member.valueBegins, member.valueEnds - member.valueBegins, value);
     } else if (members.empty()) {
-        out.insert(skipWhiteSpace(text, 0) + 1, key + ":" + value);
+        out.insert(skipWhiteSpace(text, 0) + 1, lastRunMember("", ":", value));
     } else {
         // Laid out as the last member is: on a line of its own in a file written one member a
         // line, after ": " where that one has it.
         const Member& last = members.back();
-        const std::string_view lead = text.substr(last.leads, last.keyBegins - last.leads);
+        std::string before(",");
+        before.append(text.substr(last.leads, last.keyBegins - last.leads));
         const std::string_view separator =
             text.substr(last.keyEnds, last.valueBegins - last.keyEnds);
-        out.insert(last.valueEnds, "," + std::string(lead) + key + std::string(separator) + value);
+        out.insert(last.valueEnds, lastRunMember(before, separator, value));
     }
     return out;
 }

@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "fault_process.h"
-
 #include "platform/timestamp.h"
 #include "support/golden.h"
 #include "support/run_program.h"
@@ -375,7 +374,8 @@ TEST_F(EndToEnd, AStartLeftAtTheQuestionKeepsNoLaterStartFromChecking) {
     // A terminal left at the question overnight, its run forced or not: the next day's terminal
     // still checks.
     reportFixture("two-formulae-no-casks.json");
-    for (const auto& arguments : {std::vector<std::string>{}, std::vector<std::string>{"--force"}}) {
+    for (const auto& arguments :
+         {std::vector<std::string>{}, std::vector<std::string>{"--force"}}) {
         SCOPED_TRACE(arguments.empty() ? "daily" : "forced");
         std::filesystem::remove(recordPath());
         std::filesystem::remove(brewLogPath());
@@ -401,7 +401,8 @@ TEST_F(EndToEnd, AStartLeftAtTheQuestionKeepsNoLaterStartFromChecking) {
         const auto next = run("n\n");
         EXPECT_EQ(next.status, 0);
         EXPECT_EQ(next.out, "2 formula updates\n" + prompt);
-        EXPECT_EQ(brewCalls(), (std::vector<std::string>{"outdated --json=v2", "outdated --json=v2"}));
+        EXPECT_EQ(brewCalls(),
+                  (std::vector<std::string>{"outdated --json=v2", "outdated --json=v2"}));
 
         EXPECT_EQ(write(answer[1], "n\n", 2), 2);
         close(answer[1]);

@@ -122,9 +122,10 @@ TEST_F(PreferencesDomainTest, AForeignDateIsTakenToTheMillisecondItLiesIn) {
 
 TEST_F(PreferencesDomainTest, AValueThatIsNoDateCountsAsNoneAndIsReplaced) {
     // `defaults write tovaline lastRunDate -string x`, an integer, a dictionary.
-    for (const Value& foreign : {standIn::string("x"), standIn::string("2026-12-22T09:00:00Z"),
-                                 standIn::number(static_cast<double>(at("2026-12-22T09:00:00Z")) / 1000.0),
-                                 standIn::dictionary()}) {
+    for (const Value& foreign :
+         {standIn::string("x"), standIn::string("2026-12-22T09:00:00Z"),
+          standIn::number(static_cast<double>(at("2026-12-22T09:00:00Z")) / 1000.0),
+          standIn::dictionary()}) {
         SCOPED_TRACE(foreign.text);
         standIn::plant("tovaline", "lastRunDate", foreign);
         EXPECT_EQ(domain.lastRunDate(), std::nullopt);
@@ -142,8 +143,9 @@ TEST_F(PreferencesDomainTest, NoOtherKeyOrDomainIsTouchedAndTheWriteIsSynchroniz
     const auto otherDomain = standIn::stored("com.apple.Terminal");
     ASSERT_EQ(domain.setLastRunDate(clock.nowMilliseconds()), std::nullopt);
     EXPECT_EQ(standIn::synchronizations(), 1);
-    const standIn::Domain expected = {{"theme", standIn::string("dark")},
-                                      {"lastRunDate", standIn::date(absolute(clock.nowMilliseconds()))}};
+    const standIn::Domain expected = {
+        {"theme", standIn::string("dark")},
+        {"lastRunDate", standIn::date(absolute(clock.nowMilliseconds()))}};
     EXPECT_EQ(standIn::stored("tovaline"), expected);
     EXPECT_EQ(standIn::stored("com.apple.Terminal"), otherDomain);
 }
