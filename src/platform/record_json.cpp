@@ -37,7 +37,7 @@ public:
     }
 
 private:
-    char buffer_[64];
+    char buffer_[64] = {};
     std::size_t size_ = 0;
     bool complete_ = false;
     bool tooLong_ = false;
@@ -93,8 +93,9 @@ struct RecordEvents : TopLevelMemberEvents {
     }
 };
 
-constexpr std::size_t recordMaxDepth = 10000;
+constexpr std::size_t recordMaxDepth = 10000;  // deeper nesting is no record
 
+// The UTF-16 code unit that a \uXXXX escape at `at` names.
 std::optional<unsigned> escapedUnit(std::string_view text, std::size_t at) {
     if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return std::nullopt;
     unsigned unit = 0;
