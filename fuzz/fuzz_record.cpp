@@ -2,13 +2,15 @@
 // the content does not hold. The reference parses the content into a document, takes the string
 // under "lastRunDate" (the last one, if repeated) and reads its fields on its own; the instant
 // is checked against the C library's timegm. The writer is checked too: what it writes holds
-// the new date and every other key as it was.
+// the new date and every other key as it was, and its text differs from the content in one
+// place only, where the date went in.
 
 #include <algorithm>
 #include <boost/json/monotonic_resource.hpp>
 #include <boost/json/parse.hpp>
-#include <boost/json/serialize.hpp>
 #include <boost/json/value.hpp>
+#include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <ctime>
 #include <optional>
@@ -16,21 +18,42 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "update/daily_run_record.h"
-#include "update/timestamp.h"
+#include "platform/record_json.h"
+#include "platform/record_store.h"
+#include "platform/timestamp.h"
 
 namespace {
 
 constexpr std::size_t kDepth = 10000;  // the reader's own limits
 constexpr std::size_t kLongestDate = 64;
 
+// boost::json refuses a \u escape of half a surrogate pair, which JSON's grammar allows and the
+// reader takes. The reference reads the content with every surrogate escape, paired or not, made
+// a \u0000: no date or key that matters has one, and both texts it compares get the same.
+std::string withoutSurrogateEscapes(std::string_view text) {
+    std::string out(text);
+    for (std::size_t at = 0; at + 1 < out.size(); ++at) {
+        if (out[at] != '\\') continue;
+        if (out[at + 1] == 'u' && at + 6 <= out.size() &&
+            (out[at + 2] == 'd' || out[at + 2] == 'D') &&
+            std::string_view("89abcdefABCDEF").find(out[at + 3]) != std::string_view::npos &&
+            std::isxdigit(static_cast<unsigned char>(out[at + 4])) &&
+            std::isxdigit(static_cast<unsigned char>(out[at + 5]))) {
+            out.replace(at + 2, 4, "0000");
+        }
+        ++at;  // the escaped character is never the start of another escape
+    }
+    return out;
+}
+
 std::optional<boost::json::value> parseDocument(std::string_view text,
                                                 boost::json::monotonic_resource& storage) {
     boost::json::parse_options options;
     options.max_depth = kDepth;
     boost::json::error_code ec;
+    const std::string readable = withoutSurrogateEscapes(text);
     boost::json::value document = boost::json::parse(
-        boost::json::string_view(text.data(), text.size()), ec, &storage, options);
+        boost::json::string_view(readable.data(), readable.size()), ec, &storage, options);
     if (ec) return std::nullopt;
     return document;
 }
@@ -38,7 +61,7 @@ std::optional<boost::json::value> parseDocument(std::string_view text,
 // The text under the key, when the content is an object that holds a string there.
 std::optional<std::string> storedText(const std::optional<boost::json::value>& document) {
     if (!document || !document->is_object()) return std::nullopt;
-    const auto found = document->get_object().find(update::lastRunKey);
+    const auto found = document->get_object().find(platform::lastRunKey);
     if (found == document->get_object().end() || !found->value().is_string()) return std::nullopt;
     return std::string(found->value().get_string());
 }
@@ -107,6 +130,39 @@ std::optional<std::int64_t> referenceInstant(std::string_view text) {
     return (static_cast<std::int64_t>(seconds) - offset * 60) * 1000 + milliseconds;
 }
 
+// Documents compared as they read, numbers to within a few units in the last place: boost::json
+// 1.81 does not read numbers with correct rounding, and the same digits can come out a unit or
+// two apart depending on what follows them in the text.
+bool sameValue(const boost::json::value& a, const boost::json::value& b) {
+    if (a.is_double() && b.is_double()) {
+        const double x = a.get_double();
+        const double y = b.get_double();
+        // -0e999 reads as NaN.
+        if (std::isnan(x) || std::isnan(y)) return std::isnan(x) && std::isnan(y);
+        return x == y || std::fabs(x - y) <= 1e-12 * std::max(std::fabs(x), std::fabs(y));
+    }
+    if (a.is_object() && b.is_object()) {
+        const auto& left = a.get_object();
+        const auto& right = b.get_object();
+        if (left.size() != right.size()) return false;
+        for (const auto& member : left) {
+            const auto found = right.find(member.key());
+            if (found == right.end() || !sameValue(member.value(), found->value())) return false;
+        }
+        return true;
+    }
+    if (a.is_array() && b.is_array()) {
+        const auto& left = a.get_array();
+        const auto& right = b.get_array();
+        if (left.size() != right.size()) return false;
+        for (std::size_t i = 0; i < left.size(); ++i) {
+            if (!sameValue(left[i], right[i])) return false;
+        }
+        return true;
+    }
+    return a == b;
+}
+
 std::string show(const std::optional<std::int64_t>& instant) {
     return instant ? std::to_string(*instant) : "nothing";
 }
@@ -119,7 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     boost::json::monotonic_resource storage;
     const auto document = parseDocument(content, storage);
     const auto text = storedText(document);
-    const auto read = update::storedLastRun(content);
+    const auto read = platform::storedLastRun(content);
     const auto expected = text ? referenceInstant(*text) : std::nullopt;
     // The reader does not collect a string longer than any date it writes (64 bytes): such a
     // date, with a fraction of dozens of digits, counts as no date. Refusing is safe; a date
@@ -131,15 +187,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             content);
     }
     if (text) {
-        fuzz::check(update::parseTimestamp(*text) == expected, "parseTimestamp differs", *text);
+        fuzz::check(platform::parseTimestamp(*text) == expected, "parseTimestamp differs", *text);
     }
 
-    // Written back: the new date, and every other key of an object kept with its value.
     const std::int64_t now = 1797900680123;  // 2026-12-22T00:51:20.123Z
-    const std::string written = update::withLastRun(content, now);
-    fuzz::check(update::storedLastRun(written) == now, "the written record does not read back",
+    const std::string date = "\"" + platform::formatTimestamp(now) + "\"";
+    const std::string written = platform::withLastRun(content, now);
+    fuzz::check(platform::storedLastRun(written) == now, "the written record does not read back",
                 written);
-    // Copying and comparing documents recurse; deep ones are left to the reader checks above.
+    if (!document || !document->is_object()) {
+        fuzz::check(written == "{\"lastRunDate\":" + date + "}\n",
+                    "a text that is no object was not replaced whole", written);
+        return 0;
+    }
+
+    // Byte for byte: past what both texts begin and end with, the written text holds the date
+    // going in (and, for a new member, its key, a comma and the white space of the layout),
+    // nothing else; a new member takes nothing away.
+    std::size_t prefix = 0;
+    const std::size_t shorter = std::min(content.size(), written.size());
+    while (prefix < shorter && content[prefix] == written[prefix]) ++prefix;
+    std::size_t suffix = 0;
+    while (suffix < shorter - prefix &&
+           content[content.size() - 1 - suffix] == written[written.size() - 1 - suffix]) {
+        ++suffix;
+    }
+    std::string added(written.substr(prefix, written.size() - prefix - suffix));
+    std::erase_if(added, [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+    const std::string member = ",\"lastRunDate\":" + date;
+    fuzz::check(member.find(added) != std::string::npos,
+                "the written record changed more than the date", written);
+    if (!document->get_object().contains(platform::lastRunKey)) {
+        fuzz::check(prefix + suffix == content.size(), "adding the date took something away",
+                    written);
+    }
+
+    // Copying and comparing documents recurse; deep ones are left to the checks above.
     if (std::count(content.begin(), content.end(), '[') +
             std::count(content.begin(), content.end(), '{') >
         1000) {
@@ -148,22 +231,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     boost::json::monotonic_resource writtenStorage;
     const auto rewritten = parseDocument(written, writtenStorage);
     fuzz::check(rewritten && rewritten->is_object(), "the written record is no object", written);
-    boost::json::object wanted;
-    if (document && document->is_object()) wanted = document->get_object();
-    wanted[update::lastRunKey] = update::formatTimestamp(now);
-    // A number that overflowed to infinity cannot be written back: then the date alone. Other
-    // numbers go through the serializer and back, where boost::json 1.81, whose number reading
-    // is not correctly rounded, may move them by one unit in the last place: they are compared
-    // as they read back.
-    boost::json::monotonic_resource probeStorage;
-    const auto probe = parseDocument(boost::json::serialize(wanted), probeStorage);
-    if (probe) {
-        wanted = probe->get_object();
-    } else {
-        wanted = boost::json::object();
-        wanted[update::lastRunKey] = update::formatTimestamp(now);
-    }
-    fuzz::check(rewritten->get_object() == wanted, "the written record changed other keys",
-                written);
+    boost::json::object wanted = document->get_object();
+    wanted[platform::lastRunKey] = platform::formatTimestamp(now);
+    fuzz::check(sameValue(*rewritten, wanted), "the written record changed other keys", written);
     return 0;
 }

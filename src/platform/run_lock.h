@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/file_descriptor.h"
+
 namespace platform {
 
 // A per-user lock that keeps two runs that start together from both doing the job.
@@ -20,20 +22,18 @@ public:
 };
 
 // An advisory flock(2) on a file, created (0600, directory 0700) when missing. The lock dies with
-// the process, so a crashed run never leaves it stuck, and children do not inherit it.
+// the process, so a crashed run never leaves it stuck, and children do not inherit it. A link
+// under the file's name is not followed: no lock can then be had.
 class FileRunLock final : public RunLock {
 public:
     FileRunLock(std::optional<std::string> directory, std::string name);
-    ~FileRunLock() override;
-    FileRunLock(const FileRunLock&) = delete;
-    FileRunLock& operator=(const FileRunLock&) = delete;
     Attempt tryAcquire() override;
     void release() override;
 
 private:
     std::optional<std::string> directory_;
     std::string name_;
-    int fd_ = -1;
+    FileDescriptor file_;  // open while the lock is held
 };
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/state_directory.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -21,6 +22,25 @@ std::optional<std::string> stateDirectory(const Environment& environment) {
     if (!isAbsolute(home)) return std::nullopt;
     if (home->back() != '/') home->push_back('/');
     return *home + ".local/state";
+}
+
+std::optional<std::string> runLockDirectory(const Environment& environment) {
+#ifdef __APPLE__
+    // The record is in the user defaults, which have no room for a lock file. The per-user
+    // temporary directory (what `getconf DARWIN_USER_TEMP_DIR` prints, under /var/folders) is
+    // where macOS keeps such files: private to the user, always there whatever HOME says, and on
+    // the local disk, where flock works even for a home directory on a network volume.
+    (void)environment;
+    char buffer[1024];
+    const std::size_t length = confstr(_CS_DARWIN_USER_TEMP_DIR, buffer, sizeof buffer);
+    if (length == 0 || length > sizeof buffer) return std::nullopt;
+    std::string directory(buffer, length - 1);
+    while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+    if (directory.empty() || directory.front() != '/') return std::nullopt;
+    return directory;
+#else
+    return stateDirectory(environment);
+#endif
 }
 
 std::optional<SystemError> makeDirectories(std::string_view path) {

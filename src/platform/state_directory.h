@@ -14,6 +14,10 @@ namespace platform {
 // surely belongs to this user, and nothing is kept.
 std::optional<std::string> stateDirectory(const Environment& environment);
 
+// Where the run lock's file lives: on Apple systems the user's own temporary directory, beside
+// the record in the state directory elsewhere. Nothing when there is no such place.
+std::optional<std::string> runLockDirectory(const Environment& environment);
+
 // Creates `path` and every missing parent, each new one with mode 0700 (state is private to the
 // user). An existing directory is left as it is.
 std::optional<SystemError> makeDirectories(std::string_view path);

@@ -9,30 +9,12 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/file_descriptor.h"
+#include "platform/state_directory.h"
+
 namespace platform {
 
 namespace {
-
-// Closes a descriptor on every path out of a function.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    // Closes now and tells whether the close succeeded (a failed close can mean lost data).
-    bool closeNow() {
-        const int fd = fd_;
-        fd_ = -1;
-        return close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -46,8 +28,16 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// State files hold a few dozen bytes; nothing of ours comes near this.
-constexpr off_t kLargestStateFile = off_t{1} << 20;
+// Everything written to the file so far, on the disk. On macOS fsync only hands the data to
+// the drive, which may keep it in its cache past a power loss; F_FULLFSYNC has the drive write
+// it out. File systems that do not support it (some network and FAT volumes) refuse it: then
+// fsync, as elsewhere.
+bool flushToDisk(int fd) {
+#ifdef F_FULLFSYNC
+    if (fcntl(fd, F_FULLFSYNC) == 0) return true;
+#endif
+    return fsync(fd) == 0;
+}
 
 // The new contents are written to "<name>.partial-" and six characters that mkstemp chooses.
 constexpr std::string_view kPartialSuffix = ".partial-";
@@ -79,7 +69,7 @@ void removeAbandonedTemporaries(const std::string& directory, std::string_view n
 
 }  // namespace
 
-SystemStateFile::SystemStateFile(std::optional<std::string> directory, std::string_view name)
+StateFile::StateFile(std::optional<std::string> directory, std::string_view name)
     : directory_(std::move(directory)) {
     if (directory_) {
         name_ = name;
@@ -87,46 +77,53 @@ SystemStateFile::SystemStateFile(std::optional<std::string> directory, std::stri
     }
 }
 
-FileContents SystemStateFile::read() {
+FileContents StateFile::read() const {
     using Status = FileContents::Status;
-    if (!directory_) return {};
+    if (!directory_) return {Status::unavailable, {}, {"locate", "", ENOENT}};
     int fd;
     do {
         // Without O_NONBLOCK a FIFO under the name would hold the open, and the start of every
         // shell with it, until something wrote into it.
         fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return {errno == ENOENT || errno == ENOTDIR ? Status::missing : Status::unavailable, {}};
-    Descriptor file(fd);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return {Status::missing, {}, {}};
+        return {Status::unreadable, {}, {"open", path_, errno}};
+    }
+    const FileDescriptor file(fd);
     struct stat status {};
-    if (fstat(file.get(), &status) != 0 || S_ISDIR(status.st_mode)) return {};
-    // A FIFO, a device (a link to /dev/zero reads forever) or a file far larger than any state
-    // file is no state of ours: it reads as holding nothing, and the next write replaces it.
-    const FileContents foreign{Status::present, {}};
-    if (!S_ISREG(status.st_mode) || status.st_size > kLargestStateFile) return foreign;
-    FileContents contents{Status::present, {}};
+    if (fstat(file.get(), &status) != 0) return {Status::unreadable, {}, {"fstat", path_, errno}};
+    if (S_ISDIR(status.st_mode)) return {Status::unavailable, {}, {"open", path_, EISDIR}};
+    // A FIFO or a device (a link to /dev/zero reads forever) is no state of ours: it is not read,
+    // and the next write replaces it.
+    if (!S_ISREG(status.st_mode)) return {Status::unreadable, {}, {"open", path_, EINVAL}};
+    // A file far larger than any state file is no state of ours either, but it may be someone's
+    // data: it is neither read nor replaced.
+    const auto tooLarge = [&] {
+        return FileContents{Status::unavailable, {}, {"read", path_, EFBIG}};
+    };
+    if (status.st_size > static_cast<off_t>(largest)) return tooLarge();
+    FileContents contents{Status::present, {}, {}};
     char buffer[4096];
     for (;;) {
         const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR) continue;
-            return {};  // an I/O error: unusable
+            return {Status::unreadable, {}, {"read", path_, errno}};
         }
         if (got == 0) break;
         contents.bytes.append(buffer, static_cast<std::size_t>(got));
-        if (contents.bytes.size() > static_cast<std::size_t>(kLargestStateFile)) return foreign;
+        if (contents.bytes.size() > largest) return tooLarge();
     }
     return contents;
 }
 
-std::optional<SystemError> SystemStateFile::replace(std::string_view contents) {
+std::optional<SystemError> StateFile::replace(std::string_view contents) const {
     if (!directory_) return SystemError{"locate", "", ENOENT};
     if (auto error = makeDirectories(*directory_)) return error;
     std::string temporary = path_ + std::string(kPartialSuffix) + "XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) return SystemError{"mkstemp", temporary, errno};
-    Descriptor file(fd);
+    FileDescriptor file(mkstemp(temporary.data()));
+    if (!file) return SystemError{"mkstemp", temporary, errno};
     auto fail = [&](const char* operation) {
         SystemError error{operation, temporary, errno};
         unlink(temporary.c_str());
@@ -135,12 +132,12 @@ std::optional<SystemError> SystemStateFile::replace(std::string_view contents) {
     if (fchmod(file.get(), 0600) != 0) return fail("fchmod");
     if (fcntl(file.get(), F_SETFD, FD_CLOEXEC) != 0) return fail("fcntl");
     if (!writeAll(file.get(), contents)) return fail("write");
-    if (fsync(file.get()) != 0) return fail("fsync");
-    if (!file.closeNow()) return fail("close");
+    if (!flushToDisk(file.get())) return fail("fsync");
+    if (!file.close()) return fail("close");
     if (rename(temporary.c_str(), path_.c_str()) != 0) return fail("rename");
     // Make the rename itself durable; failing that is no reason to report the write as failed.
-    Descriptor directory(open(directory_->c_str(), O_RDONLY | O_CLOEXEC));
-    if (directory.get() >= 0) fsync(directory.get());
+    const FileDescriptor directory(open(directory_->c_str(), O_RDONLY | O_CLOEXEC));
+    if (directory) flushToDisk(directory.get());
     removeAbandonedTemporaries(*directory_, name_);
     return std::nullopt;
 }

@@ -4,39 +4,41 @@
 #include <string>
 #include <string_view>
 
-#include "platform/state_directory.h"
+#include "platform/system_error.h"
 
 namespace platform {
 
 struct FileContents {
     enum class Status {
-        unavailable,  // there is no state directory, or the file cannot be read (permissions...)
-        missing,      // no such file yet: writing it may still succeed
-        present,      // bytes empty for what is no state file: a FIFO, a device, a huge file
+        // Neither to be read nor to be replaced: there is no state directory, or what stands
+        // under the name is a directory or a file larger than any state file.
+        unavailable,
+        missing,     // no such file yet
+        unreadable,  // there, but its bytes cannot be had: permissions, an I/O error, a FIFO...
+        present,
     };
     Status status = Status::unavailable;
-    std::string bytes;
+    std::string bytes;  // when present
+    SystemError error;  // what failed, when neither present nor missing
 };
 
 // One small file of per-user state, read whole and replaced whole.
 class StateFile {
 public:
-    virtual ~StateFile() = default;
-    virtual FileContents read() = 0;
-    // Replaces the file atomically: readers see either the old or the new contents, never a
-    // mixture, also when the process dies halfway.
-    virtual std::optional<SystemError> replace(std::string_view contents) = 0;
-};
+    // State files hold a few dozen bytes; nothing of ours comes near this.
+    static constexpr std::size_t largest = std::size_t{1} << 20;
 
-// The file `name` in a directory. With no directory the file is always unavailable.
-class SystemStateFile final : public StateFile {
-public:
-    SystemStateFile(std::optional<std::string> directory, std::string_view name);
-    FileContents read() override;
-    // Writes a temporary file beside the old one, fsyncs it, gives it mode 0600 and renames it
-    // over the old one; the directory is created (0700) when it is missing. Temporary files
-    // that writers killed halfway left behind are removed once they are ten minutes old.
-    std::optional<SystemError> replace(std::string_view contents) override;
+    // The file `name` in a directory. With no directory the file is always unavailable.
+    StateFile(std::optional<std::string> directory, std::string_view name);
+
+    FileContents read() const;
+
+    // Replaces the file atomically: readers see either the old or the new contents, never a
+    // mixture, also when the process or the machine stops halfway. Writes a temporary file
+    // beside the old one, flushes it to the disk, gives it mode 0600 and renames it over the old
+    // one; the directory is created (0700) when it is missing. Temporary files that writers
+    // killed halfway left behind are removed once they are ten minutes old.
+    std::optional<SystemError> replace(std::string_view contents) const;
 
 private:
     std::optional<std::string> directory_;

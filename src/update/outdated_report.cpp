@@ -2,9 +2,14 @@
 
 #include <boost/json/basic_parser_impl.hpp>
 
-#include "update/json_events.h"
+#include "platform/json_events.h"
 
 namespace update {
+
+using platform::JsonEvents;
+using platform::onlyWhiteSpace;
+using platform::parseOptions;
+using platform::TopLevelMemberEvents;
 
 namespace {
 

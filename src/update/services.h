@@ -3,8 +3,8 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/process.h"
+#include "platform/record_store.h"
 #include "platform/run_lock.h"
-#include "platform/state_file.h"
 #include "platform/terminal.h"
 
 namespace update {
@@ -13,8 +13,8 @@ namespace update {
 struct Services {
     platform::Console& console;
     platform::Clock& clock;
-    platform::StateFile& record;  // the preferences domain holding the daily-run record
-    platform::RunLock& lock;      // one run at a time for this user
+    platform::RecordStore& record;  // the daily-run record: a preferences domain, or a file
+    platform::RunLock& lock;        // one check at a time for this user
     platform::ProcessRunner& processes;
     const platform::Terminal& terminal;  // behind standard output, for the waiting line
 };

@@ -36,8 +36,8 @@ int Tovaline::run(Services& services) const {
     if (!force && hasRunToday(services.record, services.clock)) return 0;
 
     // Several terminals opened together start several runs at once; only the one that gets the
-    // lock asks brew and prompts. The others do what a run on a day already run does: nothing.
-    // A forced run takes the lock when it is free and runs regardless when it is not.
+    // lock asks brew. The others do what a run on a day already run does: nothing. A forced run
+    // takes the lock when it is free and runs regardless when it is not.
     LockHold hold(services.lock);
     const auto attempt = services.lock.tryAcquire();
     if (!force) {
@@ -52,6 +52,10 @@ int Tovaline::run(Services& services) const {
     const auto summary = getOutdated(services.processes, services.console, services.terminal);
     if (!summary) return 1;
     markRunToday(services.record, services.clock);
+    // The day is recorded, so the lock's work is done: a start from now on finds today's date.
+    // Held through the question or the upgrade, a terminal left at the prompt overnight would
+    // keep every later start from checking, the next day's too.
+    services.lock.release();
     services.console.writeOut(summary->message);
     services.console.writeOut("\n");
     if (!summary->shouldUpdate) return 0;

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "support/run_program.h"
 
 namespace {
@@ -57,6 +59,31 @@ TEST(RunLock, WithoutAPlaceThereIsNoLock) {
     testing_support::writeFile(temporary.path() + "/file", "");
     FileRunLock underAFile(temporary.path() + "/file", "tovaline.lock");
     EXPECT_EQ(underAFile.tryAcquire(), Attempt::unavailable);
+}
+
+TEST(RunLock, ALinkUnderTheNameIsNoLockAndIsNotFollowed) {
+    // Neither the target of a dangling link is created, nor an existing file locked through one.
+    TemporaryDirectory temporary;
+    const std::string lockPath = temporary.path() + "/tovaline.lock";
+    struct Case {
+        const char* name;
+        bool targetExists;
+    };
+    for (const Case& c : {Case{"dangling", false}, Case{"to a file", true}}) {
+        SCOPED_TRACE(c.name);
+        const std::string target = temporary.path() + "/target";
+        std::filesystem::remove(target);
+        std::filesystem::remove(lockPath);
+        if (c.targetExists) testing_support::writeFile(target, "");
+        std::filesystem::create_symlink(target, lockPath);
+        FileRunLock lock(temporary.path(), "tovaline.lock");
+        EXPECT_EQ(lock.tryAcquire(), Attempt::unavailable);
+        EXPECT_EQ(std::filesystem::exists(target), c.targetExists);
+        if (c.targetExists) {
+            FileRunLock direct(temporary.path(), "target");
+            EXPECT_EQ(direct.tryAcquire(), Attempt::acquired);
+        }
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/state_directory.h"
 #include "support/golden.h"
@@ -14,7 +15,7 @@ namespace {
 
 using platform::MapEnvironment;
 using platform::stateDirectory;
-using platform::SystemStateFile;
+using platform::StateFile;
 using Status = platform::FileContents::Status;
 using testing_support::TemporaryDirectory;
 
@@ -49,7 +50,7 @@ TEST(StateDirectory, FromTheEnvironment) {
 TEST(StateFile, MissingThenWrittenThenReplaced) {
     TemporaryDirectory temporary;
     const std::string directory = temporary.path() + "/home/.local/state";
-    SystemStateFile file(directory, "tovaline.json");
+    StateFile file(directory, "tovaline.json");
     EXPECT_EQ(file.read().status, Status::missing);
 
     ASSERT_EQ(file.replace("{\"a\":1}\n"), std::nullopt);
@@ -75,7 +76,7 @@ TEST(StateFile, AnExistingDirectoryKeepsItsMode) {
     const std::string directory = temporary.path() + "/state";
     std::filesystem::create_directory(directory);
     chmod(directory.c_str(), 0755);
-    SystemStateFile file(directory, "tovaline.json");
+    StateFile file(directory, "tovaline.json");
     ASSERT_EQ(file.replace("x"), std::nullopt);
     EXPECT_EQ(modeOf(directory), 0755u);
 }
@@ -84,7 +85,7 @@ TEST(StateFile, ReplacingGoesThroughANewFile) {
     // A reader holding the old file keeps seeing the old contents: the new contents arrive by
     // rename, never by rewriting the old file in place.
     TemporaryDirectory temporary;
-    SystemStateFile file(temporary.path(), "tovaline.json");
+    StateFile file(temporary.path(), "tovaline.json");
     ASSERT_EQ(file.replace("old"), std::nullopt);
     const std::string path = temporary.path() + "/tovaline.json";
     struct stat before {};
@@ -96,7 +97,7 @@ TEST(StateFile, ReplacingGoesThroughANewFile) {
 }
 
 TEST(StateFile, WithoutADirectoryNothingIsReadOrWritten) {
-    SystemStateFile file(std::nullopt, "tovaline.json");
+    StateFile file(std::nullopt, "tovaline.json");
     EXPECT_EQ(file.read().status, Status::unavailable);
     EXPECT_NE(file.replace("x"), std::nullopt);
 }
@@ -107,10 +108,12 @@ TEST(StateFile, FailuresAreValues) {
     const std::string locked = temporary.path() + "/locked";
     std::filesystem::create_directory(locked);
     testing_support::writeFile(locked + "/tovaline.json", "{}", 0000);
-    SystemStateFile unreadable(locked, "tovaline.json");
-    EXPECT_EQ(unreadable.read().status, Status::unavailable);
+    StateFile unreadable(locked, "tovaline.json");
+    const auto contents = unreadable.read();
+    EXPECT_EQ(contents.status, Status::unreadable);
+    EXPECT_EQ(contents.error.code, EACCES);
     chmod(locked.c_str(), 0500);
-    SystemStateFile unwritable(locked, "other.json");
+    StateFile unwritable(locked, "other.json");
     const auto error = unwritable.replace("x");
     ASSERT_NE(error, std::nullopt);
     EXPECT_EQ(error->code, EACCES);
@@ -119,18 +122,49 @@ TEST(StateFile, FailuresAreValues) {
 TEST(StateFile, ADirectoryThatCannotBeMadeIsAFailure) {
     TemporaryDirectory temporary;
     testing_support::writeFile(temporary.path() + "/file", "");
-    SystemStateFile file(temporary.path() + "/file/state", "tovaline.json");
+    StateFile file(temporary.path() + "/file/state", "tovaline.json");
     EXPECT_NE(file.read().status, Status::present);
     const auto error = file.replace("x");
     ASSERT_NE(error, std::nullopt);
     EXPECT_EQ(error->path, temporary.path() + "/file/state");
 }
 
-TEST(StateFile, ADirectoryUnderTheNameIsUnavailable) {
+TEST(StateFile, WhatIsNoStateFileIsNotRead) {
+    // A directory or a file larger than any state file cannot be replaced by one (or may be
+    // someone's data); a FIFO or a device has no contents to read, and would hang or never end.
     TemporaryDirectory temporary;
-    std::filesystem::create_directory(temporary.path() + "/tovaline.json");
-    SystemStateFile file(temporary.path(), "tovaline.json");
-    EXPECT_EQ(file.read().status, Status::unavailable);
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> plant;
+        Status status;
+    };
+    const Case cases[] = {
+        {"a directory", [](const std::string& path) { std::filesystem::create_directory(path); },
+         Status::unavailable},
+        {"a file over the limit",
+         [](const std::string& path) {
+             testing_support::writeFile(path, std::string(StateFile::largest + 1, ' '));
+         },
+         Status::unavailable},
+        {"a FIFO", [](const std::string& path) { mkfifo(path.c_str(), 0600); }, Status::unreadable},
+        {"a link to a device",
+         [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
+         Status::unreadable},
+        {"a file at the limit",
+         [](const std::string& path) {
+             testing_support::writeFile(path, std::string(StateFile::largest, ' '));
+         },
+         Status::present},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = temporary.path() + "/tovaline.json";
+        std::filesystem::remove_all(path);
+        c.plant(path);
+        const auto contents = StateFile(temporary.path(), "tovaline.json").read();
+        EXPECT_EQ(contents.status, c.status);
+        EXPECT_EQ(contents.bytes.size(), c.status == Status::present ? StateFile::largest : 0u);
+    }
 }
 
 }  // namespace

@@ -1,17 +1,20 @@
 // The built binary against a fake brew on PATH. Every case has its own HOME and XDG_STATE_HOME.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "fault_process.h"
+#include "platform/timestamp.h"
 #include "support/golden.h"
 #include "support/pseudo_terminal.h"
 #include "support/run_program.h"
 #include "support/tovaline_sandbox.h"
-#include "update/timestamp.h"
 
 namespace {
 
@@ -252,7 +255,7 @@ TEST_F(EndToEnd, ForceRunsAgainAndReplacesTheDate) {
     reportFixture("none-outdated.json");
     const std::int64_t before = nowMilliseconds();
     EXPECT_EQ(run().out, "No updates available\n");
-    plantRecord(R"({"theme":"dark","lastRunDate":")" + update::formatTimestamp(before - 1000) +
+    plantRecord(R"({"theme":"dark","lastRunDate":")" + platform::formatTimestamp(before - 1000) +
                 "\"}");
     EXPECT_EQ(run().out, "");
     const auto forced = run(std::nullopt, {"--force"});
@@ -261,7 +264,7 @@ TEST_F(EndToEnd, ForceRunsAgainAndReplacesTheDate) {
     EXPECT_EQ(brewCalls().size(), 2u);
     const std::string record = readFile(recordPath());
     ASSERT_TRUE(record.starts_with(R"({"theme":"dark","lastRunDate":")")) << record;
-    const auto stored = update::parseTimestamp(record.substr(31, 24));
+    const auto stored = platform::parseTimestamp(record.substr(31, 24));
     ASSERT_TRUE(stored) << record;
     EXPECT_GE(*stored, before);
     EXPECT_LE(*stored, nowMilliseconds());
@@ -272,11 +275,11 @@ TEST_F(EndToEnd, PlantedRecords) {
     const int offset = offsetForLocalHour(12);
     environment["TZ"] = zoneEastOf(offset);
     const std::string today =
-        update::formatTimestamp(nowMilliseconds() + offset * 3600000LL).substr(0, 10);
+        platform::formatTimestamp(nowMilliseconds() + offset * 3600000LL).substr(0, 10);
     const std::string yesterday =
-        update::formatTimestamp(nowMilliseconds() + (offset - 24) * 3600000LL).substr(0, 10);
+        platform::formatTimestamp(nowMilliseconds() + (offset - 24) * 3600000LL).substr(0, 10);
     const std::string tomorrow =
-        update::formatTimestamp(nowMilliseconds() + (offset + 24) * 3600000LL).substr(0, 10);
+        platform::formatTimestamp(nowMilliseconds() + (offset + 24) * 3600000LL).substr(0, 10);
     char zone[8];
     std::snprintf(zone, sizeof zone, "%c%02d:00", offset < 0 ? '-' : '+', std::abs(offset));
     struct Case {
@@ -315,8 +318,9 @@ TEST_F(EndToEnd, TodayIsJudgedInTheTimeZoneOfTheCheck) {
     // A run twelve hours ago was today where it is now evening, and yesterday where it is now
     // morning.
     reportFixture("none-outdated.json");
-    const std::string record =
-        R"({"lastRunDate":")" + update::formatTimestamp(nowMilliseconds() - 12 * 3600000LL) + "\"}";
+    const std::string record = R"({"lastRunDate":")" +
+                               platform::formatTimestamp(nowMilliseconds() - 12 * 3600000LL) +
+                               "\"}";
     plantRecord(record);
     environment["TZ"] = zoneEastOf(offsetForLocalHour(19));
     EXPECT_EQ(run().out, "");
@@ -336,7 +340,7 @@ TEST_F(EndToEnd, TheRecordFile) {
     const std::string record = readFile(recordPath());
     ASSERT_EQ(record.size(), 43u) << record;
     EXPECT_TRUE(record.starts_with(R"({"lastRunDate":")"));
-    EXPECT_TRUE(update::parseTimestamp(record.substr(16, 24))) << record;
+    EXPECT_TRUE(platform::parseTimestamp(record.substr(16, 24))) << record;
     EXPECT_TRUE(record.ends_with("Z\"}\n")) << record;
 }
 
@@ -455,6 +459,48 @@ TEST_F(EndToEnd, OnATerminalTheAnswerLineIsAllThatIsTaken) {
     EXPECT_TRUE(result.shown.ends_with(
         "2 formula updates\r\n\r\nInstall updates? [Y/N] brew upgrade ran\r\nbrew read: more\r\n"))
         << result.shown;
+}
+
+TEST_F(EndToEnd, AStartLeftAtTheQuestionKeepsNoLaterStartFromChecking) {
+    // A terminal left at the question overnight, its run forced or not: the next day's terminal
+    // still checks.
+    reportFixture("two-formulae-no-casks.json");
+    for (const auto& arguments :
+         {std::vector<std::string>{}, std::vector<std::string>{"--force"}}) {
+        SCOPED_TRACE(arguments.empty() ? "daily" : "forced");
+        std::filesystem::remove(recordPath());
+        std::filesystem::remove(brewLogPath());
+        int answer[2];
+        ASSERT_EQ(pipe(answer), 0);
+        fcntl(answer[1], F_SETFD, FD_CLOEXEC);
+        fault_process::Launch waiting;
+        waiting.argv = {TOVALINE_BINARY};
+        waiting.argv.insert(waiting.argv.end(), arguments.begin(), arguments.end());
+        waiting.environment = environment;
+        waiting.in = fault_process::Stream::descriptor(answer[0]);
+        waiting.out = fault_process::Stream::file(root() + "/waiting.out");
+        const pid_t pid = fault_process::start(waiting);
+        close(answer[0]);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!fault_process::readFile(root() + "/waiting.out").ends_with(prompt) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(fault_process::readFile(root() + "/waiting.out"), "2 formula updates\n" + prompt);
+
+        plantDate(platform::formatTimestamp(nowMilliseconds() - 86400000));
+        const auto next = run("n\n");
+        EXPECT_EQ(next.status, 0);
+        EXPECT_EQ(next.out, "2 formula updates\n" + prompt);
+        EXPECT_EQ(brewCalls(),
+                  (std::vector<std::string>{"outdated --json=v2", "outdated --json=v2"}));
+
+        EXPECT_EQ(write(answer[1], "n\n", 2), 2);
+        close(answer[1]);
+        const auto ended = fault_process::waitAtMost(pid, 20);
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(ended->status, 0);
+    }
 }
 
 TEST_F(EndToEnd, CtrlCDuringTheUpgradeStopsBrewAndNotTovaline) {

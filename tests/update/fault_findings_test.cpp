@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cli/elements.h"
-#include "update/daily_run_record.h"
+#include "platform/record_json.h"
 
 namespace {
 
@@ -21,13 +21,13 @@ TEST(FaultFindings, ARecordWithANumberBeyondADoubleIsWrittenAsJson) {
     };
     for (const char* record : cases) {
         SCOPED_TRACE(record);
-        const std::string written = update::withLastRun(record, now);
-        EXPECT_EQ(update::storedLastRun(written), now) << written;
+        const std::string written = platform::withLastRun(record, now);
+        EXPECT_EQ(platform::storedLastRun(written), now) << written;
         EXPECT_EQ(written.find("Infinity"), std::string::npos) << written;
     }
-    // Numbers that a double holds are still kept with the other keys.
-    EXPECT_EQ(update::withLastRun(R"({"n":1e300})", now),
-              "{\"n\":1E300,\"lastRunDate\":\"2026-12-22T00:51:20.123Z\"}\n");
+    // Every number is kept as it was written, beyond a double's range or not.
+    EXPECT_EQ(platform::withLastRun(R"({"n":1e300,"ca":11e999})", now),
+              R"({"n":1e300,"ca":11e999,"lastRunDate":"2026-12-22T00:51:20.123Z"})");
 }
 
 TEST(FaultFindings, TheMembersOfALongGroupShareTheArgument) {

@@ -21,10 +21,10 @@
 #include <thread>
 
 #include "fault_process.h"
+#include "platform/record_json.h"
+#include "platform/timestamp.h"
 #include "support/run_program.h"
 #include "support/tovaline_sandbox.h"
-#include "update/daily_run_record.h"
-#include "update/timestamp.h"
 
 namespace {
 
@@ -102,13 +102,16 @@ TEST_F(Faults, TwentyStartsAtOnceOnAnUnrunDayPromptOnce) {
     EXPECT_EQ(prompts, 1);
     EXPECT_EQ(brewCalls(), 1u);
     EXPECT_EQ(brewCalls("upgrade"), 0u);
-    EXPECT_TRUE(update::storedLastRun(record()));
+    EXPECT_TRUE(platform::storedLastRun(record()));
 }
 
-// Whether the text is a record that a run writes: the date alone, within [from, to].
-bool isWrittenRecord(const std::string& text, std::int64_t from, std::int64_t to) {
-    const auto stored = update::storedLastRun(text);
-    return stored && *stored >= from && *stored <= to && text == update::withLastRun("", *stored);
+// Whether the text is what a run writes over `old`: the same record with a date within
+// [from, to].
+bool isWrittenRecord(const std::string& text, const std::string& old, std::int64_t from,
+                     std::int64_t to) {
+    const auto stored = platform::storedLastRun(text);
+    return stored && *stored >= from && *stored <= to &&
+           text == platform::withLastRun(old, *stored);
 }
 
 std::vector<std::string> strayFiles(const std::string& directory) {
@@ -127,7 +130,7 @@ std::vector<std::string> strayFiles(const std::string& directory) {
 TEST_F(Faults, TheRecordKilledMidWriteIsTheOldOrTheNewDocument) {
     report(R"({"formulae":[],"casks":[]})");
     const std::string yesterday =
-        R"({"lastRunDate":")" + update::formatTimestamp(nowMilliseconds() - 86400000) + "\"}";
+        R"({"lastRunDate":")" + platform::formatTimestamp(nowMilliseconds() - 86400000) + "\"}";
     writeFile(recordPath(), yesterday, 0600);
     const std::int64_t from = nowMilliseconds();
 
@@ -174,7 +177,7 @@ TEST_F(Faults, TheRecordKilledMidWriteIsTheOldOrTheNewDocument) {
         const std::string after = record();
         if (after != before) {
             ++changed;
-            ASSERT_TRUE(isWrittenRecord(after, from, nowMilliseconds()))
+            ASSERT_TRUE(isWrittenRecord(after, yesterday, from, nowMilliseconds()))
                 << "after kill " << i << ": " << after;
         }
         if (strayFiles(state()).size() > strays) ++midWrite;
@@ -197,7 +200,7 @@ TEST_F(Faults, TheRecordKilledMidWriteIsTheOldOrTheNewDocument) {
     writeFile(state() + "/tovaline.json.partial-recent", "", 0600);
     const auto result = run(std::nullopt, {"--force"});
     EXPECT_EQ(result.out, "No updates available\n");
-    EXPECT_TRUE(isWrittenRecord(record(), from, nowMilliseconds()));
+    EXPECT_TRUE(isWrittenRecord(record(), yesterday, from, nowMilliseconds()));
     EXPECT_EQ(strayFiles(state()), std::vector<std::string>{"tovaline.json.partial-recent"});
 }
 
@@ -224,7 +227,9 @@ std::optional<std::vector<std::string>> asNobody(bool& unavailable) {
     return std::nullopt;
 }
 
-TEST_F(Faults, AnUnwritableStateDirectoryStoresNothingAndSaysNothing) {
+// Where the user may not write, nothing is stored and nothing said; a record the user may not
+// read, in a directory the user may write, is replaced by the next run.
+TEST_F(Faults, AStateDirectoryItMayNotWriteOrARecordItMayNotRead) {
     bool unavailable = false;
     const auto prefix = asNobody(unavailable);
     if (unavailable) GTEST_SKIP() << "running as root without setpriv or runuser to drop to nobody";
@@ -241,31 +246,42 @@ TEST_F(Faults, AnUnwritableStateDirectoryStoresNothingAndSaysNothing) {
     struct Case {
         const char* name;
         std::function<void()> prepare;
+        bool replaced;  // by the first start, so that the second one does not ask
     };
     const Case cases[] = {
         {"no state directory, and its parent not writable",
-         [&] { std::filesystem::remove_all(state()); }},
+         [&] { std::filesystem::remove_all(state()); }, false},
         {"a state directory that is not writable",
          [&] {
              std::filesystem::create_directories(state());
              chmod(state().c_str(), 0755);
-         }},
+         },
+         false},
         {"yesterday's record, not writable",
          [&] {
              writeFile(recordPath(), R"({"lastRunDate":"2001-01-01T00:00:00Z"})", 0644);
              chmod(state().c_str(), 0755);
-         }},
-        {"a record that cannot be read",
+         },
+         false},
+        {"a record that cannot be read, in a directory that is not writable",
+         [&] {
+             writeFile(recordPath(), R"({"lastRunDate":"2001-01-01T00:00:00Z"})", 0600);
+             chmod(state().c_str(), 0755);
+         },
+         false},
+        {"a record that cannot be read, in a directory that is writable",
          [&] {
              writeFile(recordPath(), R"({"lastRunDate":"2001-01-01T00:00:00Z"})", 0600);
              chmod(state().c_str(), 0777);
-         }},
+         },
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.prepare();
         const auto before = hasRecord() ? std::optional(record()) : std::nullopt;
         const std::size_t callsBefore = brewCalls();
+        const std::int64_t from = nowMilliseconds();
         for (int i = 0; i < 2; ++i) {
             testing_support::ProgramRun program;
             program.program = prefix->empty() ? binary : prefix->front();
@@ -276,12 +292,17 @@ TEST_F(Faults, AnUnwritableStateDirectoryStoresNothingAndSaysNothing) {
             program.input = "n\n";
             const auto result = testing_support::runProgram(program);
             EXPECT_EQ(result.status, 0);
-            EXPECT_EQ(result.out, twoFormulaeSummary + prompt);
+            EXPECT_EQ(result.out, i == 1 && c.replaced ? "" : twoFormulaeSummary + prompt);
             EXPECT_EQ(result.err, "");
         }
-        // Nothing stored, so the second start asked again.
-        EXPECT_EQ(brewCalls() - callsBefore, 2u);
-        EXPECT_EQ(hasRecord() ? std::optional(record()) : std::nullopt, before);
+        if (c.replaced) {
+            EXPECT_EQ(brewCalls() - callsBefore, 1u);
+            EXPECT_TRUE(isWrittenRecord(record(), "", from, nowMilliseconds())) << record();
+        } else {
+            // Nothing stored, so the second start asked again.
+            EXPECT_EQ(brewCalls() - callsBefore, 2u);
+            EXPECT_EQ(hasRecord() ? std::optional(record()) : std::nullopt, before);
+        }
         if (std::filesystem::exists(state())) {
             EXPECT_EQ(strayFiles(state()), std::vector<std::string>{});
         }
@@ -290,18 +311,20 @@ TEST_F(Faults, AnUnwritableStateDirectoryStoresNothingAndSaysNothing) {
 }
 
 TEST_F(Faults, ARecordThatIsNoFileOfOursNeitherHangsNorFloods) {
-    // Something else under the record's name: each start must still end, the run go ahead, and
-    // the record, once written, be a record again.
+    // Something else under the record's name: each start must still end and the run go ahead.
+    // What cannot be read is replaced by a record; a file too large to be one may be someone's
+    // data and is left as it is.
+    const std::string large = std::string(64 << 20, ' ') + R"({"lastRunDate":"","x":1.0})";
     struct Case {
         const char* name;
         std::function<void()> plant;
+        bool left;  // as it was, rather than replaced
     };
     const Case cases[] = {
-        {"a FIFO that nobody writes", [&] { mkfifo(recordPath().c_str(), 0600); }},
+        {"a FIFO that nobody writes", [&] { mkfifo(recordPath().c_str(), 0600); }, false},
         {"a link to an endless device",
-         [&] { std::filesystem::create_symlink("/dev/zero", recordPath()); }},
-        {"a file of 64 MiB",
-         [&] { writeFile(recordPath(), std::string(64 << 20, ' ') + R"({"lastRunDate":""})"); }},
+         [&] { std::filesystem::create_symlink("/dev/zero", recordPath()); }, false},
+        {"a file of 64 MiB", [&] { writeFile(recordPath(), large); }, true},
     };
     writeFile(root() + "/answer", "n\n");
     for (const auto& c : cases) {
@@ -323,7 +346,11 @@ TEST_F(Faults, ARecordThatIsNoFileOfOursNeitherHangsNorFloods) {
         EXPECT_EQ(fault_process::readFile(root() + "/err"), "");
         EXPECT_TRUE(
             std::filesystem::is_regular_file(std::filesystem::symlink_status(recordPath())));
-        EXPECT_TRUE(update::storedLastRun(record()));
+        if (c.left) {
+            EXPECT_TRUE(record() == large);
+        } else {
+            EXPECT_TRUE(platform::storedLastRun(record()));
+        }
     }
 }
 
@@ -531,7 +558,7 @@ TEST_F(Faults, StandardInputClosedAtThePrompt) {
     EXPECT_EQ(fault_process::readFile(root() + "/out"), twoFormulaeSummary + prompt);
     EXPECT_EQ(fault_process::readFile(root() + "/err"), "");
     EXPECT_EQ(brewCalls("upgrade"), 0u);
-    EXPECT_TRUE(update::storedLastRun(record()));
+    EXPECT_TRUE(platform::storedLastRun(record()));
     EXPECT_EQ(strayFiles(state()), std::vector<std::string>{});
 }
 

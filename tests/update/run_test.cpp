@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "update/daily_run_record.h"
+#include "platform/timestamp.h"
 #include "update/services.h"
-#include "update/timestamp.h"
 #include "update/tovaline.h"
 #include "update/waiting_line.h"
 #include "update_fakes.h"
@@ -13,24 +12,21 @@ using update_fakes::FakeClock;
 using update_fakes::FakeConsole;
 using update_fakes::FakeLock;
 using update_fakes::FakeProcessRunner;
-using update_fakes::FakeStateFile;
+using update_fakes::FakeRecordStore;
 using Attempt = platform::RunLock::Attempt;
-using Status = platform::FileContents::Status;
 
-const std::int64_t now = *update::parseTimestamp("2026-12-22T10:30:00.000Z");
+std::int64_t at(const char* timestamp) { return *platform::parseTimestamp(timestamp); }
+
+const std::int64_t now = at("2026-12-22T10:30:00.000Z");
 const std::vector<std::string> outdatedCommand = {"/usr/bin/env", "brew", "outdated", "--json=v2"};
 const std::vector<std::string> upgradeCommand = {"/usr/bin/env", "brew", "upgrade"};
 const std::string twoFormulae = R"({"formulae":[{"name":"git"},{"name":"wget"}],"casks":[]})";
 const std::string prompt = "\nInstall updates? [Y/N] ";
 
-std::string recordAt(std::string_view timestamp) {
-    return R"({"lastRunDate":")" + std::string(timestamp) + "\"}";
-}
-
 struct World {
     FakeConsole console;
     FakeClock clock{now};
-    FakeStateFile record;
+    FakeRecordStore record;
     FakeLock lock;
     FakeProcessRunner processes;
     platform::FixedTerminal terminal;  // none: standard output is not a terminal
@@ -38,10 +34,7 @@ struct World {
 
     World() { processes.lock = &lock; }
     int run(bool force = false) { return update::Tovaline{force}.run(services); }
-    bool recordedNow() {
-        return record.contents.status == Status::present &&
-               update::storedLastRun(record.contents.bytes) == now;
-    }
+    bool recordedNow() const { return record.stored == now; }
 };
 
 TEST(Run, AnswersToThePrompt) {
@@ -98,7 +91,7 @@ TEST(Run, SummariesAndWhetherThePromptFollows) {
 
 TEST(Run, DayAlreadyRunDoesNothingAtAll) {
     World world;
-    world.record.contents = {Status::present, recordAt("2026-12-22T00:00:00Z")};
+    world.record.stored = at("2026-12-22T00:00:00Z");
     world.processes.report = twoFormulae;
     world.console.input.push_back("y");
     EXPECT_EQ(world.run(), 0);
@@ -106,13 +99,13 @@ TEST(Run, DayAlreadyRunDoesNothingAtAll) {
     EXPECT_EQ(world.console.reads, 0);
     EXPECT_TRUE(world.processes.captured.empty());
     EXPECT_EQ(world.lock.attempts, 0);
-    EXPECT_EQ(world.record.replaceCount, 0);
+    EXPECT_EQ(world.record.writeCount, 0);
     EXPECT_EQ(world.record.readCount, 1);
 }
 
 TEST(Run, ForceRunsOnADayAlreadyRunAndReplacesTheDate) {
     World world;
-    world.record.contents = {Status::present, recordAt("2026-12-22T08:00:00.5Z")};
+    world.record.stored = at("2026-12-22T08:00:00.5Z");
     world.processes.report = R"({"formulae":[],"casks":[]})";
     EXPECT_EQ(world.run(true), 0);
     EXPECT_EQ(world.console.out, "No updates available\n");
@@ -136,8 +129,8 @@ TEST(Run, NoReportPrintsTheErrorAndLeavesTheRecord) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         World world;
-        const std::string yesterday = recordAt("2026-12-21T10:00:00Z");
-        world.record.contents = {Status::present, yesterday};
+        const std::int64_t yesterday = at("2026-12-21T10:00:00Z");
+        world.record.stored = yesterday;
         world.processes.startable = c.startable;
         world.processes.report = c.report;
         world.console.input.push_back("y");
@@ -145,8 +138,8 @@ TEST(Run, NoReportPrintsTheErrorAndLeavesTheRecord) {
         EXPECT_EQ(world.console.out, "Error: failed to run brew\n");
         EXPECT_EQ(world.console.err, "");
         EXPECT_EQ(world.console.reads, 0);
-        EXPECT_EQ(world.record.replaceCount, 0);
-        EXPECT_EQ(world.record.contents.bytes, yesterday);
+        EXPECT_EQ(world.record.writeCount, 0);
+        EXPECT_EQ(world.record.stored, yesterday);
         EXPECT_TRUE(world.processes.attached.empty());
     }
 }
@@ -158,16 +151,14 @@ TEST(Run, ARunThatFindsTheLockHeldDoesNothing) {
     EXPECT_EQ(world.run(), 0);
     EXPECT_EQ(world.console.out, "");
     EXPECT_TRUE(world.processes.captured.empty());
-    EXPECT_EQ(world.record.replaceCount, 0);
+    EXPECT_EQ(world.record.writeCount, 0);
 }
 
 TEST(Run, TheLockHolderLooksAtTheRecordAgain) {
     // Another run finished between this run's first look and its taking the lock.
     World world;
     world.processes.report = twoFormulae;
-    world.lock.onAcquire = [&] {
-        world.record.contents = {Status::present, recordAt("2026-12-22T10:29:59Z")};
-    };
+    world.lock.onAcquire = [&] { world.record.stored = at("2026-12-22T10:29:59Z"); };
     EXPECT_EQ(world.run(), 0);
     EXPECT_EQ(world.console.out, "");
     EXPECT_TRUE(world.processes.captured.empty());
@@ -178,10 +169,8 @@ TEST(Run, ForceRunsWhateverTheLockSays) {
     for (const auto answer : {Attempt::acquired, Attempt::busy, Attempt::unavailable}) {
         World world;
         world.lock.answer = answer;
-        world.record.contents = {Status::present, recordAt("2026-12-22T10:00:00Z")};
-        world.lock.onAcquire = [&] {
-            world.record.contents = {Status::present, recordAt("2026-12-22T10:29:59Z")};
-        };
+        world.record.stored = at("2026-12-22T10:00:00Z");
+        world.lock.onAcquire = [&] { world.record.stored = at("2026-12-22T10:29:59Z"); };
         world.processes.report = twoFormulae;
         world.console.input.push_back("y");
         EXPECT_EQ(world.run(true), 0);
@@ -198,13 +187,24 @@ TEST(Run, WithoutALockToBeHadTheRunGoesAhead) {
     EXPECT_EQ(world.console.out, "No updates available\n");
 }
 
-TEST(Run, TheLockIsHeldThroughTheUpgradeAndReleasedAfter) {
-    World world;
-    world.processes.report = twoFormulae;
-    world.console.input.push_back("y");
-    EXPECT_EQ(world.run(), 0);
-    EXPECT_EQ(world.processes.attachedWhileLocked, std::vector{true});
-    EXPECT_FALSE(world.lock.held);
+TEST(Run, TheLockCoversTheCheckAndIsReleasedOnceTheDayIsRecorded) {
+    // A terminal left at the question, or in the upgrade, must not keep later starts from
+    // checking: the lock goes before the summary is printed, also for a forced run.
+    for (const bool force : {false, true}) {
+        SCOPED_TRACE(force ? "forced" : "daily");
+        World world;
+        world.processes.report = twoFormulae;
+        world.console.input.push_back("y");
+        bool lockedAtTheQuestion = true;
+        world.console.onRead = [&] { lockedAtTheQuestion = world.lock.held; };
+        std::optional<bool> lockedWhenRecorded;
+        world.record.onWrite = [&] { lockedWhenRecorded = world.lock.held; };
+        EXPECT_EQ(world.run(force), 0);
+        EXPECT_EQ(lockedWhenRecorded, true);
+        EXPECT_FALSE(lockedAtTheQuestion);
+        EXPECT_EQ(world.processes.attachedWhileLocked, std::vector{false});
+        EXPECT_FALSE(world.lock.held);
+    }
 }
 
 TEST(Run, TheWaitingLineOfASlowReportOnATerminal) {
@@ -256,30 +256,39 @@ TEST(Run, TheWaitingLineOfASlowReportOnATerminal) {
     // A day already checked starts nothing that could be slow.
     World checked;
     checked.terminal = platform::FixedTerminal(platform::WindowSize{80, 24});
-    checked.record.contents = {Status::present, recordAt("2026-12-22T00:00:00Z")};
+    checked.record.stored = at("2026-12-22T00:00:00Z");
     checked.run();
     EXPECT_EQ(checked.console.out, "");
     EXPECT_TRUE(checked.processes.noticeDelays.empty());
 }
 
-TEST(Run, AnUnreadableRecordRunsEveryTimeAndIsNotWritten) {
+TEST(Run, AHolderAtTheQuestionKeepsNoLaterStartFromChecking) {
+    // One run waits at the question while another starts, the record saying the check is due
+    // (it could not be written, or the day changed meanwhile): the second one checks.
+    World first;
+    first.processes.report = twoFormulae;
+    World second;
+    second.processes.report = R"({"formulae":[],"casks":[]})";
+    first.console.onRead = [&] {
+        second.lock.answer = first.lock.held ? Attempt::busy : Attempt::acquired;
+        EXPECT_EQ(second.run(), 0);
+    };
+    first.console.input.push_back("n");
+    EXPECT_EQ(first.run(), 0);
+    EXPECT_EQ(second.console.out, "No updates available\n");
+    EXPECT_EQ(second.processes.captured.size(), 1u);
+}
+
+TEST(Run, ARecordThatCannotBeOpenedRunsEveryTime) {
     World world;
-    world.record.contents = {Status::unavailable, ""};
+    world.record.available = false;
     world.processes.report = R"({"formulae":[],"casks":[]})";
     EXPECT_EQ(world.run(), 0);
     EXPECT_EQ(world.run(), 0);
     EXPECT_EQ(world.console.out, "No updates available\nNo updates available\n");
-    EXPECT_EQ(world.record.replaceCount, 0);
-}
-
-TEST(Run, AFailedRecordWriteIsSilent) {
-    World world;
-    world.record.failReplace = true;
-    world.processes.report = R"({"formulae":[],"casks":[]})";
-    EXPECT_EQ(world.run(), 0);
-    EXPECT_EQ(world.console.out, "No updates available\n");
     EXPECT_EQ(world.console.err, "");
-    EXPECT_EQ(world.record.replaceCount, 1);
+    EXPECT_EQ(world.processes.captured.size(), 2u);
+    EXPECT_EQ(world.record.writeCount, 2);  // tried each time, failing silently
 }
 
 }  // namespace

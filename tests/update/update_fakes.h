@@ -11,10 +11,9 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/process.h"
+#include "platform/record_store.h"
 #include "platform/run_lock.h"
-#include "platform/state_file.h"
 #include "update/services.h"
-#include "update/timestamp.h"
 
 namespace update_fakes {
 
@@ -31,6 +30,7 @@ public:
         ++reads;
         outBeforeRead = out;
         flushedBeforeRead = flushedUpTo == out.size();
+        if (onRead) onRead();
         if (input.empty()) return std::nullopt;
         auto line = input.front();
         input.pop_front();
@@ -46,6 +46,7 @@ public:
     int reads = 0;
     std::string outBeforeRead;
     bool flushedBeforeRead = false;
+    std::function<void()> onRead;  // lets a test look around while the answer is awaited
 };
 
 // A clock in a zone of a fixed offset from UTC, which a test may change between calls.
@@ -55,9 +56,11 @@ public:
         : now_(now), offsetMinutes_(offsetMinutes) {}
     std::int64_t nowMilliseconds() override { return now_; }
     platform::CivilDate localDate(std::int64_t seconds) override {
-        const std::string text = update::formatTimestamp((seconds + offsetMinutes_ * 60) * 1000);
-        return {std::stoi(text.substr(0, 4)), std::stoi(text.substr(5, 2)),
-                std::stoi(text.substr(8, 2))};
+        namespace chrono = std::chrono;
+        const chrono::sys_seconds local(chrono::seconds(seconds + offsetMinutes_ * 60LL));
+        const chrono::year_month_day date{chrono::floor<chrono::days>(local)};
+        return {static_cast<int>(date.year()), static_cast<int>(unsigned(date.month())),
+                static_cast<int>(unsigned(date.day()))};
     }
     void setNow(std::int64_t now) { now_ = now; }
     void setOffset(int minutes) { offsetMinutes_ = minutes; }
@@ -67,26 +70,29 @@ private:
     int offsetMinutes_;
 };
 
-class FakeStateFile final : public platform::StateFile {
+// A record store in memory. An unavailable one holds nothing and takes nothing, as a store that
+// cannot be opened.
+class FakeRecordStore final : public platform::RecordStore {
 public:
-    FakeStateFile() = default;
-    FakeStateFile(platform::FileContents::Status status, std::string bytes)
-        : contents{status, std::move(bytes)} {}
-    platform::FileContents read() override {
+    FakeRecordStore() = default;
+    explicit FakeRecordStore(std::optional<std::int64_t> date) : stored(date) {}
+    std::optional<std::int64_t> lastRunDate() override {
         ++readCount;
-        return contents;
+        return available ? stored : std::nullopt;
     }
-    std::optional<platform::SystemError> replace(std::string_view bytes) override {
-        ++replaceCount;
-        if (failReplace) return platform::SystemError{"rename", "tovaline.json", 13};
-        contents = {platform::FileContents::Status::present, std::string(bytes)};
+    std::optional<platform::SystemError> setLastRunDate(std::int64_t milliseconds) override {
+        ++writeCount;
+        if (onWrite) onWrite();
+        if (!available) return platform::SystemError{"open", "tovaline.json", 13};
+        stored = milliseconds;
         return std::nullopt;
     }
 
-    platform::FileContents contents{platform::FileContents::Status::missing, {}};
-    bool failReplace = false;
+    std::optional<std::int64_t> stored;
+    bool available = true;
     int readCount = 0;
-    int replaceCount = 0;
+    int writeCount = 0;
+    std::function<void()> onWrite;
 };
 
 class FakeLock final : public platform::RunLock {

@@ -1,15 +1,20 @@
-#include "update/timestamp.h"
+#include "platform/timestamp.h"
 
-namespace update {
+#include <algorithm>
+#include <chrono>
+
+namespace platform {
 
 namespace {
 
-bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+namespace chrono = std::chrono;
 
-int daysInMonth(int year, int month) {
-    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && isLeapYear(year) ? 29 : days[month - 1];
+constexpr std::int64_t daysSinceEpoch(const chrono::year_month_day& date) {
+    return chrono::sys_days(date).time_since_epoch().count();
 }
+
+static_assert(daysSinceEpoch(chrono::year(0) / 1 / 1) * 86400000 == earliestTimestamp);
+static_assert(daysSinceEpoch(chrono::year(10000) / 1 / 1) * 86400000 - 1 == latestTimestamp);
 
 // Reads exactly `count` decimal digits at `position`.
 std::optional<int> digits(std::string_view text, std::size_t& position, std::size_t count) {
@@ -38,13 +43,6 @@ bool expectEither(std::string_view text, std::size_t& position, char upper, char
     return true;
 }
 
-// Floor division, for instants before the epoch.
-std::int64_t floorDivide(std::int64_t value, std::int64_t divisor) {
-    std::int64_t quotient = value / divisor;
-    if (value % divisor != 0 && value < 0) --quotient;
-    return quotient;
-}
-
 void appendPadded(std::string& out, std::int64_t value, int width) {
     char buffer[20];
     int length = 0;
@@ -57,17 +55,6 @@ void appendPadded(std::string& out, std::int64_t value, int width) {
 }
 
 }  // namespace
-
-std::int64_t daysFromCivil(int year, int month, int day) {
-    // Howard Hinnant's days_from_civil: years counted from March, so the leap day ends a year.
-    const std::int64_t y = static_cast<std::int64_t>(year) - (month <= 2 ? 1 : 0);
-    const std::int64_t era = floorDivide(y, 400);
-    const std::int64_t yearOfEra = y - era * 400;
-    const std::int64_t monthFromMarch = month > 2 ? month - 3 : month + 9;
-    const std::int64_t dayOfYear = (153 * monthFromMarch + 2) / 5 + day - 1;
-    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
-}
 
 std::optional<std::int64_t> parseTimestamp(std::string_view text) {
     std::size_t at = 0;
@@ -83,10 +70,10 @@ std::optional<std::int64_t> parseTimestamp(std::string_view text) {
     if (!minute || !expect(text, at, ':')) return std::nullopt;
     const auto second = digits(text, at, 2);
     if (!second) return std::nullopt;
-    if (*month < 1 || *month > 12 || *day < 1 || *day > daysInMonth(*year, *month) || *hour > 23 ||
-        *minute > 59 || *second > 60) {
-        return std::nullopt;
-    }
+    const chrono::year_month_day date(chrono::year(*year),
+                                      chrono::month(static_cast<unsigned>(*month)),
+                                      chrono::day(static_cast<unsigned>(*day)));
+    if (!date.ok() || *hour > 23 || *minute > 59 || *second > 60) return std::nullopt;
     int milliseconds = 0;
     if (at < text.size() && text[at] == '.') {
         ++at;
@@ -113,35 +100,25 @@ std::optional<std::int64_t> parseTimestamp(std::string_view text) {
     }
     if (at != text.size()) return std::nullopt;
     const int wholeSecond = *second == 60 ? 59 : *second;
-    const std::int64_t seconds = daysFromCivil(*year, *month, *day) * 86400 + *hour * 3600 +
-                                 *minute * 60 + wholeSecond - offsetMinutes * 60;
+    const std::int64_t seconds = daysSinceEpoch(date) * 86400 + *hour * 3600 + *minute * 60 +
+                                 wholeSecond - offsetMinutes * 60;
     return seconds * 1000 + milliseconds;
 }
 
-std::int64_t secondsOf(std::int64_t milliseconds) { return floorDivide(milliseconds, 1000); }
-
 std::string formatTimestamp(std::int64_t milliseconds) {
-    const std::int64_t days = floorDivide(milliseconds, 86400000);
-    const std::int64_t withinDay = milliseconds - days * 86400000;
-    // Howard Hinnant's civil_from_days.
-    const std::int64_t z = days + 719468;
-    const std::int64_t era = floorDivide(z, 146097);
-    const std::int64_t dayOfEra = z - era * 146097;
-    const std::int64_t yearOfEra =
-        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const std::int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;
-    const std::int64_t day = dayOfYear - (153 * monthFromMarch + 2) / 5 + 1;
-    const std::int64_t month = monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9;
-    const std::int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    const chrono::milliseconds instant(
+        std::clamp(milliseconds, earliestTimestamp, latestTimestamp));
+    const auto day = chrono::floor<chrono::days>(instant);
+    const std::int64_t withinDay = (instant - day).count();
+    const chrono::year_month_day date{chrono::sys_days(day)};
 
     std::string out;
     out.reserve(24);
-    appendPadded(out, year, 4);
+    appendPadded(out, static_cast<int>(date.year()), 4);
     out.push_back('-');
-    appendPadded(out, month, 2);
+    appendPadded(out, static_cast<unsigned>(date.month()), 2);
     out.push_back('-');
-    appendPadded(out, day, 2);
+    appendPadded(out, static_cast<unsigned>(date.day()), 2);
     out.push_back('T');
     appendPadded(out, withinDay / 3600000, 2);
     out.push_back(':');
@@ -154,4 +131,4 @@ std::string formatTimestamp(std::int64_t milliseconds) {
     return out;
 }
 
-}  // namespace update
+}  // namespace platform

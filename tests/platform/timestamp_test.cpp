@@ -1,11 +1,15 @@
-#include "update/timestamp.h"
+#include "platform/timestamp.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
-using update::formatTimestamp;
-using update::parseTimestamp;
+using platform::earliestTimestamp;
+using platform::formatTimestamp;
+using platform::latestTimestamp;
+using platform::parseTimestamp;
 
 constexpr std::int64_t reference = 1797900680123;  // 2026-12-22T00:51:20.123Z
 
@@ -69,10 +73,32 @@ TEST(Timestamp, RefusesWhatIsNotADateTime) {
 TEST(Timestamp, WritesUtcWithMillisecondsAndReadsItBack) {
     EXPECT_EQ(formatTimestamp(reference), "2026-12-22T00:51:20.123Z");
     EXPECT_EQ(formatTimestamp(0), "1970-01-01T00:00:00.000Z");
+    EXPECT_EQ(formatTimestamp(-1), "1969-12-31T23:59:59.999Z");
     EXPECT_EQ(formatTimestamp(1709164800000 + 86399999), "2024-02-29T23:59:59.999Z");
-    for (std::int64_t value : {std::int64_t{1}, reference, std::int64_t{951782400000},
-                               std::int64_t{4102444800000}, std::int64_t{253402300799999}}) {
+    EXPECT_EQ(formatTimestamp(951782400000), "2000-02-29T00:00:00.000Z");
+    EXPECT_EQ(formatTimestamp(earliestTimestamp), "0000-01-01T00:00:00.000Z");
+    EXPECT_EQ(formatTimestamp(latestTimestamp), "9999-12-31T23:59:59.999Z");
+    for (std::int64_t value :
+         {std::int64_t{1}, std::int64_t{-1}, reference, std::int64_t{951782400000},
+          std::int64_t{4102444800000}, earliestTimestamp, earliestTimestamp + 1,
+          std::int64_t{-62135596800001},  // the last millisecond of year 0
+          latestTimestamp - 1, latestTimestamp}) {
+        SCOPED_TRACE(value);
         EXPECT_EQ(parseTimestamp(formatTimestamp(value)), value) << formatTimestamp(value);
+    }
+}
+
+TEST(Timestamp, InstantsBeyondFourDigitYearsAreWrittenAsTheNearerEnd) {
+    // A clock set before year 0 or past year 9999: what is written still reads back.
+    constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t smallest = std::numeric_limits<std::int64_t>::min();
+    for (std::int64_t value : {earliestTimestamp - 1, std::int64_t{-62198755200000}, smallest}) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(formatTimestamp(value), "0000-01-01T00:00:00.000Z");
+    }
+    for (std::int64_t value : {latestTimestamp + 1, std::int64_t{253433923200000}, largest}) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(formatTimestamp(value), "9999-12-31T23:59:59.999Z");
     }
 }
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace update {
+namespace platform {
 
 // Event handler base for boost::json::basic_parser: accepts every event and keeps the nesting
 // depth (0 outside any container, 1 inside the top-level one). Handlers derive from it and hide
@@ -117,4 +117,4 @@ inline bool onlyWhiteSpace(std::string_view rest) {
     return true;
 }
 
-}  // namespace update
+}  // namespace platform

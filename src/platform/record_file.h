@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/record_store.h"
+#include "platform/state_file.h"
+
+namespace platform {
+
+// The record as a file named after the domain, in the user's state directory: a JSON object
+// whose member lastRunKey holds an RFC 3339 date-time (record_json.h).
+inline constexpr std::string_view recordFileName = "tovaline.json";
+
+// The store of systems without a per-user preferences service.
+class RecordFile final : public RecordStore {
+public:
+    // The file in `directory`; with no directory there is no record.
+    explicit RecordFile(std::optional<std::string> directory);
+
+    std::optional<std::int64_t> lastRunDate() override;
+
+    // Only the value under lastRunKey changes; the file's other members stay as they were, byte
+    // for byte. A file whose text is no JSON object, one that cannot be read (its permissions, a
+    // FIFO, a device) and a missing one are replaced whole, as long as the directory can be
+    // written. A file too large to be a record is left alone, as is a directory under the name:
+    // that record then never holds a date, and every start checks.
+    std::optional<SystemError> setLastRunDate(std::int64_t milliseconds) override;
+
+private:
+    StateFile file_;
+};
+
+}  // namespace platform

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The text of the record file: a JSON object whose member lastRunKey holds the instant of the
+// last run as an RFC 3339 date-time; its other members belong to whoever put them there.
+
+// The instant under lastRunKey (the last member of that name, when there are several); nothing
+// when the text is not a JSON object or the value is missing or not a date.
+std::optional<std::int64_t> storedLastRun(std::string_view text);
+
+// The text with lastRunKey set to `milliseconds`. Only that member's value is replaced (the
+// last one's, when there are several), or the member is added after the last one: every other
+// byte stays as it was. A text that is not a JSON object is replaced whole, by the member alone
+// and a line feed.
+std::string withLastRun(std::string_view text, std::int64_t milliseconds);
+
+}  // namespace platform

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "platform/system_error.h"
+
+namespace platform {
+
+// The daily-run record lives in the user's preferences domain "tovaline", as one date under the
+// key "lastRunDate". No other key of the domain is read or written.
+inline constexpr std::string_view recordDomain = "tovaline";
+inline constexpr std::string_view lastRunKey = "lastRunDate";
+
+// Where the record is kept: the date of the last run, given and taken as an instant in
+// milliseconds since the epoch. On Apple systems a preferences domain (preferences_domain.h),
+// elsewhere a file (record_file.h); system_record.h picks the one of this system.
+class RecordStore {
+public:
+    virtual ~RecordStore() = default;
+    // The stored instant. Nothing when the store cannot be opened, holds no value under the
+    // key, or holds something that is not a date there.
+    virtual std::optional<std::int64_t> lastRunDate() = 0;
+    // Stores `milliseconds` under the key, replacing whatever value was there.
+    virtual std::optional<SystemError> setLastRunDate(std::int64_t milliseconds) = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,42 @@
+#pragma once
+
+// A stand-in for the few CoreFoundation types and functions that the preferences-domain record
+// store calls, declared with the signatures of Apple's reference documentation, so that the
+// store's source is built and tested where there is no CoreFoundation. Behind it is an in-memory
+// preferences domain (stand_in.h); it is part of the tests only.
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef const void* CFTypeRef;
+typedef CFTypeRef CFPropertyListRef;
+typedef unsigned long CFTypeID;
+typedef unsigned char Boolean;
+typedef double CFTimeInterval;
+typedef CFTimeInterval CFAbsoluteTime;  // seconds from 2001-01-01T00:00:00Z
+typedef const struct StandInAllocator* CFAllocatorRef;
+typedef const struct StandInString* CFStringRef;
+typedef const struct StandInDate* CFDateRef;
+
+extern const CFAllocatorRef kCFAllocatorDefault;
+
+CFTypeID CFGetTypeID(CFTypeRef cf);
+void CFRelease(CFTypeRef cf);
+
+CFTypeID CFDateGetTypeID(void);
+CFDateRef CFDateCreate(CFAllocatorRef allocator, CFAbsoluteTime at);
+CFAbsoluteTime CFDateGetAbsoluteTime(CFDateRef theDate);
+
+CFPropertyListRef CFPreferencesCopyAppValue(CFStringRef key, CFStringRef applicationID);
+void CFPreferencesSetAppValue(CFStringRef key, CFPropertyListRef value, CFStringRef applicationID);
+Boolean CFPreferencesAppSynchronize(CFStringRef applicationID);
+
+// What CFSTR comes to here: the constant string of a literal, never to be released.
+CFStringRef StandInConstantString(const char* text);
+
+#ifdef __cplusplus
+}
+#endif
+
+#define CFSTR(text) StandInConstantString("" text "")
