@@ -1,6 +1,6 @@
 #include "cli/entry.h"
 
-#include "cli/completion.h"
+#include "cli/completion/completion.h"
 #include "cli/description.h"
 #include "cli/help.h"
 #include "cli/messages.h"

@@ -87,13 +87,11 @@ struct InternalInvalidState {};
 
 struct NoArguments;
 
-using ParseError =
-    std::variant<UnknownOption, InvalidOption, MissingValueForOption,
-                 MissingValueOrUnknownCompositeOption, UnexpectedValueForOption,
-                 UnexpectedExtraValues, DuplicateExclusiveValues, NoValue, UnableToParseValue,
-                 ValidationFailure, NoArguments, NotParentCommand, MissingRequiredSubcommand,
-                 UnsupportedShell, UnsupportedAutodetectedShell, InternalUnimplemented,
-                 InternalInvalidState>;
+using ParseError = std::variant<
+    UnknownOption, InvalidOption, MissingValueForOption, MissingValueOrUnknownCompositeOption,
+    UnexpectedValueForOption, UnexpectedExtraValues, DuplicateExclusiveValues, NoValue,
+    UnableToParseValue, ValidationFailure, NoArguments, NotParentCommand, MissingRequiredSubcommand,
+    UnsupportedShell, UnsupportedAutodetectedShell, InternalUnimplemented, InternalInvalidState>;
 
 // A parse error on an empty command line: reported with the whole help screen.
 struct NoArguments {

@@ -147,7 +147,8 @@ ProgramResult runProgram(const ProgramRun& run) {
 }
 
 TemporaryDirectory::TemporaryDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tovaline-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "tovaline-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
 }

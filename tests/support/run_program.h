@@ -15,7 +15,7 @@ struct ProgramResult {
 };
 
 struct ProgramRun {
-    std::string program;               // path of the executable
+    std::string program;                 // path of the executable
     std::vector<std::string> arguments;  // without the program name
     // The whole environment of the child. Nothing: the test process's own environment.
     std::optional<std::map<std::string, std::string>> environment;

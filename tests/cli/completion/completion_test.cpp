@@ -1,18 +1,18 @@
-#include "cli/completion.h"
+#include "cli/completion/completion.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include "cli/bash_script.h"
+#include "cli/completion/bash_script.h"
+#include "cli/completion/fish_script.h"
+#include "cli/completion/zsh_script.h"
 #include "cli/description.h"
-#include "cli/fish_script.h"
 #include "cli/messages.h"
-#include "cli/zsh_script.h"
+#include "cli/tovaline_like.h"
 #include "support/golden.h"
 #include "support/run_program.h"
 #include "support/sample_command.h"
-#include "tovaline_like.h"
 
 namespace cli {
 namespace {

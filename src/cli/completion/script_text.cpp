@@ -1,8 +1,8 @@
-#include "cli/script_text.h"
+#include "cli/completion/script_text.h"
 
 #include <algorithm>
 
-#include "cli/completion.h"
+#include "cli/completion/completion.h"
 
 namespace cli {
 namespace {

@@ -1,4 +1,4 @@
-#include "cli/fish_script.h"
+#include "cli/completion/fish_script.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/completion/fish_shell.h"
 #include "cli/description.h"
-#include "cli/fish_shell.h"
 #include "cli/tovaline_like.h"
 #include "support/golden.h"
 #include "support/run_program.h"

@@ -1,4 +1,4 @@
-#include "cli/completion.h"
+#include "cli/completion/completion.h"
 
 #include <charconv>
 #include <cstdint>
@@ -6,13 +6,13 @@
 #include <mutex>
 #include <variant>
 
-#include "cli/bash_script.h"
 #include "cli/command_name.h"
+#include "cli/completion/bash_script.h"
+#include "cli/completion/fish_script.h"
+#include "cli/completion/zsh_script.h"
 #include "cli/description.h"
-#include "cli/fish_script.h"
 #include "cli/messages.h"
 #include "cli/text.h"
-#include "cli/zsh_script.h"
 
 namespace cli {
 

@@ -1,10 +1,10 @@
-#include "cli/bash_script.h"
+#include "cli/completion/bash_script.h"
 
 #include <cstddef>
 #include <string_view>
 #include <utility>
 
-#include "cli/script_text.h"
+#include "cli/completion/script_text.h"
 #include "cli/text.h"
 
 namespace cli {

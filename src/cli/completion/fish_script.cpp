@@ -1,4 +1,4 @@
-#include "cli/fish_script.h"
+#include "cli/completion/fish_script.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "cli/script_text.h"
+#include "cli/completion/script_text.h"
 #include "cli/text.h"
 
 // The script re-parses the command line with fish's `argparse` on every completion request:

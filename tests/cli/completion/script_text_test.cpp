@@ -1,4 +1,4 @@
-#include "cli/script_text.h"
+#include "cli/completion/script_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "cli/bash_script.h"
+#include "cli/completion/bash_script.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "cli/description.h"
+#include "cli/tovaline_like.h"
 #include "support/golden.h"
 #include "support/run_program.h"
 #include "support/sample_command.h"
-#include "tovaline_like.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "cli/zsh_script.h"
+#include "cli/completion/zsh_script.h"
 
 #include <cstddef>
 #include <optional>
@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "cli/script_text.h"
+#include "cli/completion/script_text.h"
 #include "cli/text.h"
 
 namespace cli {

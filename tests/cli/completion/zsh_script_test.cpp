@@ -1,4 +1,4 @@
-#include "cli/zsh_script.h"
+#include "cli/completion/zsh_script.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/completion/zsh_session.h"
 #include "cli/description.h"
 #include "cli/model.h"
 #include "cli/tovaline_like.h"
-#include "cli/zsh_session.h"
 #include "support/golden.h"
 #include "support/run_program.h"
 #include "support/sample_command.h"
