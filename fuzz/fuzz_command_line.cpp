@@ -16,7 +16,7 @@
 #include <variant>
 #include <vector>
 
-#include "cli/completion/completion.h"
+#include "cli/completion/callback.h"
 #include "cli/entry.h"
 #include "fuzz_support.h"
 #include "platform/environment.h"

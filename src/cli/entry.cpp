@@ -1,6 +1,8 @@
 #include "cli/entry.h"
 
-#include "cli/completion/completion.h"
+#include "cli/completion/callback.h"
+#include "cli/completion/protocol.h"
+#include "cli/completion/script_request.h"
 #include "cli/description.h"
 #include "cli/help.h"
 #include "cli/messages.h"

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "cli/completion/completion.h"
+#include "cli/completion/protocol.h"
 #include "cli/help.h"
 #include "cli/text.h"
 

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/completion/completion.h"
+#include "cli/completion/callback.h"
+#include "cli/completion/script_request.h"
 #include "cli/description.h"
 #include "cli/help.h"
 #include "cli/messages.h"

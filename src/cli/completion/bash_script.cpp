@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "cli/completion/protocol.h"
 #include "cli/completion/script_text.h"
 #include "cli/text.h"
 
@@ -400,8 +401,9 @@ private:
             if (words.empty()) continue;
             std::vector<std::string> quoted;
             for (const auto& word : words) quoted.push_back("'" + singleQuoteEscaped(word) + "'");
-            arms.append(arm(join(quoted, "|"),
-                            valueCompletion(argument, namedArgumentIdentifier(argument), path)));
+            arms.append(arm(
+                join(quoted, "|"),
+                valueCompletion(argument, namedArgumentIdentifier(argument.preferredName), path)));
         }
         if (arms.empty()) return {};
         return std::string(kOptionValuesStart) + arms + std::string(kCaseEnd);

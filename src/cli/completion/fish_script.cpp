@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/completion/protocol.h"
 #include "cli/completion/script_text.h"
 #include "cli/text.h"
 
@@ -341,7 +342,7 @@ void appendCompletionLines(const CommandDescription& command, const CommandConte
             condition = functions.positionalCondition + " " + pathText + " " +
                         std::to_string(positionalIndex) + (argument.isRepeating ? " -ge" : "");
         } else {
-            identifier = namedArgumentIdentifier(argument);
+            identifier = namedArgumentIdentifier(argument.preferredName);
             condition = functions.flagsOrOptionsCondition + " " + pathText;
             if (!argument.isRepeating) {
                 // `argparse` records a flag or option in `_flag_` and its name with dashes

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "cli/completion/completion.h"
-
 namespace cli {
 namespace {
 
@@ -97,22 +95,6 @@ std::vector<const CommandDescription*> displayedSubcommands(const CommandDescrip
         if (subcommand.shouldDisplay) displayed.push_back(&subcommand);
     }
     return displayed;
-}
-
-std::string namedArgumentIdentifier(const ArgumentDescription& argument) {
-    return argument.preferredName ? argument.preferredName->written() : "---";
-}
-
-std::string positionalArgumentIdentifier(std::size_t index) {
-    return "positional@" + std::to_string(index);
-}
-
-std::string callbackArguments(const std::vector<std::string>& path, std::string_view identifier) {
-    std::string text(kCompletionCallbackWord);
-    text.push_back(' ');
-    for (std::size_t i = 1; i < path.size(); ++i) text.append(path[i]).push_back(' ');
-    text.append("-- ").append(identifier);
-    return text;
 }
 
 }  // namespace cli

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/completion/protocol.h"
 #include "cli/completion/script_text.h"
 #include "cli/text.h"
 
@@ -279,7 +280,7 @@ private:
         for (const auto& argument : command.arguments) {
             std::string identifier;
             if (argument.isNamed()) {
-                identifier = namedArgumentIdentifier(argument);
+                identifier = namedArgumentIdentifier(argument.preferredName);
             } else {
                 identifier = positionalArgumentIdentifier(positionalIndex);
                 ++positionalIndex;

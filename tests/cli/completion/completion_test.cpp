@@ -1,11 +1,12 @@
-#include "cli/completion/completion.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
 #include "cli/completion/bash_script.h"
+#include "cli/completion/callback.h"
 #include "cli/completion/fish_script.h"
+#include "cli/completion/protocol.h"
+#include "cli/completion/script_request.h"
 #include "cli/completion/zsh_script.h"
 #include "cli/description.h"
 #include "cli/messages.h"

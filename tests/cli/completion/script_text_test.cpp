@@ -35,10 +35,4 @@ TEST(ScriptText, FillHolesTouchesOnlyNamedHoles) {
     }
 }
 
-TEST(ScriptText, CallbackArgumentsNameTheCommandsBelowTheTop) {
-    EXPECT_EQ(cli::callbackArguments({"rig"}, "--tag"), "---completion -- --tag");
-    EXPECT_EQ(cli::callbackArguments({"rig", "remote", "add"}, "positional@0"),
-              "---completion remote add -- positional@0");
-}
-
 }  // namespace

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/completion/completion.h"
+#include "cli/completion/callback.h"
+#include "cli/completion/protocol.h"
+#include "cli/completion/script_request.h"
 #include "cli/description.h"
 #include "cli/elements.h"
 #include "cli/messages.h"

@@ -1,4 +1,4 @@
-#include "cli/completion/completion.h"
+#include "cli/completion/callback.h"
 
 #include <charconv>
 #include <cstdint>
@@ -7,10 +7,8 @@
 #include <variant>
 
 #include "cli/command_name.h"
-#include "cli/completion/bash_script.h"
-#include "cli/completion/fish_script.h"
-#include "cli/completion/zsh_script.h"
 #include "cli/description.h"
+#include "cli/elements.h"
 #include "cli/messages.h"
 #include "cli/text.h"
 
@@ -31,8 +29,8 @@ RequestingShellState& requestingShellState() {
     return state;
 }
 
-// The screen width matters only to the report of an empty command line, which these requests
-// never make.
+// The screen width matters only to the report of an empty command line, which a callback never
+// makes.
 constexpr std::int64_t kReportWidth = 80;
 
 Outcome invalidState(const CommandDefinition& root) {
@@ -73,11 +71,10 @@ const ArgumentDefinition* argumentIdentifiedBy(const CommandDefinition& command,
     const Element& element = elements.front();
     if (element.kind == Element::Kind::Terminator) return nullptr;
     if (element.isOption()) return argumentNamed(command, element.name);
-    constexpr std::string_view kPositionalPrefix = "positional@";
-    if (identifier.starts_with(kPositionalPrefix)) {
-        auto index = decimalInteger(std::string_view(identifier).substr(kPositionalPrefix.size()));
-        if (!index || *index < 0) return nullptr;
-        std::int64_t position = 0;
+    if (isPositionalArgumentIdentifier(identifier)) {
+        const std::optional<std::size_t> index = positionalArgumentIndex(identifier);
+        if (!index) return nullptr;
+        std::size_t position = 0;
         for (const ArgumentDefinition& argument : command.arguments) {
             if (argument.isNamed()) continue;
             if (position == *index) return &argument;
@@ -153,100 +150,7 @@ void readRequestingShell(const platform::Environment& environment) {
     setRequestingShellVersion(environment.get("COMPLETION_SHELL_VERSION"));
 }
 
-// The two trial parses of the completion-script option over the whole line. Nothing else on
-// the line is known to them, so other options and values are ignored.
-struct ScriptRequest {
-    std::optional<std::string> shellName;  // nothing: detect the shell
-};
-
-bool isScriptOption(const Element& element) {
-    return element.isOption() && element.name == longName(kCompletionScriptOption);
-}
-
-// The option taking one value: attached after "=", or the plain value that follows. An
-// occurrence without a value fails the parse; of several, the last value counts.
-std::optional<std::string> scriptOptionValue(const std::vector<Element>& elements) {
-    std::optional<std::string> value;
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-        if (!isScriptOption(elements[i])) continue;
-        if (elements[i].attachedValue) {
-            value = elements[i].attachedValue;
-        } else if (i + 1 < elements.size() && elements[i + 1].kind == Element::Kind::Value) {
-            value = elements[i + 1].value;
-            ++i;
-        } else {
-            return std::nullopt;
-        }
-    }
-    return value;
-}
-
-// The option as a flag: present, and never with an attached value.
-bool scriptFlagPresent(const std::vector<Element>& elements) {
-    bool present = false;
-    for (const Element& element : elements) {
-        if (!isScriptOption(element)) continue;
-        if (element.attachedValue) return false;
-        present = true;
-    }
-    return present;
-}
-
-std::optional<ScriptRequest> findScriptRequest(const std::vector<Element>& elements) {
-    if (auto value = scriptOptionValue(elements)) return ScriptRequest{std::move(value)};
-    if (scriptFlagPresent(elements)) return ScriptRequest{};
-    return std::nullopt;
-}
-
-// Only the last path component of SHELL names the shell: /usr/local/bin/fish is fish.
-std::optional<Shell> detectShell(const platform::Environment& environment) {
-    auto path = environment.get("SHELL");
-    if (!path) return std::nullopt;
-    std::string_view rest = *path;
-    std::string_view last;
-    while (!rest.empty()) {
-        const auto slash = rest.find('/');
-        const std::string_view piece = rest.substr(0, slash);
-        if (!piece.empty()) last = piece;
-        if (slash == std::string_view::npos) break;
-        rest.remove_prefix(slash + 1);
-    }
-    if (last.empty()) return std::nullopt;
-    return shellNamed(last);
-}
-
-std::string generateScript(Shell shell, const ToolDescription& description) {
-    switch (shell) {
-        case Shell::Zsh:
-            return generateZshScript(description);
-        case Shell::Bash:
-            return generateBashScript(description);
-        case Shell::Fish:
-            return generateFishScript(description);
-    }
-    return {};
-}
-
 }  // namespace
-
-std::string_view shellName(Shell shell) {
-    switch (shell) {
-        case Shell::Zsh:
-            return "zsh";
-        case Shell::Bash:
-            return "bash";
-        case Shell::Fish:
-            return "fish";
-    }
-    return {};
-}
-
-std::optional<Shell> shellNamed(std::string_view name) {
-    for (Shell shell : kSupportedShells) {
-        if (shellName(shell) == name) return shell;
-    }
-    return std::nullopt;
-}
 
 std::optional<Shell> requestingShell() {
     auto& state = requestingShellState();
@@ -280,12 +184,12 @@ Outcome answerCompletionCallback(const CommandDefinition& root,
     }
     std::size_t next = 1;
     const CommandDefinition* command = &root;
-    while (next < arguments.size() && arguments[next] != "--") {
+    while (next < arguments.size() && arguments[next] != kCallbackPathEnd) {
         command = subcommandNamed(*command, arguments[next]);
         if (command == nullptr) return invalidState(root);
         ++next;
     }
-    ++next;  // the "--"
+    ++next;  // the end of the path
     if (next >= arguments.size()) return invalidState(root);
     const ArgumentDefinition* argument = argumentIdentifiedBy(*command, arguments[next]);
     if (argument == nullptr) return invalidState(root);
@@ -303,26 +207,6 @@ Outcome answerCompletionCallback(const CommandDefinition& root,
         text += (*candidates)[i];
     }
     return Outcome::cleanExit(std::move(text));
-}
-
-std::optional<Outcome> answerCompletionScriptRequest(const CommandDefinition& root,
-                                                     const std::vector<Element>& elements,
-                                                     const platform::Environment& environment) {
-    auto request = findScriptRequest(elements);
-    if (!request) return std::nullopt;
-    const CommandPath path{&root};
-    std::optional<Shell> shell;
-    if (request->shellName) {
-        shell = shellNamed(*request->shellName);
-        if (!shell) {
-            return composeReport(UnsupportedShell{*request->shellName}, path, kReportWidth);
-        }
-    } else {
-        shell = detectShell(environment);
-        if (!shell) return composeReport(UnsupportedAutodetectedShell{}, path, kReportWidth);
-    }
-    setRequestingShell(*shell);
-    return Outcome::cleanExit(generateScript(*shell, describeTool(path)));
 }
 
 }  // namespace cli
