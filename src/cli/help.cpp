@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "cli/command_name.h"
+#include "cli/model_queries.h"
 #include "cli/text.h"
 
 namespace cli {
@@ -211,57 +212,6 @@ std::vector<HelpRow> subcommandRows(const std::vector<CommandDefinition>& subcom
 
 // ---------------------------------------------------------------------------------------------
 
-bool isShownAt(const ArgumentDefinition& argument, Visibility level) {
-    return argument.visibility != Visibility::Private && argument.visibility <= level;
-}
-
-std::optional<Name> preferredName(const std::vector<Name>& names) {
-    for (const Name& name : names) {
-        if (name.kind != NameKind::Short) return name;
-    }
-    if (names.empty()) return std::nullopt;
-    return names.front();
-}
-
-bool hasVersionFlag(const CommandPath& path) {
-    return std::any_of(path.begin(), path.end(),
-                       [](const CommandDefinition* command) { return !command->version.empty(); });
-}
-
-ArgumentDefinition versionFlag() {
-    ArgumentDefinition flag;
-    flag.kind = ArgumentKind::Flag;
-    flag.names = {longName("version")};
-    flag.key = "version";
-    flag.help = "Show the version.";
-    return flag;
-}
-
-ArgumentDefinition helpFlag(std::vector<Name> names) {
-    ArgumentDefinition flag;
-    flag.kind = ArgumentKind::Flag;
-    flag.names = std::move(names);
-    flag.key = "help";
-    flag.help = "Show help information.";
-    return flag;
-}
-
-std::vector<std::string> commandPathNames(const CommandPath& path) {
-    std::vector<std::string> names;
-    if (path.empty()) return names;
-    names.reserve(path.size() + 1);
-    if (!path.front()->superCommandName.empty()) names.push_back(path.front()->superCommandName);
-    for (const CommandDefinition* command : path) names.push_back(commandName(*command));
-    return names;
-}
-
-std::vector<Name> helpNames(const CommandPath& path) {
-    for (auto command = path.rbegin(); command != path.rend(); ++command) {
-        if ((*command)->helpNames) return *(*command)->helpNames;
-    }
-    return {shortName('h'), longName("help")};
-}
-
 std::string argumentSynopsis(const ArgumentDefinition& argument) {
     std::string synopsis;
     if (!argument.isNamed()) {
@@ -319,12 +269,6 @@ std::string renderUsageMessage(const CommandPath& path) {
     const std::string usage = buildUsageLine(path, Visibility::Default);
     if (usage.empty()) return {};
     return "Usage: " + indentContinuationLines(usage, kUsagePrefixLength);
-}
-
-std::string renderHelpScreen(const CommandPath& path, Visibility visibility,
-                             const platform::Environment& environment,
-                             const platform::Terminal& terminal) {
-    return renderHelpScreen(path, visibility, queryScreenSize(environment, terminal).width);
 }
 
 std::string renderHelpScreen(const CommandPath& path, Visibility visibility,

@@ -6,6 +6,7 @@
 
 #include "cli/completion/protocol.h"
 #include "cli/help.h"
+#include "cli/model_queries.h"
 #include "cli/text.h"
 
 namespace cli {

@@ -213,16 +213,4 @@ struct CommandDefinition {
 // The chain of commands from the root to the command concerned; never empty.
 using CommandPath = std::vector<const CommandDefinition*>;
 
-// The first of the command's named definitions that has this name: the one the parser matches
-// it to. Nothing when no definition has it.
-inline const ArgumentDefinition* argumentNamed(const CommandDefinition& command, const Name& name) {
-    for (const ArgumentDefinition& argument : command.arguments) {
-        if (!argument.isNamed()) continue;
-        for (const Name& candidate : argument.names) {
-            if (candidate == name) return &argument;
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace cli

@@ -4,7 +4,7 @@
 #include <memory>
 #include <utility>
 
-#include "cli/help.h"
+#include "cli/model_queries.h"
 
 namespace cli {
 
@@ -256,13 +256,11 @@ private:
         }
         if (!anyOption) return std::nullopt;
 
-        const std::vector<Name> help = helpNames(path_);
-        for (const Name& name : help) {
+        for (const Name& name : helpNames(path_)) {
             if (remainingOptionNamed(name)) return BuiltinRequest::Help;
         }
-        const auto longHelp = std::find_if(help.begin(), help.end(),
-                                           [](const Name& n) { return n.kind == NameKind::Long; });
-        if (longHelp != help.end() && remainingOptionNamed(longName(longHelp->name + "-hidden"))) {
+        if (const std::optional<Name> hidden = hiddenHelpName(path_);
+            hidden && remainingOptionNamed(*hidden)) {
             return BuiltinRequest::HiddenHelp;
         }
         if (remainingOptionNamed(longName(std::string(kDumpName)))) return BuiltinRequest::Dump;

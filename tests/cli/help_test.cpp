@@ -173,17 +173,6 @@ TEST(UsageLine, VisibilitySubcommandsPathsAndOwnUsage) {
     EXPECT_EQ(cli::renderUsageMessage({&tovaline}), "Usage: tovaline [--force]");
 }
 
-TEST(HelpNames, InnermostSettingWins) {
-    CommandDefinition root = command("Tool");
-    CommandDefinition child = command("Child");
-    using Names = std::vector<cli::Name>;
-    EXPECT_EQ(cli::helpNames({&root, &child}), (Names{shortName('h'), longName("help")}));
-    root.helpNames = Names{longName("usage")};
-    EXPECT_EQ(cli::helpNames({&root, &child}), (Names{longName("usage")}));
-    child.helpNames = Names{};
-    EXPECT_EQ(cli::helpNames({&root, &child}), Names{});
-}
-
 // ---------------------------------------------------------------------------------------------
 // The help screen of a tovaline-like command at every width
 
@@ -241,21 +230,6 @@ TEST(HelpScreen, TovalineLikeScreenAtEveryWidth) {
         EXPECT_EQ(cli::renderHelpScreen({&tovaline}, Visibility::Default, extreme),
                   cli::renderHelpScreen({&tovaline}, Visibility::Default, extreme < 0 ? 0 : 100));
     }
-}
-
-TEST(HelpScreen, AsksForTheWidthWhenNoneIsGiven) {
-    const CommandDefinition tovaline = tovalineLike();
-    platform::MapEnvironment columns47;
-    columns47.set("COLUMNS", "47");
-    const platform::FixedTerminal terminal(platform::WindowSize{69, 24});
-    EXPECT_EQ(cli::renderHelpScreen({&tovaline}, Visibility::Default, columns47, terminal),
-              cli::renderHelpScreen({&tovaline}, Visibility::Default, 47));
-    const platform::MapEnvironment none;
-    EXPECT_EQ(cli::renderHelpScreen({&tovaline}, Visibility::Default, none, terminal),
-              cli::renderHelpScreen({&tovaline}, Visibility::Default, 69));
-    const platform::FixedTerminal noTerminal;
-    EXPECT_EQ(cli::renderHelpScreen({&tovaline}, Visibility::Default, none, noTerminal),
-              cli::renderHelpScreen({&tovaline}, Visibility::Default, 80));
 }
 
 // ---------------------------------------------------------------------------------------------

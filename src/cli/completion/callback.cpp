@@ -7,9 +7,9 @@
 #include <variant>
 
 #include "cli/command_name.h"
-#include "cli/description.h"
 #include "cli/elements.h"
 #include "cli/messages.h"
+#include "cli/model_queries.h"
 #include "cli/text.h"
 
 namespace cli {
