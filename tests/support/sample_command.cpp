@@ -1,7 +1,6 @@
 #include "support/sample_command.h"
 
 #include <cstdint>
-#include <future>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -177,14 +176,11 @@ CommandDefinition sampleCommand(ShellProbe shellProbe) {
         {longName("remote")}, "remote", "remote", "A remote, looked up in the background.",
         CompletionKind::customAsyncRoutine(
             [shellProbe](const std::vector<std::string>&, std::int64_t, const std::string& prefix) {
-                return std::async(std::launch::async, [shellProbe, prefix] {
-                    auto candidates = matching({"origin", "upstream"}, prefix);
-                    if (shellProbe) {
-                        if (auto shell = shellProbe())
-                            candidates.push_back(prefix + "_via_" + *shell);
-                    }
-                    return candidates;
-                });
+                auto candidates = matching({"origin", "upstream"}, prefix);
+                if (shellProbe) {
+                    if (auto shell = shellProbe()) candidates.push_back(prefix + "_via_" + *shell);
+                }
+                return candidates;
             })));
     root.arguments.push_back(option({longName("legacy")}, "legacy", "value",
                                     "Old-style completion (all words).",

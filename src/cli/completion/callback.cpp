@@ -3,7 +3,9 @@
 #include <charconv>
 #include <cstdint>
 #include <exception>
+#include <future>
 #include <mutex>
+#include <utility>
 #include <variant>
 
 #include "cli/command_name.h"
@@ -16,17 +18,42 @@ namespace cli {
 
 namespace {
 
-// A custom routine may ask from another thread which shell is asking, so every access to
-// these two values goes through the one lock.
+// A routine may ask from another thread which shell is asking, so every access to the value
+// goes through the one lock.
 struct RequestingShellState {
     std::mutex lock;
-    std::optional<Shell> shell;
-    std::optional<std::string> version;
+    RequestingShell value;
 };
 
 RequestingShellState& requestingShellState() {
     static RequestingShellState state;
     return state;
+}
+
+// Makes `value` the one that routines see while the scope lasts.
+class RequestingShellScope {
+public:
+    explicit RequestingShellScope(RequestingShell value) { previous_ = exchange(std::move(value)); }
+    ~RequestingShellScope() { exchange(std::move(previous_)); }
+    RequestingShellScope(const RequestingShellScope&) = delete;
+    RequestingShellScope& operator=(const RequestingShellScope&) = delete;
+
+private:
+    static RequestingShell exchange(RequestingShell value) {
+        auto& state = requestingShellState();
+        std::lock_guard guard(state.lock);
+        std::swap(state.value, value);
+        return value;
+    }
+
+    RequestingShell previous_;
+};
+
+RequestingShell requestingShellFrom(const platform::Environment& environment) {
+    RequestingShell requesting;
+    if (auto name = environment.get("COMPLETION_SHELL")) requesting.shell = shellNamed(*name);
+    requesting.version = environment.get("COMPLETION_SHELL_VERSION");
+    return requesting;
 }
 
 // The screen width matters only to the report of an empty command line, which a callback never
@@ -121,20 +148,19 @@ std::optional<std::vector<std::string>> runRoutine(const CompletionKind& complet
         switch (completion.kind) {
             case CompletionKind::Kind::Custom: {
                 auto request = customRequest(words);
-                if (!request || !completion.custom) return std::nullopt;
-                return completion.custom(request->words, request->index, request->prefix);
+                if (!request || !completion.routine) return std::nullopt;
+                return completion.routine(request->words, request->index, request->prefix);
             }
             case CompletionKind::Kind::CustomAsync: {
                 auto request = customRequest(words);
-                if (!request || !completion.customAsync) return std::nullopt;
-                auto pending =
-                    completion.customAsync(request->words, request->index, request->prefix);
-                if (!pending.valid()) return std::nullopt;
-                return pending.get();
+                if (!request || !completion.routine) return std::nullopt;
+                return std::async(std::launch::async, completion.routine, request->words,
+                                  request->index, request->prefix)
+                    .get();
             }
             case CompletionKind::Kind::CustomDeprecated:
-                if (!completion.customDeprecated) return std::nullopt;
-                return completion.customDeprecated(words);
+                if (!completion.deprecatedRoutine) return std::nullopt;
+                return completion.deprecatedRoutine(words);
             default:
                 return std::nullopt;
         }
@@ -145,35 +171,23 @@ std::optional<std::vector<std::string>> runRoutine(const CompletionKind& complet
     }
 }
 
-void readRequestingShell(const platform::Environment& environment) {
-    if (auto shell = environment.get("COMPLETION_SHELL")) setRequestingShell(shellNamed(*shell));
-    setRequestingShellVersion(environment.get("COMPLETION_SHELL_VERSION"));
+// One candidate a line. The zsh script drops the last line of every answer, so zsh gets one more.
+std::string candidateLines(std::vector<std::string> candidates, std::optional<Shell> shell) {
+    if (shell == Shell::Zsh) candidates.push_back(" ");
+    std::string text;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        if (i > 0) text += '\n';
+        text += candidates[i];
+    }
+    return text;
 }
 
 }  // namespace
 
-std::optional<Shell> requestingShell() {
+RequestingShell requestingShell() {
     auto& state = requestingShellState();
     std::lock_guard guard(state.lock);
-    return state.shell;
-}
-
-std::optional<std::string> requestingShellVersion() {
-    auto& state = requestingShellState();
-    std::lock_guard guard(state.lock);
-    return state.version;
-}
-
-void setRequestingShell(std::optional<Shell> shell) {
-    auto& state = requestingShellState();
-    std::lock_guard guard(state.lock);
-    state.shell = shell;
-}
-
-void setRequestingShellVersion(std::optional<std::string> version) {
-    auto& state = requestingShellState();
-    std::lock_guard guard(state.lock);
-    state.version = std::move(version);
+    return state.value;
 }
 
 Outcome answerCompletionCallback(const CommandDefinition& root,
@@ -196,17 +210,14 @@ Outcome answerCompletionCallback(const CommandDefinition& root,
     const std::vector<std::string> words(arguments.begin() + static_cast<std::ptrdiff_t>(next) + 1,
                                          arguments.end());
 
-    readRequestingShell(environment);
-    auto candidates = runRoutine(argument->completion, words);
-    if (!candidates) return invalidState(root);
-    // The zsh script drops the last line of every answer.
-    if (requestingShell() == Shell::Zsh) candidates->push_back(" ");
-    std::string text;
-    for (std::size_t i = 0; i < candidates->size(); ++i) {
-        if (i > 0) text += '\n';
-        text += (*candidates)[i];
+    const RequestingShell requesting = requestingShellFrom(environment);
+    std::optional<std::vector<std::string>> candidates;
+    {
+        const RequestingShellScope scope(requesting);
+        candidates = runRoutine(argument->completion, words);
     }
-    return Outcome::cleanExit(std::move(text));
+    if (!candidates) return invalidState(root);
+    return Outcome::cleanExit(candidateLines(std::move(*candidates), requesting.shell));
 }
 
 }  // namespace cli

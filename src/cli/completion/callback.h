@@ -14,13 +14,17 @@
 
 namespace cli {
 
-// The shell, and its version, that the current completion request comes from. The callback
-// sets them from the environment before a program's routine runs, and generating a script
-// sets the shell; a routine may read them from any thread.
-std::optional<Shell> requestingShell();
-std::optional<std::string> requestingShellVersion();
-void setRequestingShell(std::optional<Shell> shell);
-void setRequestingShellVersion(std::optional<std::string> version);
+// The shell that asks for candidates, and its version, as the generated scripts export them in
+// COMPLETION_SHELL and COMPLETION_SHELL_VERSION. Nothing: not a supported shell, or not said.
+struct RequestingShell {
+    std::optional<Shell> shell;
+    std::optional<std::string> version;
+};
+
+// For a program's completion routine: the shell that the callback now running was asked by. The
+// callback sets it for the time its routine runs, which may be on another thread; outside a
+// callback it is empty.
+RequestingShell requestingShell();
 
 // Answers a completion callback: `arguments` (without the program name) begin with
 // "---completion". Always an outcome: the candidates, or the invalid-state error report.

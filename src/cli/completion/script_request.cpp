@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "cli/completion/bash_script.h"
-#include "cli/completion/callback.h"
 #include "cli/completion/fish_script.h"
 #include "cli/completion/protocol.h"
 #include "cli/completion/zsh_script.h"
@@ -112,7 +111,6 @@ std::optional<Outcome> answerCompletionScriptRequest(const CommandDefinition& ro
         shell = detectShell(environment);
         if (!shell) return composeReport(UnsupportedAutodetectedShell{}, path, kReportWidth);
     }
-    setRequestingShell(*shell);
     return Outcome::cleanExit(generateScript(*shell, describeTool(path)));
 }
 

@@ -30,21 +30,14 @@ const char* const kInvalidStateLine =
     "Error: Internal error. Invalid state while parsing command-line arguments.";
 
 std::string shellProbeName() {
-    auto shell = requestingShell();
+    auto shell = requestingShell().shell;
     return shell ? std::string(shellName(*shell)) : "none";
 }
 
-// The requesting shell lives as long as the process, so every test starts from nothing.
 class Completion : public ::testing::Test {
 protected:
-    void SetUp() override {
-        setRequestingShell(std::nullopt);
-        setRequestingShellVersion(std::nullopt);
-    }
-    void TearDown() override { SetUp(); }
-
     const CommandDefinition sample = sampleCommand([]() -> std::optional<std::string> {
-        if (auto shell = requestingShell()) return std::string(shellName(*shell));
+        if (auto shell = requestingShell().shell) return std::string(shellName(*shell));
         return std::nullopt;
     });
     const CommandDefinition tovaline = tovalineLike();
@@ -201,21 +194,16 @@ CommandDefinition probeCommand() {
         custom("-unset", CompletionKind::customRoutine(nullptr)),
         custom("-unsetAsync", CompletionKind::customAsyncRoutine(nullptr)),
         custom("-unsetDeprecated", CompletionKind::customDeprecatedRoutine(nullptr)),
-        custom("-never", CompletionKind::customAsyncRoutine(
-                             [](const Words&, std::int64_t, const std::string&) {
-                                 return std::future<Words>();
+        custom("-later", CompletionKind::customAsyncRoutine(
+                             [](const Words&, std::int64_t, const std::string&) -> Words {
+                                 throw std::runtime_error("failed on its own thread");
                              })),
-        custom("-later", CompletionKind::customAsyncRoutine([](const Words&, std::int64_t,
-                                                               const std::string&) {
-                   return std::async(std::launch::async,
-                                     []() -> Words { throw std::runtime_error("failed later"); });
-               })),
         custom("tag", CompletionKind::customRoutine(
                           [](const Words&, std::int64_t, const std::string& prefix) {
                               return Words{"tag:" + prefix};
                           })),
         custom("-shell", CompletionKind::customDeprecatedRoutine([](const Words&) {
-                   auto version = requestingShellVersion();
+                   auto version = requestingShell().version;
                    return Words{shellProbeName(), version ? *version : "none"};
                })),
     };
@@ -225,7 +213,7 @@ CommandDefinition probeCommand() {
 TEST_F(Completion, RoutinesThatFailOrAreMissingAreTheInvalidStateReport) {
     const CommandDefinition probe = probeCommand();
     for (const char* identifier :
-         {"--boom", "--unset", "--unsetAsync", "--unsetDeprecated", "--never", "--later"}) {
+         {"--boom", "--unset", "--unsetAsync", "--unsetDeprecated", "--later"}) {
         const Words arguments{kCompletionCallbackWord, "--", identifier, "0", "0", "w"};
         expectOutcome(answerCompletionCallback(probe, arguments, MapEnvironment()),
                       invalidState(probe), identifier);
@@ -242,38 +230,31 @@ TEST_F(Completion, RoutinesThatFailOrAreMissingAreTheInvalidStateReport) {
         Outcome::cleanExit("tag:ab"), "-tag");
 }
 
-TEST_F(Completion, CallbackSetsTheRequestingShellBeforeTheRoutineRuns) {
+// The shell is a value of the callback, read from the environment; the routine sees it while it
+// runs, and nothing outlives the callback.
+TEST_F(Completion, CallbackTellsTheRoutineWhichShellAsks) {
     const CommandDefinition probe = probeCommand();
     const Words arguments{kCompletionCallbackWord, "--", "--shell"};
     struct Case {
-        std::optional<Shell> before;
         Variables environment;
         std::string answer;
-        std::optional<Shell> after;
     };
     const std::vector<Case> cases = {
-        {std::nullopt,
-         {{"COMPLETION_SHELL", "bash"}, {"COMPLETION_SHELL_VERSION", "5.2.21"}},
-         "bash\n5.2.21",
-         Shell::Bash},
-        {std::nullopt,
-         {{"COMPLETION_SHELL", "zsh"}, {"COMPLETION_SHELL_VERSION", "5.9"}},
-         "zsh\n5.9\n ",
-         Shell::Zsh},
-        // an unsupported name clears it; an unset variable leaves it as it was
-        {Shell::Fish, {{"COMPLETION_SHELL", "tcsh"}}, "none\nnone", std::nullopt},
-        {Shell::Fish, {{"COMPLETION_SHELL", "Bash"}}, "none\nnone", std::nullopt},
-        {Shell::Fish, {{"COMPLETION_SHELL_VERSION", "3.7.0"}}, "fish\n3.7.0", Shell::Fish},
-        {Shell::Zsh, {}, "zsh\nnone\n ", Shell::Zsh},
-        {std::nullopt, {{"COMPLETION_SHELL_VERSION", ""}}, "none\n", std::nullopt},
+        {{{"COMPLETION_SHELL", "bash"}, {"COMPLETION_SHELL_VERSION", "5.2.21"}}, "bash\n5.2.21"},
+        {{{"COMPLETION_SHELL", "zsh"}, {"COMPLETION_SHELL_VERSION", "5.9"}}, "zsh\n5.9\n "},
+        {{{"COMPLETION_SHELL", "tcsh"}}, "none\nnone"},
+        {{{"COMPLETION_SHELL", "Bash"}}, "none\nnone"},
+        {{{"COMPLETION_SHELL_VERSION", "3.7.0"}}, "none\n3.7.0"},
+        {{{"COMPLETION_SHELL_VERSION", ""}}, "none\n"},
+        {{}, "none\nnone"},
     };
     for (const auto& c : cases) {
-        setRequestingShell(c.before);
-        setRequestingShellVersion("stale");
+        SCOPED_TRACE(c.answer);
         const MapEnvironment environment(c.environment);
         expectOutcome(answerCompletionCallback(probe, arguments, environment),
                       Outcome::cleanExit(c.answer), c.answer);
-        EXPECT_EQ(requestingShell(), c.after) << c.answer;
+        EXPECT_EQ(requestingShell().shell, std::nullopt);
+        EXPECT_EQ(requestingShell().version, std::nullopt);
     }
 }
 
@@ -369,7 +350,6 @@ TEST_F(Completion, ScriptRequestsFindTheShell) {
         {{"bash"}, "/bin/bash", none},
     };
     for (const auto& c : cases) {
-        SetUp();
         MapEnvironment environment;
         if (c.shellVariable) environment.set("SHELL", *c.shellVariable);
         const auto outcome =
@@ -380,19 +360,16 @@ TEST_F(Completion, ScriptRequestsFindTheShell) {
         switch (c.expected.kind) {
             case Expected::None:
                 EXPECT_FALSE(outcome.has_value()) << what;
-                EXPECT_EQ(requestingShell(), std::nullopt) << what;
                 break;
             case Expected::Script:
                 ASSERT_TRUE(outcome.has_value()) << what;
                 expectOutcome(*outcome, Outcome::cleanExit(scriptFor(c.expected.shell, tovaline)),
                               what);
-                EXPECT_EQ(requestingShell(), c.expected.shell) << what;
                 break;
             case Expected::Unsupported:
                 ASSERT_TRUE(outcome.has_value()) << what;
                 expectOutcome(*outcome, composeReport(UnsupportedShell{c.expected.name}, path, 80),
                               what);
-                EXPECT_EQ(requestingShell(), std::nullopt) << what;
                 break;
             case Expected::Undetected:
                 ASSERT_TRUE(outcome.has_value()) << what;

@@ -21,7 +21,9 @@ cli::Outcome answer(const std::vector<std::string>& arguments) {
     const platform::ProcessEnvironment environment;
     const cli::CommandDefinition root =
         testing_support::sampleCommand([]() -> std::optional<std::string> {
-            if (auto shell = cli::requestingShell()) return std::string(cli::shellName(*shell));
+            if (auto shell = cli::requestingShell().shell) {
+                return std::string(cli::shellName(*shell));
+            }
             return std::nullopt;
         });
     const cli::CommandPath path{&root};
