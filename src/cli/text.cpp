@@ -361,6 +361,15 @@ std::string indentContinuationLines(std::string_view text, std::int64_t count) {
 
 // ---------------------------------------------------------------------------------------------
 
+std::string concat(std::initializer_list<std::string_view> parts) {
+    std::size_t size = 0;
+    for (const std::string_view part : parts) size += part.size();
+    std::string text;
+    text.reserve(size);
+    for (const std::string_view part : parts) text.append(part);
+    return text;
+}
+
 std::string toUpper(std::string_view text) {
     return mapCase(text, kSpecialUpperCase, utf8proc_toupper, asciiUpper);
 }

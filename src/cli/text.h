@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,11 @@ private:
 
 // The clusters of a text, in order, as views into it.
 std::vector<std::string_view> graphemeClusters(std::string_view text);
+
+// The parts one after another, in one string. Script generators build their quoted words with
+// it: GCC 12 at -O3 warns falsely (-Wrestrict) about a literal added to a temporary string, as in
+// "'" + escaped(word) + "'".
+std::string concat(std::initializer_list<std::string_view> parts);
 
 // Full Unicode default case mappings ("Straße" -> "STRASSE"); invalid bytes are kept as they are.
 std::string toUpper(std::string_view text);

@@ -400,7 +400,8 @@ private:
             const std::vector<std::string> words = completionWords(argument);
             if (words.empty()) continue;
             std::vector<std::string> quoted;
-            for (const auto& word : words) quoted.push_back("'" + singleQuoteEscaped(word) + "'");
+            for (const auto& word : words)
+                quoted.push_back(concat({"'", singleQuoteEscaped(word), "'"}));
             arms.append(arm(
                 join(quoted, "|"),
                 valueCompletion(argument, namedArgumentIdentifier(argument.preferredName), path)));

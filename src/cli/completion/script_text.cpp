@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "cli/text.h"
+
 namespace cli {
 namespace {
 
@@ -86,7 +88,7 @@ std::string supportFunctionPrefix(const std::vector<std::string>& path) {
 }
 
 std::string commandFunctionName(const std::vector<std::string>& path) {
-    return "_" + join(path, "_");
+    return concat({"_", join(path, "_")});
 }
 
 std::vector<const CommandDescription*> displayedSubcommands(const CommandDescription& command) {
