@@ -21,8 +21,13 @@
 namespace cli {
 namespace {
 
-// The fixed part of every script. @PREFIX@ stands for the name prefix of the support
-// functions, @COMMAND_CASES@ for the cases of the command tree.
+// ---------------------------------------------------------------------------------------------
+// The fixed text of the fish script. Everything the generator writes verbatim is here; the code
+// below only chooses pieces and fills in the @NAME@ holes. @PREFIX@ is the name prefix of the
+// support functions.
+
+// The support functions, shared by all completion lines of a script; @COMMAND_CASES@ stands for
+// the cases of the command tree.
 constexpr std::string_view kSupportFunctions =
     R"fish(function @PREFIX@_should_offer_completions_for_flags_or_options -a expected_commands
     set -l non_repeating_flags_or_options $argv[2..]
@@ -113,40 +118,56 @@ end
 
 )fish";
 
-// The file-name completions, as fish code inside a single-quoted `complete -a` argument:
-// names below the directory part of the current token that end in one of the extensions,
-// then the directories, so that the user can descend into them.
-constexpr std::string_view kFileForOneExtensionStart =
-    R"fish((for p in (string match -e -- \'*/\' (commandline -t);or printf \n)*.\')fish";
-constexpr std::string_view kFileForOneExtensionEnd =
-    R"fish(\';printf %s\n $p;end;__fish_complete_directories (commandline -t) \'\'))fish";
-constexpr std::string_view kFileForExtensionsStart = "(set -l exts ";
-constexpr std::string_view kFileForExtensionsEnd =
-    R"fish(;for p in (string match -e -- \'*/\' (commandline -t);or printf \n)*.{$exts};printf %s\n $p;end;__fish_complete_directories (commandline -t) \'\'))fish";
+// The case of one command in the parse-tokens function: it parses the command's own flags and
+// options, then goes on into the case of the subcommand whose word follows.
+constexpr std::string_view kCommandCase =
+    "case '@NAME@'\n    @PREFIX@_parse_subcommand @POSITIONAL_COUNT@ @OPTION_SPECIFICATIONS@";
+constexpr std::string_view kSubcommandCases = R"fish(
+    switch $unparsed_tokens[1]
+@CASES@
+    end)fish";
 
-struct SupportFunctions {
-    std::string prefix;
-    std::string flagsOrOptionsCondition;
-    std::string positionalCondition;
-    std::string parseSubcommand;
-    std::string tokens;
-    std::string completeDirectories;
-    std::string customCompletion;
+constexpr std::string_view kDisableFiles = "complete -c '@COMMAND@' -f";
 
-    explicit SupportFunctions(const std::vector<std::string>& path)
-        : prefix(supportFunctionPrefix(path)),
-          flagsOrOptionsCondition(prefix + "_should_offer_completions_for_flags_or_options"),
-          positionalCondition(prefix + "_should_offer_completions_for_positional"),
-          parseSubcommand(prefix + "_parse_subcommand"),
-          tokens(prefix + "_tokens"),
-          completeDirectories(prefix + "_complete_directories"),
-          customCompletion(prefix + "_custom_completion") {}
-};
+// One offer: its condition and its segments (names, description, completion). Each line starts
+// with the line feed that ends the one before: the script has no final line feed.
+constexpr std::string_view kCompletionLine =
+    "\ncomplete -c '@COMMAND@' -n '@CONDITION@' @SEGMENTS@";
+constexpr std::string_view kFlagOrOptionCondition =
+    R"fish(@PREFIX@_should_offer_completions_for_flags_or_options "@PATH@"@NAMES@)fish";
+constexpr std::string_view kPositionalCondition =
+    R"fish(@PREFIX@_should_offer_completions_for_positional "@PATH@" @INDEX@@COMPARISON@)fish";
+constexpr std::string_view kRepeatingComparison = " -ge";
+
+// Segments of an offer. @R@ is "r" for a flag or option, whose value must follow it, and nothing
+// for a positional argument.
+constexpr std::string_view kLongName = "-l '@NAME@'";
+constexpr std::string_view kShortName = "-s '@NAME@'";
+constexpr std::string_view kSingleDashName = "-o '@NAME@'";
+constexpr std::string_view kDescription = "-d '@TEXT@'";
+constexpr std::string_view kSubcommandOffer = "-fa '@NAME@' -d '@ABSTRACT@'";
+constexpr std::string_view kNoValues = "-@R@fka ''";
+constexpr std::string_view kListValues = "-@R@fka '@WORDS@'";
+constexpr std::string_view kAnyFile = "-@R@F";
+// Names below the directory part of the current token that end in an extension, then the
+// directories, so that the user can descend into them.
+constexpr std::string_view kFileWithOneExtension =
+    R"fish(-@R@fa '(for p in (string match -e -- \'*/\' (commandline -t);or printf \n)*.\'@EXTENSION@\';printf %s\n $p;end;__fish_complete_directories (commandline -t) \'\')')fish";
+constexpr std::string_view kFileWithExtensions =
+    R"fish(-@R@fa '(set -l exts @EXTENSIONS@;for p in (string match -e -- \'*/\' (commandline -t);or printf \n)*.{$exts};printf %s\n $p;end;__fish_complete_directories (commandline -t) \'\')')fish";
+constexpr std::string_view kQuotedExtension = R"fish(\'@EXTENSION@\')fish";
+constexpr std::string_view kDirectory = "-@R@fa '(@PREFIX@_complete_directories)'";
+constexpr std::string_view kShellCommand = "-@R@fka '(@COMMAND@)'";
+constexpr std::string_view kCustomDeprecated = "-@R@fka '(@PREFIX@_custom_completion @CALLBACK@)'";
+constexpr std::string_view kCustom =
+    "-@R@fka '(@PREFIX@_custom_completion @CALLBACK@ (count (@PREFIX@_tokens -pc)) "
+    "(@PREFIX@_tokens -tC))'";
+
+// ---------------------------------------------------------------------------------------------
+// Escaping
 
 // Makes `text` literal inside a fish single-quoted string, where only \ and ' are special.
 std::string fishEscape(std::string_view text) { return backslashEscaped(text, "'"); }
-
-std::string singleQuoted(std::string_view text) { return "'" + fishEscape(text) + "'"; }
 
 // A candidate word inside the single-quoted argument of `complete -a`, which fish splits and
 // expands once more when it completes. Plain words stay as they are; any other word is quoted
@@ -158,8 +179,11 @@ std::string candidateWord(std::string_view word) {
                std::string_view("-_.,:/@+=%^").find(c) != std::string_view::npos;
     });
     if (plain) return std::string(word);
-    return "\\'" + fishEscape(fishEscape(word)) + "\\'";
+    return concat({R"(\')", fishEscape(fishEscape(word)), R"(\')"});
 }
+
+// ---------------------------------------------------------------------------------------------
+// Arguments
 
 // Positional arguments without a completion kind have nothing to offer; hidden and private
 // arguments are never offered.
@@ -182,7 +206,7 @@ std::optional<std::string> optionSpecification(const ArgumentDescription& argume
     std::string specification;
     if (shortForm != nullptr) {
         specification = shortForm->name;
-        if (longForm != nullptr) specification += "/" + longForm->name;
+        if (longForm != nullptr) specification.append("/").append(longForm->name);
     } else if (longForm != nullptr) {
         specification = longForm->name;
     } else {
@@ -208,196 +232,237 @@ std::string positionalCountText(const CommandDescription& command) {
     return (repeating ? "-r " : "") + std::to_string(count);
 }
 
-// The case of `command` in the parse-tokens function, its displayed subcommands nested inside.
-std::string commandCase(const CommandDescription& command, const SupportFunctions& functions) {
-    std::string parse = functions.parseSubcommand + " " + positionalCountText(command) + " ";
-    std::vector<std::string> specifications;
-    for (const ArgumentDescription& argument : command.arguments) {
-        if (!isCompletable(argument)) continue;
-        if (auto specification = optionSpecification(argument)) {
-            specifications.push_back(singleQuoted(*specification));
-        }
+// `argparse` records a flag or option in `_flag_` and its name with dashes turned into
+// underscores; the condition of a non-repeating one looks its names up there, so that it is
+// offered no more once it is on the line.
+std::string presenceNames(const ArgumentDescription& argument) {
+    if (argument.isRepeating) return {};
+    std::vector<std::string> names;
+    for (const Name& name : argument.names) {
+        std::string variable = name.name;
+        std::replace(variable.begin(), variable.end(), '-', '_');
+        names.push_back(std::move(variable));
     }
-    parse += join(specifications, " ");
+    std::sort(names.begin(), names.end());
+    std::string text;
+    for (const std::string& name : names) text.append(" ").append(name);
+    return text;
+}
 
-    std::string text = "case " + singleQuoted(command.commandName) + "\n    " + parse;
-    const auto subcommands = displayedSubcommands(command);
-    if (!subcommands.empty()) {
+// ---------------------------------------------------------------------------------------------
+// The script
+
+class Generator {
+public:
+    explicit Generator(const CommandDescription& command)
+        : command_(command),
+          path_(commandPath(command)),
+          prefix_(supportFunctionPrefix(path_)),
+          topName_(fishEscape(path_.front())) {}
+
+    std::string script() const {
+        std::string text =
+            fillHoles(kSupportFunctions, {{"PREFIX", prefix_}, {"COMMAND_CASES", commandCases()}});
+        text.append(fillHoles(kDisableFiles, {{"COMMAND", topName_}}));
+        appendCompletionLines(text, command_, path_);
+        return text;
+    }
+
+private:
+    // A description of a command below the top one names the commands above it: their cases
+    // step over their words on the way into the described command's case.
+    std::string commandCases() const {
+        std::string cases = commandCase(command_);
+        for (auto above = command_.superCommands.rbegin(); above != command_.superCommands.rend();
+             ++above) {
+            cases = caseText(*above, "0", "", subcommandCases(cases));
+        }
+        return cases;
+    }
+
+    // The case of `command`, its displayed subcommands nested inside.
+    std::string commandCase(const CommandDescription& command) const {
+        std::vector<std::string> specifications;
+        for (const ArgumentDescription& argument : command.arguments) {
+            if (!isCompletable(argument)) continue;
+            if (auto specification = optionSpecification(argument)) {
+                specifications.push_back(concat({"'", fishEscape(*specification), "'"}));
+            }
+        }
         std::vector<std::string> cases;
-        for (const CommandDescription* subcommand : subcommands) {
-            cases.push_back(commandCase(*subcommand, functions));
+        for (const CommandDescription* subcommand : displayedSubcommands(command)) {
+            cases.push_back(commandCase(*subcommand));
         }
-        text += "\n    switch $unparsed_tokens[1]\n" + join(cases, "\n") + "\n    end";
+        return caseText(command.commandName, positionalCountText(command),
+                        join(specifications, " "),
+                        cases.empty() ? "" : subcommandCases(join(cases, "\n")));
     }
-    return indentLines(text, 4);
-}
 
-// A command that the description names only as one above the described one: the parse steps
-// over its word and goes on into `inner`.
-std::string enclosingCase(const std::string& name, const std::string& inner,
-                          const SupportFunctions& functions) {
-    return indentLines("case " + singleQuoted(name) + "\n    " + functions.parseSubcommand +
-                           " 0 \n    switch $unparsed_tokens[1]\n" + inner + "\n    end",
-                       4);
-}
+    // Each nesting level of cases adds four blanks.
+    std::string caseText(std::string_view name, std::string_view positionalCount,
+                         std::string_view specifications, std::string_view nested) const {
+        return indentLines(fillHoles(kCommandCase, {{"NAME", fishEscape(name)},
+                                                    {"PREFIX", prefix_},
+                                                    {"POSITIONAL_COUNT", positionalCount},
+                                                    {"OPTION_SPECIFICATIONS", specifications}}) +
+                               std::string(nested),
+                           4);
+    }
 
-struct CommandContext {
-    std::vector<std::string> path;  // top command first
-    const SupportFunctions& functions;
+    static std::string subcommandCases(std::string_view cases) {
+        return fillHoles(kSubcommandCases, {{"CASES", cases}});
+    }
 
-    std::string pathText() const { return join(path, " "); }
-    std::string linePrefix() const { return "complete -c " + singleQuoted(path.front()) + " -n '"; }
+    // The offers of the command's arguments, then of its displayed subcommands, then those of
+    // each subcommand in turn.
+    void appendCompletionLines(std::string& text, const CommandDescription& command,
+                               const std::vector<std::string>& path) const {
+        const std::string pathText = join(path, " ");
+        // The parse counts every positional word, so the index of an offer counts every
+        // positional argument before it, displayed or not, offered or not. A repeating
+        // positional argument takes all remaining words: nothing after it can be reached.
+        std::size_t positionalIndex = 0;
+        bool afterRepeating = false;
+        for (const ArgumentDescription& argument : command.arguments) {
+            std::string condition;
+            std::string identifier;
+            if (!argument.isNamed()) {
+                if (afterRepeating) continue;
+                identifier = positionalArgumentIdentifier(positionalIndex);
+                ++positionalIndex;
+                afterRepeating = argument.isRepeating;
+                condition = positionalCondition(pathText, positionalIndex, argument.isRepeating);
+            } else {
+                identifier = namedArgumentIdentifier(argument.preferredName);
+                condition = fillHoles(
+                    kFlagOrOptionCondition,
+                    {{"PREFIX", prefix_}, {"PATH", pathText}, {"NAMES", presenceNames(argument)}});
+            }
+            if (!isCompletable(argument)) continue;
+            appendLine(text, condition, segments(argument, identifier, path));
+        }
+
+        const auto subcommands = displayedSubcommands(command);
+        for (const CommandDescription* subcommand : subcommands) {
+            appendLine(
+                text, positionalCondition(pathText, positionalIndex + 1, false),
+                fillHoles(kSubcommandOffer, {{"NAME", candidateWord(subcommand->commandName)},
+                                             {"ABSTRACT", fishEscape(subcommand->abstract)}}));
+        }
+        for (const CommandDescription* subcommand : subcommands) {
+            std::vector<std::string> subcommandPath = path;
+            subcommandPath.push_back(subcommand->commandName);
+            appendCompletionLines(text, *subcommand, subcommandPath);
+        }
+    }
+
+    void appendLine(std::string& text, std::string_view condition,
+                    std::string_view segments) const {
+        text.append(
+            fillHoles(kCompletionLine,
+                      {{"COMMAND", topName_}, {"CONDITION", condition}, {"SEGMENTS", segments}}));
+    }
+
+    std::string positionalCondition(std::string_view pathText, std::size_t index,
+                                    bool repeating) const {
+        return fillHoles(kPositionalCondition,
+                         {{"PREFIX", prefix_},
+                          {"PATH", pathText},
+                          {"INDEX", std::to_string(index)},
+                          {"COMPARISON", repeating ? kRepeatingComparison : ""}});
+    }
+
+    // The names, the description and the completion of an offer.
+    std::string segments(const ArgumentDescription& argument, const std::string& identifier,
+                         const std::vector<std::string>& path) const {
+        std::vector<std::string> parts;
+        for (const Name& name : argument.names) {
+            const std::string_view segment = name.kind == NameKind::Long    ? kLongName
+                                             : name.kind == NameKind::Short ? kShortName
+                                                                            : kSingleDashName;
+            parts.push_back(fillHoles(segment, {{"NAME", fishEscape(name.name)}}));
+        }
+        if (!argument.names.empty() && !argument.abstract.empty()) {
+            parts.push_back(fillHoles(kDescription, {{"TEXT", fishEscape(argument.abstract)}}));
+        }
+        std::string completion = completionSegment(argument, identifier, path);
+        if (!completion.empty()) parts.push_back(std::move(completion));
+        return join(parts, " ");
+    }
+
+    // How fish completes the argument's value; nothing for a flag without a completion kind.
+    std::string completionSegment(const ArgumentDescription& argument,
+                                  const std::string& identifier,
+                                  const std::vector<std::string>& path) const {
+        const std::string_view r = argument.isNamed() ? "r" : "";
+        const CompletionKind::Kind kind =
+            argument.completionKind ? argument.completionKind->kind : CompletionKind::Kind::Default;
+        switch (kind) {
+            case CompletionKind::Kind::Default:
+                if (argument.kind == ArgumentKind::Flag) return {};
+                return fillHoles(kNoValues, {{"R", r}});
+            case CompletionKind::Kind::List: {
+                std::vector<std::string> words;
+                for (const std::string& value : argument.completionKind->values) {
+                    words.push_back(candidateWord(value));
+                }
+                return fillHoles(kListValues, {{"R", r}, {"WORDS", join(words, " ")}});
+            }
+            case CompletionKind::Kind::File:
+                return fileSegment(argument.completionKind->values, r);
+            case CompletionKind::Kind::Directory:
+                return fillHoles(kDirectory, {{"R", r}, {"PREFIX", prefix_}});
+            case CompletionKind::Kind::ShellCommand:
+                return fillHoles(
+                    kShellCommand,
+                    {{"R", r}, {"COMMAND", fishEscape(argument.completionKind->command)}});
+            case CompletionKind::Kind::CustomDeprecated:
+                return fillHoles(
+                    kCustomDeprecated,
+                    {{"R", r}, {"PREFIX", prefix_}, {"CALLBACK", callback(path, identifier)}});
+            case CompletionKind::Kind::Custom:
+            case CompletionKind::Kind::CustomAsync:
+                return fillHoles(
+                    kCustom,
+                    {{"R", r}, {"PREFIX", prefix_}, {"CALLBACK", callback(path, identifier)}});
+        }
+        return {};
+    }
+
+    // The extensions stand inside fish code that is itself inside a single-quoted argument, so
+    // they are escaped twice.
+    static std::string fileSegment(const std::vector<std::string>& extensions, std::string_view r) {
+        if (extensions.empty()) return fillHoles(kAnyFile, {{"R", r}});
+        if (extensions.size() == 1) {
+            return fillHoles(kFileWithOneExtension,
+                             {{"R", r}, {"EXTENSION", fishEscape(fishEscape(extensions.front()))}});
+        }
+        std::vector<std::string> quoted;
+        for (const std::string& extension : extensions) {
+            quoted.push_back(
+                fillHoles(kQuotedExtension, {{"EXTENSION", fishEscape(fishEscape(extension))}}));
+        }
+        return fillHoles(kFileWithExtensions, {{"R", r}, {"EXTENSIONS", join(quoted, " ")}});
+    }
 
     // The callback words, escaped for the single-quoted `complete -a` argument they stand in.
-    std::string escapedCallbackArguments(const std::string& identifier) const {
+    static std::string callback(const std::vector<std::string>& path,
+                                const std::string& identifier) {
         std::vector<std::string> escapedPath;
         for (const std::string& name : path) escapedPath.push_back(fishEscape(name));
         return callbackArguments(escapedPath, fishEscape(identifier));
     }
+
+    const CommandDescription& command_;
+    std::vector<std::string> path_;  // top command first
+    std::string prefix_;
+    std::string topName_;  // escaped
 };
-
-std::string completionSegment(const ArgumentDescription& argument, const std::string& identifier,
-                              const CommandContext& context) {
-    const std::string r = argument.isNamed() ? "r" : "";
-    const SupportFunctions& functions = context.functions;
-    if (!argument.completionKind) {
-        return argument.kind == ArgumentKind::Flag ? "" : "-" + r + "fka ''";
-    }
-    const CompletionDescription& completion = *argument.completionKind;
-    switch (completion.kind) {
-        case CompletionKind::Kind::List: {
-            std::vector<std::string> words;
-            for (const std::string& value : completion.values)
-                words.push_back(candidateWord(value));
-            return "-" + r + "fka '" + join(words, " ") + "'";
-        }
-        case CompletionKind::Kind::File: {
-            const auto& extensions = completion.values;
-            if (extensions.empty()) return "-" + r + "F";
-            if (extensions.size() == 1) {
-                return "-" + r + "fa '" + std::string(kFileForOneExtensionStart) +
-                       fishEscape(fishEscape(extensions.front())) +
-                       std::string(kFileForOneExtensionEnd) + "'";
-            }
-            std::vector<std::string> quoted;
-            for (const std::string& extension : extensions) {
-                quoted.push_back("\\'" + fishEscape(fishEscape(extension)) + "\\'");
-            }
-            return "-" + r + "fa '" + std::string(kFileForExtensionsStart) + join(quoted, " ") +
-                   std::string(kFileForExtensionsEnd) + "'";
-        }
-        case CompletionKind::Kind::Directory:
-            return "-" + r + "fa '(" + functions.completeDirectories + ")'";
-        case CompletionKind::Kind::ShellCommand:
-            return "-" + r + "fka '(" + fishEscape(completion.command) + ")'";
-        case CompletionKind::Kind::CustomDeprecated:
-            return "-" + r + "fka '(" + functions.customCompletion + " " +
-                   context.escapedCallbackArguments(identifier) + ")'";
-        case CompletionKind::Kind::Custom:
-        case CompletionKind::Kind::CustomAsync:
-            return "-" + r + "fka '(" + functions.customCompletion + " " +
-                   context.escapedCallbackArguments(identifier) + " (count (" + functions.tokens +
-                   " -pc)) (" + functions.tokens + " -tC))'";
-        case CompletionKind::Kind::Default:
-            break;
-    }
-    return argument.kind == ArgumentKind::Flag ? "" : "-" + r + "fka ''";
-}
-
-std::string argumentLine(const ArgumentDescription& argument, const std::string& condition,
-                         const std::string& identifier, const CommandContext& context) {
-    std::vector<std::string> segments;
-    for (const Name& name : argument.names) {
-        const char* option = name.kind == NameKind::Long    ? "-l "
-                             : name.kind == NameKind::Short ? "-s "
-                                                            : "-o ";
-        segments.push_back(option + singleQuoted(name.name));
-    }
-    if (!argument.names.empty() && !argument.abstract.empty()) {
-        segments.push_back("-d " + singleQuoted(argument.abstract));
-    }
-    std::string completion = completionSegment(argument, identifier, context);
-    if (!completion.empty()) segments.push_back(std::move(completion));
-    return context.linePrefix() + condition + "' " + join(segments, " ");
-}
-
-void appendCompletionLines(const CommandDescription& command, const CommandContext& context,
-                           std::vector<std::string>& lines) {
-    const SupportFunctions& functions = context.functions;
-    const std::string pathText = "\"" + context.pathText() + "\"";
-
-    // The parse counts every positional word, so the index of an offer counts every
-    // positional argument before it, displayed or not, offered or not. A repeating positional
-    // argument takes all remaining words: nothing after it can be reached.
-    std::size_t positionalIndex = 0;
-    bool afterRepeating = false;
-    for (const ArgumentDescription& argument : command.arguments) {
-        std::string condition;
-        std::string identifier;
-        if (!argument.isNamed()) {
-            if (afterRepeating) continue;
-            identifier = positionalArgumentIdentifier(positionalIndex);
-            ++positionalIndex;
-            afterRepeating = argument.isRepeating;
-            condition = functions.positionalCondition + " " + pathText + " " +
-                        std::to_string(positionalIndex) + (argument.isRepeating ? " -ge" : "");
-        } else {
-            identifier = namedArgumentIdentifier(argument.preferredName);
-            condition = functions.flagsOrOptionsCondition + " " + pathText;
-            if (!argument.isRepeating) {
-                // `argparse` records a flag or option in `_flag_` and its name with dashes
-                // turned into underscores; the condition looks the names up there.
-                std::vector<std::string> names;
-                for (const Name& name : argument.names) {
-                    std::string variable = name.name;
-                    std::replace(variable.begin(), variable.end(), '-', '_');
-                    names.push_back(std::move(variable));
-                }
-                std::sort(names.begin(), names.end());
-                for (const std::string& name : names) condition += " " + name;
-            }
-        }
-        if (!isCompletable(argument)) continue;
-        lines.push_back(argumentLine(argument, condition, identifier, context));
-    }
-
-    const auto subcommands = displayedSubcommands(command);
-    for (const CommandDescription* subcommand : subcommands) {
-        lines.push_back(context.linePrefix() + functions.positionalCondition + " " + pathText +
-                        " " + std::to_string(positionalIndex + 1) + "' -fa '" +
-                        candidateWord(subcommand->commandName) + "' -d " +
-                        singleQuoted(subcommand->abstract));
-    }
-    for (const CommandDescription* subcommand : subcommands) {
-        CommandContext inner{context.path, functions};
-        inner.path.push_back(subcommand->commandName);
-        appendCompletionLines(*subcommand, inner, lines);
-    }
-}
 
 }  // namespace
 
 std::string generateFishScript(const ToolDescription& description) {
-    const CommandDescription& command = description.command;
-    // A description of a command below the top one names the commands above it; the script
-    // completes the whole command line, from the top command's word on.
-    const std::vector<std::string> path = commandPath(command);
-    const SupportFunctions functions(path);
-
-    std::string cases = commandCase(command, functions);
-    for (auto above = command.superCommands.rbegin(); above != command.superCommands.rend();
-         ++above) {
-        cases = enclosingCase(*above, cases, functions);
-    }
-
-    std::string script =
-        fillHoles(kSupportFunctions, {{"PREFIX", functions.prefix}, {"COMMAND_CASES", cases}});
-    script += "complete -c " + singleQuoted(path.front()) + " -f";
-
-    std::vector<std::string> lines;
-    appendCompletionLines(command, CommandContext{path, functions}, lines);
-    for (const std::string& line : lines) script += "\n" + line;
-    return script;
+    return Generator(description.command).script();
 }
 
 }  // namespace cli
