@@ -125,23 +125,20 @@ std::string mapCase(std::string_view text, const SpecialCasing (&special)[N],
                     utf8proc_int32_t (*simple)(utf8proc_int32_t), char (*ascii)(char)) {
     std::string out;
     out.reserve(text.size());
-    const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
     std::size_t i = 0;
     while (i < text.size()) {
-        if (bytes[i] < 0x80) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
             out.push_back(ascii(text[i]));
             ++i;
             continue;
         }
-        utf8proc_int32_t codePoint = 0;
-        const utf8proc_ssize_t length =
-            utf8proc_iterate(bytes + i, static_cast<utf8proc_ssize_t>(text.size() - i), &codePoint);
-        if (length <= 0) {
+        const auto [codePoint, length] = decodeCharacter(text, i);
+        if (codePoint < 0) {
             out.push_back(text[i]);  // kept byte for byte
             ++i;
             continue;
         }
-        i += static_cast<std::size_t>(length);
+        i += length;
         if (const SpecialCasing* entry =
                 findSpecial(special, special + N, static_cast<char32_t>(codePoint))) {
             for (unsigned k = 0; k < entry->length; ++k) {
@@ -181,27 +178,34 @@ ScreenSize queryScreenSize(const platform::Environment& environment,
 
 // ---------------------------------------------------------------------------------------------
 
+DecodedCharacter decodeCharacter(std::string_view text, std::size_t position) {
+    if (position >= text.size()) return {};
+    const auto byte = static_cast<unsigned char>(text[position]);
+    if (byte < 0x80) return {byte, 1};
+    utf8proc_int32_t codePoint = 0;
+    const utf8proc_ssize_t length =
+        utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + position),
+                         static_cast<utf8proc_ssize_t>(text.size() - position), &codePoint);
+    if (length <= 0) return {-1, 1};
+    return {codePoint, static_cast<std::size_t>(length)};
+}
+
+bool isValidUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const DecodedCharacter character = decodeCharacter(text, i);
+        if (character.codePoint < 0) return false;
+        i += character.length;
+    }
+    return true;
+}
+
 GraphemeCursor::GraphemeCursor(std::string_view text) : text_(text) { decode(); }
 
 void GraphemeCursor::decode() {
-    if (position_ >= text_.size()) return;
-    const auto byte = static_cast<unsigned char>(text_[position_]);
-    if (byte < 0x80) {
-        codePoint_ = byte;
-        length_ = 1;
-        return;
-    }
-    utf8proc_int32_t codePoint = 0;
-    const utf8proc_ssize_t length =
-        utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text_.data() + position_),
-                         static_cast<utf8proc_ssize_t>(text_.size() - position_), &codePoint);
-    if (length <= 0) {
-        codePoint_ = -1;
-        length_ = 1;
-    } else {
-        codePoint_ = codePoint;
-        length_ = static_cast<std::size_t>(length);
-    }
+    const DecodedCharacter character = decodeCharacter(text_, position_);
+    if (character.length == 0) return;
+    codePoint_ = character.codePoint;
+    length_ = character.length;
 }
 
 std::string_view GraphemeCursor::next() {

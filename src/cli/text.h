@@ -38,6 +38,18 @@ std::string indentContinuationLines(std::string_view text, std::int64_t count);
 // The number of extended grapheme clusters; invalid UTF-8 counts one per undecodable byte.
 std::int64_t graphemeCount(std::string_view text);
 
+// One UTF-8 sequence as RFC 3629 defines it: no overlong forms, no surrogates, nothing beyond
+// U+10FFFF. `codePoint` is negative for a byte that does not start a valid sequence, which then
+// counts as a unit of one byte.
+struct DecodedCharacter {
+    std::int32_t codePoint = -1;
+    std::size_t length = 0;  // in bytes; 0 only at the end of the text
+};
+DecodedCharacter decodeCharacter(std::string_view text, std::size_t position);
+
+// Whether the text is valid UTF-8 throughout.
+bool isValidUtf8(std::string_view text);
+
 // Walks a text one extended grapheme cluster at a time. A byte that does not start a valid
 // UTF-8 sequence is a cluster of its own, so every text can be walked and nothing is lost.
 class GraphemeCursor {
