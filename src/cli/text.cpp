@@ -22,34 +22,11 @@ struct SpecialCasing {
 // ---------------------------------------------------------------------------------------------
 // Screen size
 
-// A whole decimal integer: an optional sign and one or more ASCII digits, within int64.
-std::optional<std::int64_t> parseDecimal(std::string_view text) {
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty()) return std::nullopt;
-    constexpr std::uint64_t kMaxPositive =
-        static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-    const std::uint64_t limit = negative ? kMaxPositive + 1 : kMaxPositive;
-    std::uint64_t magnitude = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        const auto digit = static_cast<std::uint64_t>(c - '0');
-        if (magnitude > (limit - digit) / 10) return std::nullopt;
-        magnitude = magnitude * 10 + digit;
-    }
-    if (!negative) return static_cast<std::int64_t>(magnitude);
-    if (magnitude == kMaxPositive + 1) return std::numeric_limits<std::int64_t>::min();
-    return -static_cast<std::int64_t>(magnitude);
-}
-
 std::optional<std::int64_t> readDimension(const platform::Environment& environment,
                                           std::string_view name) {
     const std::optional<std::string> value = environment.get(name);
     if (!value) return std::nullopt;
-    return parseDecimal(*value);
+    return parseDecimal(*value, LeadingPlus::Allowed);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -174,6 +151,31 @@ ScreenSize queryScreenSize(const platform::Environment& environment,
     result.width = userWidth.value_or(reportedWidth.value_or(80));
     result.height = userHeight.value_or(reportedHeight.value_or(25));
     return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::optional<std::int64_t> parseDecimal(std::string_view text, LeadingPlus plus) {
+    bool negative = false;
+    if (!text.empty() &&
+        (text.front() == '-' || (text.front() == '+' && plus == LeadingPlus::Allowed))) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty()) return std::nullopt;
+    constexpr std::uint64_t kMaxPositive =
+        static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    const std::uint64_t limit = negative ? kMaxPositive + 1 : kMaxPositive;
+    std::uint64_t magnitude = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (magnitude > (limit - digit) / 10) return std::nullopt;
+        magnitude = magnitude * 10 + digit;
+    }
+    if (!negative) return static_cast<std::int64_t>(magnitude);
+    if (magnitude == kMaxPositive + 1) return std::numeric_limits<std::int64_t>::min();
+    return -static_cast<std::int64_t>(magnitude);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,12 @@ struct ScreenSize {
 // from LINES, else the terminal, else 25. The terminal is asked only when one is missing.
 ScreenSize queryScreenSize(const platform::Environment& environment,
                            const platform::Terminal& terminal);
+
+// A whole decimal integer: an optional sign, then one or more ASCII digits, within int64.
+// Nothing else is allowed around it, no blank either. A leading "+" is a sign only where the
+// caller says so: users write COLUMNS=+90, but no completion script writes one.
+enum class LeadingPlus { Allowed, Refused };
+std::optional<std::int64_t> parseDecimal(std::string_view text, LeadingPlus plus);
 
 // Wraps `text` to `width` behind `indent` spaces; empty when less than one column is left. A
 // negative indent counts as none. One pass over the text, whatever the width.

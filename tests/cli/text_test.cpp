@@ -93,6 +93,30 @@ TEST(QueryScreenSize, ReadsColumnsAndLinesExactlyAndFallsBackPerDimension) {
     }
 }
 
+// The sign rules of the one decimal parser; its digits and range are those of COLUMNS above.
+TEST(ParseDecimal, LeadingPlusOnlyWhereTheCallerAllowsIt) {
+    using cli::LeadingPlus;
+    struct Case {
+        std::string text;
+        std::optional<std::int64_t> allowed;
+        std::optional<std::int64_t> refused;
+    };
+    const std::vector<Case> cases = {
+        {"+1", 1, std::nullopt},
+        {"-1", -1, -1},
+        {"-0", 0, 0},
+        {"+", std::nullopt, std::nullopt},
+        {"+-1", std::nullopt, std::nullopt},
+        {"+9223372036854775807", kMax, std::nullopt},
+        {"-9223372036854775808", kMin, kMin},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(cli::parseDecimal(c.text, LeadingPlus::Allowed), c.allowed);
+        EXPECT_EQ(cli::parseDecimal(c.text, LeadingPlus::Refused), c.refused);
+    }
+}
+
 TEST(QueryScreenSize, AsksTheTerminalOnlyWhenADimensionIsMissingAndAnewEachTime) {
     platform::MapEnvironment environment({{"COLUMNS", "50"}, {"LINES", "10"}});
     const CountingTerminal terminal(platform::WindowSize{120, 40});

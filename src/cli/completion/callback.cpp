@@ -1,6 +1,5 @@
 #include "cli/completion/callback.h"
 
-#include <charconv>
 #include <cstdint>
 #include <exception>
 #include <future>
@@ -64,14 +63,6 @@ Outcome invalidState(const CommandDefinition& root) {
     return composeReport(InternalInvalidState{}, CommandPath{&root}, kReportWidth);
 }
 
-std::optional<std::int64_t> decimalInteger(std::string_view text) {
-    std::int64_t number = 0;
-    const char* end = text.data() + text.size();
-    auto [rest, error] = std::from_chars(text.data(), end, number);
-    if (error != std::errc() || rest != end || text.empty()) return std::nullopt;
-    return number;
-}
-
 // The first `count` user-perceived characters of the text (all of it when it is shorter). A
 // byte that does not decode counts as one character.
 std::string graphemePrefix(std::string_view text, std::int64_t count) {
@@ -126,8 +117,8 @@ struct CustomRequest {
 
 std::optional<CustomRequest> customRequest(const std::vector<std::string>& words) {
     if (words.size() < 2) return std::nullopt;
-    auto index = decimalInteger(words[0]);
-    auto offset = decimalInteger(words[1]);
+    const auto index = parseDecimal(words[0], LeadingPlus::Refused);
+    const auto offset = parseDecimal(words[1], LeadingPlus::Refused);
     if (!index || !offset || *offset < 0) return std::nullopt;
     CustomRequest request;
     request.words.assign(words.begin() + 2, words.end());

@@ -1,7 +1,8 @@
 #include "cli/completion/protocol.h"
 
-#include <charconv>
 #include <cstdint>
+
+#include "cli/text.h"
 
 namespace cli {
 
@@ -44,12 +45,10 @@ bool isPositionalArgumentIdentifier(std::string_view identifier) {
 
 std::optional<std::size_t> positionalArgumentIndex(std::string_view identifier) {
     if (!isPositionalArgumentIdentifier(identifier)) return std::nullopt;
-    const std::string_view digits = identifier.substr(kPositionalPrefix.size());
-    std::int64_t index = 0;
-    const char* end = digits.data() + digits.size();
-    auto [rest, error] = std::from_chars(digits.data(), end, index);
-    if (digits.empty() || error != std::errc() || rest != end || index < 0) return std::nullopt;
-    return static_cast<std::size_t>(index);
+    const std::optional<std::int64_t> index =
+        parseDecimal(identifier.substr(kPositionalPrefix.size()), LeadingPlus::Refused);
+    if (!index || *index < 0) return std::nullopt;
+    return static_cast<std::size_t>(*index);
 }
 
 std::string callbackArguments(const std::vector<std::string>& path, std::string_view identifier) {
