@@ -28,14 +28,6 @@ struct Section {
     std::vector<HelpRow> rows;
 };
 
-void appendJoined(std::string& out, const std::vector<std::string>& parts,
-                  std::string_view separator) {
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i != 0) out += separator;
-        out += parts[i];
-    }
-}
-
 bool hasSubcommands(const CommandDefinition& command) {
     return !command.subcommands.empty() || !command.groups.empty();
 }
@@ -84,7 +76,7 @@ std::string valueSuffix(const ArgumentDefinition& argument) {
     std::string suffix;
     if (!allowed.empty()) {
         suffix = "(values: ";
-        appendJoined(suffix, allowed, ", ");
+        suffix += join(allowed, ", ");
         if (!defaultValue.empty()) {
             suffix += "; default: ";
             suffix += defaultValue;
@@ -234,7 +226,7 @@ std::string buildUsageLine(const CommandPath& path, Visibility visibility) {
     if (command.usage) return *command.usage;
 
     std::string line;
-    appendJoined(line, commandPathNames(path), " ");
+    line += join(commandPathNames(path), " ");
 
     std::vector<const ArgumentDefinition*> shown;
     for (const ArgumentDefinition& argument : command.arguments) {
@@ -357,7 +349,7 @@ std::string renderHelpScreen(const CommandPath& path, Visibility visibility,
         std::vector<std::string> names = commandPathNames(path);
         names.insert(names.begin() + (names.empty() ? 0 : 1), "help");
         out += "\n  See '";
-        appendJoined(out, names, " ");
+        out += join(names, " ");
         out += " <subcommand>' for detailed help.";
     }
     return out;

@@ -82,6 +82,9 @@ private:
 // The clusters of a text, in order, as views into it.
 std::vector<std::string_view> graphemeClusters(std::string_view text);
 
+// The parts with `separator` between each two.
+std::string join(const std::vector<std::string>& parts, std::string_view separator);
+
 // The parts one after another, in one string. Script generators build their quoted words with
 // it: GCC 12 at -O3 warns falsely (-Wrestrict) about a literal added to a temporary string, as in
 // "'" + escaped(word) + "'".

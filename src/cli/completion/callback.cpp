@@ -165,12 +165,7 @@ std::optional<std::vector<std::string>> runRoutine(const CompletionKind& complet
 // One candidate a line. The zsh script drops the last line of every answer, so zsh gets one more.
 std::string candidateLines(std::vector<std::string> candidates, std::optional<Shell> shell) {
     if (shell == Shell::Zsh) candidates.push_back(" ");
-    std::string text;
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
-        if (i > 0) text += '\n';
-        text += candidates[i];
-    }
-    return text;
+    return join(candidates, "\n");
 }
 
 }  // namespace

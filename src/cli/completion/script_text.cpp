@@ -68,15 +68,6 @@ std::string backslashEscaped(std::string_view text, std::string_view special) {
     return result;
 }
 
-std::string join(const std::vector<std::string>& parts, std::string_view separator) {
-    std::string result;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) result.append(separator);
-        result.append(parts[i]);
-    }
-    return result;
-}
-
 std::vector<std::string> commandPath(const CommandDescription& command) {
     std::vector<std::string> path = command.superCommands;
     path.push_back(command.commandName);

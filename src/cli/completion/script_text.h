@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/description.h"
+#include "cli/text.h"
 
 namespace cli {
 
@@ -28,8 +29,6 @@ std::string singleQuoteEscaped(std::string_view text);
 
 // Puts a backslash in front of each character of `special` and doubles every backslash.
 std::string backslashEscaped(std::string_view text, std::string_view special);
-
-std::string join(const std::vector<std::string>& parts, std::string_view separator);
 
 // The names from the top command down to `command`: a description of a command below the top
 // one names the commands above it, and a script always completes from the top command's word.
