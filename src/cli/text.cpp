@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <limits>
 #include <optional>
 
@@ -84,8 +85,10 @@ private:
 // ---------------------------------------------------------------------------------------------
 // Case mapping
 
-const SpecialCasing* findSpecial(const SpecialCasing* begin, const SpecialCasing* end,
-                                 char32_t code) {
+// The full mapping of SpecialCasing.txt for the code point, when it has one.
+const SpecialCasing* specialUpperCase(char32_t code) {
+    const auto* begin = std::begin(kSpecialUpperCase);
+    const auto* end = std::end(kSpecialUpperCase);
     const SpecialCasing* found = std::lower_bound(
         begin, end, code, [](const SpecialCasing& entry, char32_t c) { return entry.code < c; });
     return found != end && found->code == code ? found : nullptr;
@@ -96,40 +99,6 @@ void appendCodePoint(std::string& out, utf8proc_int32_t codePoint) {
     const utf8proc_ssize_t length = utf8proc_encode_char(codePoint, buffer.data());
     out.append(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(length));
 }
-
-template <std::size_t N>
-std::string mapCase(std::string_view text, const SpecialCasing (&special)[N],
-                    utf8proc_int32_t (*simple)(utf8proc_int32_t), char (*ascii)(char)) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (static_cast<unsigned char>(text[i]) < 0x80) {
-            out.push_back(ascii(text[i]));
-            ++i;
-            continue;
-        }
-        const auto [codePoint, length] = decodeCharacter(text, i);
-        if (codePoint < 0) {
-            out.push_back(text[i]);  // kept byte for byte
-            ++i;
-            continue;
-        }
-        i += length;
-        if (const SpecialCasing* entry =
-                findSpecial(special, special + N, static_cast<char32_t>(codePoint))) {
-            for (unsigned k = 0; k < entry->length; ++k) {
-                appendCodePoint(out, static_cast<utf8proc_int32_t>(entry->mapped[k]));
-            }
-        } else {
-            appendCodePoint(out, simple(codePoint));
-        }
-    }
-    return out;
-}
-
-char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 
@@ -386,11 +355,32 @@ std::string concat(std::initializer_list<std::string_view> parts) {
 }
 
 std::string toUpper(std::string_view text) {
-    return mapCase(text, kSpecialUpperCase, utf8proc_toupper, asciiUpper);
-}
-
-std::string toLower(std::string_view text) {
-    return mapCase(text, kSpecialLowerCase, utf8proc_tolower, asciiLower);
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (static_cast<unsigned char>(c) < 0x80) {
+            out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+            ++i;
+            continue;
+        }
+        const auto [codePoint, length] = decodeCharacter(text, i);
+        if (codePoint < 0) {
+            out.push_back(c);  // kept byte for byte
+            ++i;
+            continue;
+        }
+        i += length;
+        if (const SpecialCasing* entry = specialUpperCase(static_cast<char32_t>(codePoint))) {
+            for (unsigned k = 0; k < entry->length; ++k) {
+                appendCodePoint(out, static_cast<utf8proc_int32_t>(entry->mapped[k]));
+            }
+        } else {
+            appendCodePoint(out, utf8proc_toupper(codePoint));
+        }
+    }
+    return out;
 }
 
 }  // namespace cli

@@ -90,8 +90,8 @@ std::string join(const std::vector<std::string>& parts, std::string_view separat
 // "'" + escaped(word) + "'".
 std::string concat(std::initializer_list<std::string_view> parts);
 
-// Full Unicode default case mappings ("Straße" -> "STRASSE"); invalid bytes are kept as they are.
+// The full Unicode default upper-case mapping ("Straße" -> "STRASSE"); invalid bytes are kept as
+// they are.
 std::string toUpper(std::string_view text);
-std::string toLower(std::string_view text);
 
 }  // namespace cli

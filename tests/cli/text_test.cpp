@@ -17,7 +17,6 @@ using cli::graphemeCount;
 using cli::indentContinuationLines;
 using cli::indentLines;
 using cli::queryScreenSize;
-using cli::toLower;
 using cli::toUpper;
 using cli::wrapText;
 
@@ -431,38 +430,33 @@ TEST(GraphemeCursor, PassesUnicodeBreakTests) {
     EXPECT_GT(checked, 500);
 }
 
-TEST(CaseMapping, UsesTheFullDefaultMappings) {
+TEST(CaseMapping, UsesTheFullDefaultUpperCaseMapping) {
     struct Case {
         std::string text;
         std::string upper;
-        std::string lower;
     };
     const Case cases[] = {
-        {"Options", "OPTIONS", "options"},
-        {"", "", ""},
+        {"Options", "OPTIONS"},
+        {"", ""},
         {"Stra\xc3\x9f"
          "e",
-         "STRASSE",
-         "stra\xc3\x9f"
-         "e"},
-        {"\xef\xac\x81le", "FILE", "\xef\xac\x81le"},          // fi ligature
-        {"\xc5\x89", "\xca\xbcN", "\xc5\x89"},                 // ŉ -> ʼN
-        {"\xce\x90", "\xce\x99\xcc\x88\xcc\x81", "\xce\x90"},  // ΐ -> Ϊ́ (three)
-        {"\xc4\xb0", "\xc4\xb0", "i\xcc\x87"},                 // İ -> i̇
-        {"\xc3\xa9t\xc3\xa9", "\xc3\x89T\xc3\x89", "\xc3\xa9t\xc3\xa9"},
-        {"\xd0\x9c\xd0\xb8\xd1\x80", "\xd0\x9c\xd0\x98\xd0\xa0", "\xd0\xbc\xd0\xb8\xd1\x80"},
-        {"YES", "YES", "yes"},
+         "STRASSE"},
+        {"\xef\xac\x81le", "FILE"},                // fi ligature
+        {"\xc5\x89", "\xca\xbcN"},                 // ŉ -> ʼN
+        {"\xce\x90", "\xce\x99\xcc\x88\xcc\x81"},  // ΐ -> Ϊ́ (three)
+        {"\xc4\xb0", "\xc4\xb0"},                  // İ stays
+        {"\xc3\xa9t\xc3\xa9", "\xc3\x89T\xc3\x89"},
+        {"\xd0\x9c\xd0\xb8\xd1\x80", "\xd0\x9c\xd0\x98\xd0\xa0"},
+        {"YES", "YES"},
         {"a\xff"
          "b\xe2\x82",
          "A\xff"
-         "B\xe2\x82",
-         "a\xff"
-         "b\xe2\x82"},  // kept byte for byte
-        {"e\xcc\x81", "E\xcc\x81", "e\xcc\x81"},
+         "B\xe2\x82"},  // kept byte for byte
+        {"e\xcc\x81", "E\xcc\x81"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(toUpper(c.text), c.upper) << c.text;
-        EXPECT_EQ(toLower(c.text), c.lower) << c.text;
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(toUpper(c.text), c.upper);
     }
 }
 
