@@ -4,6 +4,9 @@
 
 namespace cli {
 
+// The exit status of every usage error.
+inline constexpr int kUsageStatus = 64;
+
 // How a request that the interface answers itself ends the process.
 struct Outcome {
     enum class Stream { Out, Err };
@@ -12,12 +15,12 @@ struct Outcome {
     int status = 0;
 
     static Outcome cleanExit(std::string text) { return {Stream::Out, std::move(text), 0}; }
-    static Outcome usageError(std::string report) { return {Stream::Err, std::move(report), 64}; }
+    static Outcome usageError(std::string report) {
+        return {Stream::Err, std::move(report), kUsageStatus};
+    }
     static Outcome failure(std::string report, int status = 1) {
         return {Stream::Err, std::move(report), status};
     }
 };
-
-inline constexpr int kUsageStatus = 64;
 
 }  // namespace cli
