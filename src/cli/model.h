@@ -176,6 +176,14 @@ struct ArgumentDefinition {
 
 // ---------------------------------------------------------------------------------------------
 // Commands
+//
+// A command may have subcommands, in groups or not. The tree is what the help screen lists, the
+// description and the dump show, the completion scripts complete and the completion callback
+// walks to the argument's command. Parsing does not descend into it: parseCommandLine parses
+// the line of the command that ends the path it is given, and mainEntry gives it the root alone,
+// so a word that names a subcommand is a plain value there. tovaline has no subcommands; the
+// error kinds of a subcommand walk (NotParentCommand, MissingRequiredSubcommand) stay in the
+// catalogue with their messages.
 
 struct CommandDefinition;
 
