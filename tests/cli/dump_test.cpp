@@ -8,7 +8,7 @@
 #include "support/golden.h"
 #include "support/json_keys.h"
 #include "support/sample_command.h"
-#include "tovaline_like.h"
+#include "support/builders.h"
 
 namespace cli {
 namespace {

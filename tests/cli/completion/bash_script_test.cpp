@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cli/description.h"
-#include "cli/tovaline_like.h"
+#include "support/builders.h"
 #include "support/golden.h"
 #include "support/run_program.h"
 #include "support/sample_command.h"
@@ -29,67 +29,16 @@ using testing_support::runProgram;
 using testing_support::TemporaryDirectory;
 using testing_support::writeFile;
 using Kind = cli::CompletionKind::Kind;
+using testing_support::described::completion;
+using testing_support::described::flag;
+using testing_support::described::hidden;
+using testing_support::described::option;
+using testing_support::described::positional;
+using testing_support::described::repeating;
+namespace described = testing_support::described;
 
 // ---------------------------------------------------------------------------------------------
 // Descriptions
-
-ArgumentDescription named(ArgumentKind kind, std::vector<Name> names) {
-    ArgumentDescription argument;
-    argument.kind = kind;
-    for (const auto& name : names) {
-        if (!argument.preferredName && name.kind != cli::NameKind::Short) {
-            argument.preferredName = name;
-        }
-    }
-    if (!argument.preferredName && !names.empty()) argument.preferredName = names.front();
-    argument.names = std::move(names);
-    return argument;
-}
-
-ArgumentDescription flag(std::vector<Name> names) {
-    return named(ArgumentKind::Flag, std::move(names));
-}
-
-ArgumentDescription option(std::vector<Name> names,
-                           std::optional<CompletionDescription> completion = {}) {
-    ArgumentDescription argument = named(ArgumentKind::Option, std::move(names));
-    argument.completionKind = std::move(completion);
-    return argument;
-}
-
-ArgumentDescription positional(std::optional<CompletionDescription> completion = {}) {
-    ArgumentDescription argument;
-    argument.kind = ArgumentKind::Positional;
-    argument.completionKind = std::move(completion);
-    return argument;
-}
-
-CompletionDescription completion(Kind kind, std::vector<std::string> values = {},
-                                 std::string command = {}) {
-    return {kind, std::move(values), std::move(command)};
-}
-
-ArgumentDescription hidden(ArgumentDescription argument) {
-    argument.shouldDisplay = false;
-    return argument;
-}
-
-ArgumentDescription repeating(ArgumentDescription argument) {
-    argument.isRepeating = true;
-    return argument;
-}
-
-// The built-in help command as every description ends with it.
-CommandDescription helpCommand(std::vector<std::string> superCommands) {
-    CommandDescription help;
-    help.superCommands = std::move(superCommands);
-    help.commandName = "help";
-    help.abstract = "Show subcommand help information.";
-    help.arguments.push_back(repeating(positional()));
-    help.arguments.push_back(
-        hidden(flag({cli::shortName('h'), cli::longName("help"), cli::singleDashName("help")})));
-    return help;
-}
 
 ToolDescription tovalineDescription() {
     const cli::CommandDefinition tovaline = testing_support::tovalineLike();
@@ -116,22 +65,22 @@ ToolDescription edgeDescription() {
     deep.commandName = "deep-a";
     deep.arguments.push_back(repeating(flag({cli::shortName('x')})));
     deep.arguments.push_back(
-        option({cli::longName("mode"), cli::shortName('m')},
+        option({cli::longName("mode"), cli::shortName('m')}, "",
                completion(Kind::List, {"it's", "a b", "$HOME", "{x,y}", "plain"})));
     deep.arguments.push_back(option({cli::longName("plain")}));
     deep.arguments.push_back(
-        hidden(option({cli::longName("secret")}, completion(Kind::List, {"s"}))));
-    deep.arguments.push_back(
-        repeating(option({cli::singleDashName("include")}, completion(Kind::File, {"h", "it's"}))));
+        hidden(option({cli::longName("secret")}, "", completion(Kind::List, {"s"}))));
+    deep.arguments.push_back(repeating(
+        option({cli::singleDashName("include")}, "", completion(Kind::File, {"h", "it's"}))));
 
     CommandDescription leaf;
     leaf.superCommands = {"edge", "deep-a"};
     leaf.commandName = "leaf";
     leaf.arguments.push_back(
-        option({cli::longName("from")}, completion(Kind::ShellCommand, {}, "echo 'one' two")));
-    leaf.arguments.push_back(option({cli::longName("ask")}, completion(Kind::Custom)));
-    leaf.arguments.push_back(positional(completion(Kind::CustomDeprecated)));
-    leaf.arguments.push_back(positional(completion(Kind::CustomAsync)));
+        option({cli::longName("from")}, "", completion(Kind::ShellCommand, {}, "echo 'one' two")));
+    leaf.arguments.push_back(option({cli::longName("ask")}, "", completion(Kind::Custom)));
+    leaf.arguments.push_back(positional("", completion(Kind::CustomDeprecated)));
+    leaf.arguments.push_back(positional("", completion(Kind::CustomAsync)));
     deep.subcommands.push_back(leaf);
 
     CommandDescription ghost;
@@ -148,10 +97,10 @@ ToolDescription edgeDescription() {
     CommandDescription positions;
     positions.superCommands = {"edge"};
     positions.commandName = "positions";
-    positions.arguments.push_back(hidden(positional(completion(Kind::List, {"first"}))));
+    positions.arguments.push_back(hidden(positional("", completion(Kind::List, {"first"}))));
     positions.arguments.push_back(positional());
-    positions.arguments.push_back(repeating(positional(completion(Kind::Directory))));
-    positions.arguments.push_back(positional(completion(Kind::List, {"unreachable"})));
+    positions.arguments.push_back(repeating(positional("", completion(Kind::Directory))));
+    positions.arguments.push_back(positional("", completion(Kind::List, {"unreachable"})));
 
     CommandDescription empty;
     empty.superCommands = {"edge"};
@@ -160,7 +109,7 @@ ToolDescription edgeDescription() {
     top.subcommands.push_back(deep);
     top.subcommands.push_back(positions);
     top.subcommands.push_back(empty);
-    top.subcommands.push_back(helpCommand({"edge"}));
+    top.subcommands.push_back(described::helpCommand({"edge"}));
     return tool;
 }
 
@@ -170,13 +119,13 @@ ToolDescription literalDescription(const std::string& candidates) {
     ToolDescription tool;
     CommandDescription& top = tool.command;
     top.commandName = "lit";
-    top.arguments.push_back(option({cli::longName("ask")}, completion(Kind::Custom)));
-    top.arguments.push_back(option({cli::longName("old")}, completion(Kind::CustomDeprecated)));
-    top.arguments.push_back(option({cli::longName("pick")},
+    top.arguments.push_back(option({cli::longName("ask")}, "", completion(Kind::Custom)));
+    top.arguments.push_back(option({cli::longName("old")}, "", completion(Kind::CustomDeprecated)));
+    top.arguments.push_back(option({cli::longName("pick")}, "",
                                    completion(Kind::ShellCommand, {}, "cat '" + candidates + "'")));
     top.arguments.push_back(
-        option({cli::longName("none")}, completion(Kind::ShellCommand, {}, "true")));
-    top.arguments.push_back(positional(completion(Kind::CustomAsync)));
+        option({cli::longName("none")}, "", completion(Kind::ShellCommand, {}, "true")));
+    top.arguments.push_back(positional("", completion(Kind::CustomAsync)));
     return tool;
 }
 

@@ -10,7 +10,7 @@
 #include "cli/completion/zsh_script.h"
 #include "cli/description.h"
 #include "cli/messages.h"
-#include "cli/tovaline_like.h"
+#include "support/builders.h"
 #include "support/golden.h"
 #include "support/run_program.h"
 #include "support/sample_command.h"
