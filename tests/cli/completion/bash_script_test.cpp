@@ -356,11 +356,8 @@ TEST(BashScript, CommandWithoutArgumentsOrSubcommandsStillRegisters) {
     ToolDescription bare;
     bare.command.commandName = "bare";
     const std::string script = cli::generateBashScript(bare);
+    testing_support::expectGolden("cli/bash/bare.bash", script);
     expectValidBash(script);
-    EXPECT_TRUE(script.ends_with(
-        "    local -a unparsed_words=(\"${COMP_WORDS[@]:1:${COMP_CWORD}}\")\n\n}\n\n"
-        "complete -o filenames -F _bare bare"))
-        << script;
     expectCompletions(script, "bare", {{"bare ", {}}, {"bare -", {}}});
 }
 

@@ -173,11 +173,7 @@ TEST(FishScript, SampleCommandScript) {
 TEST(FishScript, CommandWithoutArgumentsOrSubcommands) {
     ToolDescription bare;
     bare.command.commandName = "bare";
-    const std::string script = cli::generateFishScript(bare);
-    EXPECT_NE(script.find("    case 'bare'\n        __bare_parse_subcommand 0 \n    end\nend\n"),
-              std::string::npos)
-        << script;
-    EXPECT_TRUE(script.ends_with("end\n\ncomplete -c 'bare' -f")) << script;
+    testing_support::expectGolden("cli/fish/bare.fish", cli::generateFishScript(bare));
 }
 
 TEST(FishScript, DescriptionOfACommandBelowTheTopCompletesFromTheTopCommandsWord) {

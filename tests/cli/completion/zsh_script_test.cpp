@@ -204,10 +204,7 @@ TEST(ZshScript, DescriptionOfACommandBelowTheTopCallsBackWithTheWholePath) {
     ToolDescription nested;
     nested.command = edgeDescription().command.subcommands[1];  // edge nested
     const std::string script = cli::generateZshScript(nested);
-    EXPECT_NE(script.find("_edge_nested_deep() {"), std::string::npos) << script;
-    EXPECT_NE(script.find("{__edge_custom_complete ---completion nested deep -- --pick "),
-              std::string::npos)
-        << script;
+    testing_support::expectGolden("cli/zsh/edge-nested.zsh", script);
     EXPECT_EQ(testing_support::zshSyntaxErrors(script), "");
 }
 
