@@ -103,7 +103,10 @@ TEST(UsageLine, SynopsisOfEachKindOfArgument) {
         {shortOnly, "-j <jobs>"},
         {includes, "[-include <dir> ...]"},
     };
-    for (const Case& c : cases) EXPECT_EQ(cli::argumentSynopsis(c.argument), c.synopsis);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.synopsis);
+        EXPECT_EQ(cli::argumentSynopsis(c.argument), c.synopsis);
+    }
 }
 
 TEST(UsageLine, VisibilitySubcommandsPathsAndOwnUsage) {
@@ -112,31 +115,65 @@ TEST(UsageLine, VisibilitySubcommandsPathsAndOwnUsage) {
     ArgumentDefinition internal = flag("internal", {longName("internal")});
     internal.visibility = Visibility::Private;
     const CommandDefinition hiddenOnly = command("Tool", {secret, internal});
-    EXPECT_EQ(cli::buildUsageLine({&hiddenOnly}, Visibility::Default), "tool");
-    EXPECT_EQ(cli::buildUsageLine({&hiddenOnly}, Visibility::Hidden), "tool [--secret]");
-    EXPECT_EQ(cli::buildUsageLine({&hiddenOnly}, Visibility::Private), "tool [--secret]");
-
     CommandDefinition parent = command("Tool", {flag("x", {longName("x")})});
     parent.subcommands.push_back(command("Sub"));
-    EXPECT_EQ(cli::buildUsageLine({&parent}, Visibility::Default), "tool [--x] <subcommand>");
+    const CommandDefinition& child = parent.subcommands.front();
     CommandDefinition grouped = command("Tool");
     grouped.groups.push_back({"Extra", {command("Sub")}});
-    EXPECT_EQ(cli::buildUsageLine({&grouped}, Visibility::Default), "tool <subcommand>");
-
-    const CommandDefinition& child = parent.subcommands.front();
-    EXPECT_EQ(cli::buildUsageLine({&parent, &child}, Visibility::Default), "tool sub");
-    EXPECT_EQ(cli::renderUsageMessage({&parent, &child}), "Usage: tool sub");
-
     CommandDefinition own = command("Tool", {flag("x", {longName("x")})});
     own.usage = "tool --x <file>\ntool --y";
     own.subcommands.push_back(command("Sub"));
-    EXPECT_EQ(cli::buildUsageLine({&own}, Visibility::Default), "tool --x <file>\ntool --y");
-    EXPECT_EQ(cli::renderUsageMessage({&own}), "Usage: tool --x <file>\n       tool --y");
-    own.usage = "";
-    EXPECT_EQ(cli::renderUsageMessage({&own}), "");
-
+    CommandDefinition none = own;
+    none.usage = "";
     const CommandDefinition tovaline = tovalineLike();
-    EXPECT_EQ(cli::renderUsageMessage({&tovaline}), "Usage: tovaline [--force]");
+
+    struct Case {
+        const char* what;
+        CommandPath path;
+        Visibility visibility;
+        std::string usage;
+        std::string message;  // at the default level
+    };
+    const std::vector<Case> cases = {
+        {"hidden only, default", {&hiddenOnly}, Visibility::Default, "tool", "Usage: tool"},
+        {"hidden only, hidden",
+         {&hiddenOnly},
+         Visibility::Hidden,
+         "tool [--secret]",
+         "Usage: tool"},
+        {"private is never shown",
+         {&hiddenOnly},
+         Visibility::Private,
+         "tool [--secret]",
+         "Usage: tool"},
+        {"subcommands",
+         {&parent},
+         Visibility::Default,
+         "tool [--x] <subcommand>",
+         "Usage: tool [--x] <subcommand>"},
+        {"grouped subcommands",
+         {&grouped},
+         Visibility::Default,
+         "tool <subcommand>",
+         "Usage: tool <subcommand>"},
+        {"a path", {&parent, &child}, Visibility::Default, "tool sub", "Usage: tool sub"},
+        {"its own usage",
+         {&own},
+         Visibility::Default,
+         "tool --x <file>\ntool --y",
+         "Usage: tool --x <file>\n       tool --y"},
+        {"an empty usage", {&none}, Visibility::Default, "", ""},
+        {"tovaline",
+         {&tovaline},
+         Visibility::Default,
+         "tovaline [--force]",
+         "Usage: tovaline [--force]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(cli::buildUsageLine(c.path, c.visibility), c.usage);
+        EXPECT_EQ(cli::renderUsageMessage(c.path), c.message);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -238,9 +275,11 @@ TEST(HelpScreen, RowTextsLabelsAndSuffixes) {
               "  --quiet\n"
               "  -h, --help              Show help information.\n");
     // Too narrow for any text: labels stay, a label that would have its text below leaves an
-    // empty line behind.
-    const std::string narrow = cli::renderHelpScreen({&tool}, Visibility::Default, 26);
-    EXPECT_EQ(narrow.substr(narrow.find("OPTIONS:")),
+    // empty line behind. The usage line is never wrapped.
+    EXPECT_EQ(cli::renderHelpScreen({&tool}, Visibility::Default, 26),
+              "USAGE: tool [--count <n>] [--color] [--level <level>] [--format <format>] "
+              "[--prefix <prefix>] [--output-directory <dir>] [--output-dir <dir>] [--quiet]\n"
+              "\n"
               "OPTIONS:\n"
               "  -c, --count <n>\n"
               "  --color\n"
@@ -259,21 +298,35 @@ TEST(HelpScreen, HiddenOnlyArgumentsLeaveUsageAndHelpRow) {
     secret.visibility = Visibility::Hidden;
     ArgumentDefinition internal = flag("internal", {longName("internal")}, "Never shown.");
     internal.visibility = Visibility::Private;
-    CommandDefinition tool = command("Tool", {secret, internal});
-    EXPECT_EQ(cli::renderHelpScreen({&tool}, Visibility::Default, 80),
-              "USAGE: tool\n\nOPTIONS:\n  -h, --help              Show help information.\n");
-    EXPECT_EQ(cli::renderHelpScreen({&tool}, Visibility::Hidden, 80),
-              "USAGE: tool [--secret]\n\nOPTIONS:\n"
-              "  --secret                Not for everyone.\n"
-              "  -h, --help              Show help information.\n");
-    tool.version = "1.0";
-    EXPECT_EQ(cli::renderHelpScreen({&tool}, Visibility::Default, 80),
-              "USAGE: tool\n\nOPTIONS:\n"
-              "  --version               Show the version.\n"
-              "  -h, --help              Show help information.\n");
-    tool.helpNames = std::vector<cli::Name>{};
-    tool.version.clear();
-    EXPECT_EQ(cli::renderHelpScreen({&tool}, Visibility::Default, 80), "USAGE: tool\n\n");
+    const CommandDefinition tool = command("Tool", {secret, internal});
+    CommandDefinition versioned = tool;
+    versioned.version = "1.0";
+    CommandDefinition noHelp = tool;
+    noHelp.helpNames = std::vector<cli::Name>{};
+
+    struct Case {
+        const char* what;
+        const CommandDefinition* command;
+        Visibility visibility;
+        std::string screen;
+    };
+    const std::vector<Case> cases = {
+        {"default level", &tool, Visibility::Default,
+         "USAGE: tool\n\nOPTIONS:\n  -h, --help              Show help information.\n"},
+        {"hidden level", &tool, Visibility::Hidden,
+         "USAGE: tool [--secret]\n\nOPTIONS:\n"
+         "  --secret                Not for everyone.\n"
+         "  -h, --help              Show help information.\n"},
+        {"a version", &versioned, Visibility::Default,
+         "USAGE: tool\n\nOPTIONS:\n"
+         "  --version               Show the version.\n"
+         "  -h, --help              Show help information.\n"},
+        {"no help names", &noHelp, Visibility::Default, "USAGE: tool\n\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(cli::renderHelpScreen({c.command}, c.visibility, 80), c.screen);
+    }
 }
 
 // A command with a bit of everything, rendered as golden files at a few widths.

@@ -82,13 +82,15 @@ TEST(QueryScreenSize, ReadsColumnsAndLinesExactlyAndFallsBackPerDimension) {
         {"60", "x", noTerminal, 60, 25},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("COLUMNS " + c.columns.value_or("(unset)") + ", LINES " +
+                     c.lines.value_or("(unset)"));
         platform::MapEnvironment environment;
         if (c.columns) environment.set("COLUMNS", *c.columns);
         if (c.lines) environment.set("LINES", *c.lines);
         const CountingTerminal terminal(c.terminal);
         const cli::ScreenSize size = queryScreenSize(environment, terminal);
-        EXPECT_EQ(size.width, c.width) << "COLUMNS " << c.columns.value_or("(unset)");
-        EXPECT_EQ(size.height, c.height) << "LINES " << c.lines.value_or("(unset)");
+        EXPECT_EQ(size.width, c.width);
+        EXPECT_EQ(size.height, c.height);
     }
 }
 
@@ -192,8 +194,9 @@ TEST(WrapText, FollowsTheBreakingRules) {
         {"ab cd", 4, -3, "ab\ncd"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(wrapText(c.text, c.width, c.indent), c.expected)
-            << "text \"" << c.text << "\" width " << c.width << " indent " << c.indent;
+        SCOPED_TRACE("text \"" + c.text + "\" width " + std::to_string(c.width) + " indent " +
+                     std::to_string(c.indent));
+        EXPECT_EQ(wrapText(c.text, c.width, c.indent), c.expected);
     }
 }
 
@@ -205,8 +208,8 @@ TEST(WrapText, EmptyWhenLessThanOneColumnIsLeftWhateverTheWidth) {
     const Case cases[] = {{0, 0},     {-1, 0},      {-5, 0},      {26, 26},  {20, 26},  {kMin, 0},
                           {kMin, 26}, {kMin, kMax}, {kMax, kMax}, {0, kMax}, {kMin, -1}};
     for (const Case& c : cases) {
-        EXPECT_EQ(wrapText("Show help information.", c.width, c.indent), "")
-            << c.width << " " << c.indent;
+        SCOPED_TRACE("width " + std::to_string(c.width) + " indent " + std::to_string(c.indent));
+        EXPECT_EQ(wrapText("Show help information.", c.width, c.indent), "");
     }
 }
 
@@ -346,8 +349,9 @@ TEST(IndentLines, IndentsNonEmptyLinesOnly) {
         {"a\r\nb", 2, "  a\r\nb", "a\r\nb"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(indentLines(c.text, c.count), c.lines) << c.text;
-        EXPECT_EQ(indentContinuationLines(c.text, c.count), c.continuation) << c.text;
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(indentLines(c.text, c.count), c.lines);
+        EXPECT_EQ(indentContinuationLines(c.text, c.count), c.continuation);
     }
 }
 
@@ -383,7 +387,10 @@ TEST(GraphemeCount, CountsUserPerceivedCharacters) {
         {"\xff\xcc\x81", 2},  // a mark after an undecodable byte starts afresh
         {" \xcc\x81", 1},
     };
-    for (const Case& c : cases) EXPECT_EQ(graphemeCount(c.text), c.count) << c.text;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(graphemeCount(c.text), c.count);
+    }
 }
 
 std::string encode(std::int32_t codePoint) {
