@@ -286,11 +286,12 @@ struct Case {
 
 void expectCompletions(const std::string& script, const std::string& commandName,
                        const std::vector<Case>& cases, const std::string& workingDirectory = {},
-                       const std::string& pathDirectory = {}) {
+                       const std::string& pathDirectory = {},
+                       const Surroundings& surroundings = {}) {
     for (const auto& c : cases) {
         SCOPED_TRACE("'" + c.line + "'");
-        const Completion completion =
-            completeIn(script, commandName, c.line, c.point, workingDirectory, pathDirectory);
+        const Completion completion = completeIn(script, commandName, c.line, c.point,
+                                                 workingDirectory, pathDirectory, surroundings);
         EXPECT_EQ(completion.status, 0) << completion.err;
         EXPECT_EQ(completion.err, "");
         EXPECT_EQ(sortedWords(completion.replies), sortedWords(c.expected));
@@ -549,6 +550,40 @@ TEST(BashCompletion, UsersShellOptionsAndReturnTrapOutlastACompletion) {
         EXPECT_EQ(completion.err, "");
         EXPECT_EQ(sortedWords(completion.replies), sortedWords(expected));
     }
+}
+
+// A user's shell may run with nounset (set -u): the script reads no unset variable and no
+// missing array element, with an empty line of words, once every word is used, and in every
+// kind of command function.
+TEST(BashCompletion, WorksInAShellWithNounset) {
+    const Surroundings nounset{.before = "set -u\n", .after = ""};
+    expectCompletions(cli::generateBashScript(tovalineDescription()), "tovaline",
+                      {
+                          {"tovaline ", {"--force", "-h", "--help", "help"}},
+                          {"tovaline --f", {"--force"}},
+                          {"tovaline --force -", {"-h", "--help"}},
+                          {"tovaline help ", {}},
+                          {"tovaline -- -", {}},
+                      },
+                      {}, {}, nounset);
+    const Files files;
+    TemporaryDirectory bin;
+    writeEchoingEdge(bin.path());
+    expectCompletions(
+        cli::generateBashScript(edgeDescription()), "edge",
+        {
+            {"edge ", {"deep-a", "positions", "empty", "help"}},
+            {"edge -", {}},
+            {"edge deep-a -x -m plain -include a.h -", {"-x", "--mode", "--plain", "-include"}},
+            {"edge deep-a --mode a", {"a b"}},
+            {"edge deep-a leaf --from ", {"one two"}},
+            {"edge deep-a leaf one ",
+             echoedAnswer("", {"---completion", "deep-a", "leaf", "--", "positional@1", "4", "0",
+                               "edge", "deep-a", "leaf", "one", ""})},
+            {"edge positions one two three ", {"sub"}},
+            {"edge empty ", {}},
+        },
+        files.path(), bin.path(), nounset);
 }
 
 // The sample program is on the search path under its command name, as an installed tool would
