@@ -85,9 +85,8 @@ std::vector<std::string_view> graphemeClusters(std::string_view text);
 // The parts with `separator` between each two.
 std::string join(const std::vector<std::string>& parts, std::string_view separator);
 
-// The parts one after another, in one string. Script generators build their quoted words with
-// it: GCC 12 at -O3 warns falsely (-Wrestrict) about a literal added to a temporary string, as in
-// "'" + escaped(word) + "'".
+// The parts one after another, in one string. Used where a literal meets a temporary string:
+// GCC 12 at -O3 warns falsely (-Wrestrict) about "'" + escaped(word) + "'".
 std::string concat(std::initializer_list<std::string_view> parts);
 
 // The full Unicode default upper-case mapping ("Straße" -> "STRASSE"); invalid bytes are kept as

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the bash, zsh and fish script generators have in common: filling the holes of their
-// fixed texts, quoting, and the function names that every script derives alike from
-// the command description.
+// fixed texts, quoting, and the function names that every script derives alike from the
+// command description.
 
 #include <cstddef>
 #include <initializer_list>
