@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <exception>
-#include <future>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <variant>
 
@@ -131,6 +131,22 @@ std::optional<CustomRequest> customRequest(const std::vector<std::string>& words
     return request;
 }
 
+// An asynchronous routine runs on a thread of its own while the callback waits; what it throws
+// there is a failure like any other.
+std::optional<std::vector<std::string>> runOnItsOwnThread(const CompletionRoutine& routine,
+                                                          const CustomRequest& request) {
+    std::optional<std::vector<std::string>> candidates;
+    std::thread worker([&] {
+        try {
+            candidates = routine(request.words, request.index, request.prefix);
+        } catch (...) {
+            candidates.reset();
+        }
+    });
+    worker.join();
+    return candidates;
+}
+
 // Runs the program's routine for the argument. Nothing when the argument has no routine, the
 // words do not follow the convention, or the routine fails.
 std::optional<std::vector<std::string>> runRoutine(const CompletionKind& completion,
@@ -145,9 +161,7 @@ std::optional<std::vector<std::string>> runRoutine(const CompletionKind& complet
             case CompletionKind::Kind::CustomAsync: {
                 auto request = customRequest(words);
                 if (!request || !completion.routine) return std::nullopt;
-                return std::async(std::launch::async, completion.routine, request->words,
-                                  request->index, request->prefix)
-                    .get();
+                return runOnItsOwnThread(completion.routine, *request);
             }
             case CompletionKind::Kind::CustomDeprecated:
                 if (!completion.deprecatedRoutine) return std::nullopt;
