@@ -16,7 +16,6 @@
 #include <variant>
 #include <vector>
 
-#include "cli/completion.h"
 #include "cli/entry.h"
 #include "fuzz_support.h"
 #include "platform/environment.h"
@@ -174,9 +173,6 @@ Expected readTovaline(const std::vector<std::string>& arguments) {
 
 cli::Decision decide(const cli::CommandDefinition& root, const std::vector<std::string>& arguments,
                      const platform::Environment& environment, const platform::Terminal& terminal) {
-    // The requesting shell is process-wide; every input starts from a process that has none.
-    cli::setRequestingShell(std::nullopt);
-    cli::setRequestingShellVersion(std::nullopt);
     return cli::decideCommandLine(root, arguments, environment, terminal);
 }
 

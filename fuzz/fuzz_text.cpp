@@ -215,21 +215,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const std::string upper = cli::toUpper(text);
-    const std::string lower = cli::toLower(text);
     if (fuzz::isValidUtf8(text)) {
         fuzz::check(fuzz::isValidUtf8(upper), "toUpper makes invalid UTF-8", text);
-        fuzz::check(fuzz::isValidUtf8(lower), "toLower makes invalid UTF-8", text);
     }
     if (isAscii(text)) {
-        std::string asciiUpper(text), asciiLower(text);
+        std::string asciiUpper(text);
         for (char& ch : asciiUpper) {
             if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
         }
-        for (char& ch : asciiLower) {
-            if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-        }
         fuzz::check(upper == asciiUpper, "toUpper of ASCII", text);
-        fuzz::check(lower == asciiLower, "toLower of ASCII", text);
     }
     return 0;
 }

@@ -4,8 +4,8 @@
 #include <boost/json.hpp>
 
 #include "cli/command_name.h"
-#include "cli/help.h"
 #include "cli/json_text.h"
+#include "cli/model_queries.h"
 
 namespace cli {
 
@@ -276,15 +276,6 @@ boost::json::object commandJson(const CommandDescription& command) {
 }
 
 }  // namespace
-
-std::vector<const CommandDefinition*> subcommandsOf(const CommandDefinition& command) {
-    std::vector<const CommandDefinition*> result;
-    for (const auto& subcommand : command.subcommands) result.push_back(&subcommand);
-    for (const auto& group : command.groups) {
-        for (const auto& subcommand : group.subcommands) result.push_back(&subcommand);
-    }
-    return result;
-}
 
 CommandDefinition builtInHelpCommand() {
     CommandDefinition help;

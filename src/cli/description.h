@@ -66,10 +66,6 @@ ToolDescription describeTool(const CommandPath& path);
 std::string renderDump(const CommandPath& path);
 std::string renderDump(const ToolDescription& description);
 
-// The subcommands of a command in configuration order: the ungrouped ones, then those of each
-// named group in turn.
-std::vector<const CommandDefinition*> subcommandsOf(const CommandDefinition& command);
-
 // The `help` subcommand that every description lists, whether or not the command's parser
 // knows it.
 CommandDefinition builtInHelpCommand();

@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <system_error>
 
-#include "cli/completion.h"
+#include "cli/completion/callback.h"
+#include "cli/completion/protocol.h"
+#include "cli/completion/script_request.h"
 #include "cli/description.h"
 #include "cli/help.h"
 #include "cli/messages.h"

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "cli/command_name.h"
+#include "cli/model_queries.h"
 #include "cli/text.h"
 
 namespace cli {
@@ -26,14 +27,6 @@ struct Section {
     std::string name;  // shown upper-cased
     std::vector<HelpRow> rows;
 };
-
-void appendJoined(std::string& out, const std::vector<std::string>& parts,
-                  std::string_view separator) {
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i != 0) out += separator;
-        out += parts[i];
-    }
-}
 
 bool hasSubcommands(const CommandDefinition& command) {
     return !command.subcommands.empty() || !command.groups.empty();
@@ -83,7 +76,7 @@ std::string valueSuffix(const ArgumentDefinition& argument) {
     std::string suffix;
     if (!allowed.empty()) {
         suffix = "(values: ";
-        appendJoined(suffix, allowed, ", ");
+        suffix += join(allowed, ", ");
         if (!defaultValue.empty()) {
             suffix += "; default: ";
             suffix += defaultValue;
@@ -133,54 +126,45 @@ Section& customSection(std::vector<Section>& sections, const std::string& title)
 // ---------------------------------------------------------------------------------------------
 // Rendering
 
-void renderRow(std::string& out, const HelpRow& row, std::int64_t width) {
-    const std::string padded = "  " + row.label;
-    out += padded;
-    if (!row.text.empty()) {
-        const std::string wrapped = wrapText(row.text, width, kLabelColumn);
-        const std::int64_t paddedLength = graphemeCount(padded);
-        if (paddedLength < kLabelColumn) {
-            out += dropIndent(wrapped, paddedLength);
+// A label and its text, wrapped behind `textIndent` blanks: the first line goes on the label's line
+// when the label ends before the label column, else on a line of its own. A text indent beyond the
+// label column leaves room for a marker that begins the text ("- " before a value's description)
+// and stands at the label column.
+void renderLabelled(std::string& out, const std::string& label, std::string_view text,
+                    std::int64_t textIndent, std::int64_t width) {
+    out += label;
+    if (!text.empty()) {
+        const std::string wrapped = wrapText(text, width, textIndent);
+        const std::int64_t labelLength = graphemeCount(label);
+        const std::int64_t markerLength = textIndent - kLabelColumn;
+        if (labelLength < kLabelColumn) {
+            out += dropIndent(wrapped, labelLength + markerLength);
         } else {
             out += '\n';
-            out += wrapped;
+            out += dropIndent(wrapped, markerLength);
         }
     }
     out += '\n';
+}
 
-    if (row.discussion == nullptr) return;
-    const Discussion& discussion = *row.discussion;
-    switch (discussion.kind) {
-        case Discussion::Kind::None:
-            break;
-        case Discussion::Kind::Static:
-            if (!discussion.text.empty()) {
-                out += wrapText(discussion.text, width, kDiscussionIndent);
-                out += '\n';
-            }
-            break;
-        case Discussion::Kind::ValueList:
-            if (!discussion.text.empty()) {
-                out += wrapText(discussion.text, width, kDiscussionIndent);
-                out += '\n';
-            }
-            for (const ValueDescription& value : discussion.values) {
-                const std::string paddedValue =
-                    std::string(static_cast<std::size_t>(kDiscussionIndent), ' ') + value.value;
-                const std::string wrapped =
-                    wrapText("- " + value.description, width, kValueTextIndent);
-                const std::int64_t paddedLength = graphemeCount(paddedValue);
-                out += paddedValue;
-                if (paddedLength < kLabelColumn) {
-                    out += dropIndent(wrapped, paddedLength + 2);
-                } else {
-                    out += '\n';
-                    out += dropIndent(wrapped, 2);
-                }
-                out += '\n';
-            }
-            break;
+// A discussion below its row: its text, then each listed value with its description.
+void renderDiscussion(std::string& out, const Discussion& discussion, std::int64_t width) {
+    if (discussion.kind == Discussion::Kind::None) return;
+    if (!discussion.text.empty()) {
+        out += wrapText(discussion.text, width, kDiscussionIndent);
+        out += '\n';
     }
+    if (discussion.kind != Discussion::Kind::ValueList) return;
+    for (const ValueDescription& value : discussion.values) {
+        const std::string label =
+            std::string(static_cast<std::size_t>(kDiscussionIndent), ' ') + value.value;
+        renderLabelled(out, label, "- " + value.description, kValueTextIndent, width);
+    }
+}
+
+void renderRow(std::string& out, const HelpRow& row, std::int64_t width) {
+    renderLabelled(out, "  " + row.label, row.text, kLabelColumn, width);
+    if (row.discussion != nullptr) renderDiscussion(out, *row.discussion, width);
 }
 
 std::string renderSection(const Section& section, std::int64_t width) {
@@ -207,60 +191,96 @@ std::vector<HelpRow> subcommandRows(const std::vector<CommandDefinition>& subcom
     return rows;
 }
 
+// The abstract and the discussion, wrapped behind "OVERVIEW: "; nothing when both are empty.
+std::string renderOverview(const CommandDefinition& command, std::int64_t width) {
+    std::string overview = command.abstract;
+    if (!command.discussion.empty()) {
+        if (!overview.empty()) overview += '\n';
+        overview += '\n';
+        overview += command.discussion;
+    }
+    if (overview.empty()) return {};
+    return wrapText("OVERVIEW: " + overview, width) + "\n\n";
+}
+
+// The shown definitions in rows: the positional arguments, the sections of their own titles in
+// the order they first appear, then the options, the built-in flags last. The definitions that
+// one composite field produces share one row.
+std::vector<Section> argumentSections(const CommandPath& path, Visibility visibility) {
+    Section arguments{"Arguments", {}};
+    std::vector<Section> custom;
+    Section options{"Options", {}};
+    std::vector<const ArgumentDefinition*> shown;
+    for (const ArgumentDefinition& argument : path.back()->arguments) {
+        if (isShownAt(argument, visibility)) shown.push_back(&argument);
+    }
+    for (std::size_t i = 0; i < shown.size();) {
+        std::vector<const ArgumentDefinition*> members{shown[i]};
+        std::size_t next = i + 1;
+        if (shown[i]->composite) {
+            while (next < shown.size() && shown[next]->composite &&
+                   shown[next]->key == shown[i]->key) {
+                members.push_back(shown[next++]);
+            }
+        }
+        const ArgumentDefinition& first = *shown[i];
+        HelpRow row = rowOf(members);
+        if (!first.sectionTitle.empty()) {
+            customSection(custom, first.sectionTitle).rows.push_back(std::move(row));
+        } else if (!first.isNamed()) {
+            arguments.rows.push_back(std::move(row));
+        } else {
+            options.rows.push_back(std::move(row));
+        }
+        i = next;
+    }
+    if (hasVersionFlag(path)) options.rows.push_back(builtinRow(versionFlag()));
+    if (std::vector<Name> names = helpNames(path); !names.empty()) {
+        options.rows.push_back(builtinRow(helpFlag(std::move(names))));
+    }
+
+    std::vector<Section> sections;
+    sections.push_back(std::move(arguments));
+    for (Section& section : custom) sections.push_back(std::move(section));
+    sections.push_back(std::move(options));
+    return sections;
+}
+
+// The ungrouped subcommands, then one section per named group.
+std::vector<Section> subcommandSections(const CommandDefinition& command) {
+    std::vector<Section> sections;
+    if (!hasSubcommands(command)) return sections;
+    sections.push_back(
+        {"Subcommands", subcommandRows(command.subcommands, command.defaultSubcommand)});
+    for (const SubcommandGroup& group : command.groups) {
+        sections.push_back({group.title + " Subcommands",
+                            subcommandRows(group.subcommands, command.defaultSubcommand)});
+    }
+    return sections;
+}
+
+// The sections that have rows, an empty line between each two.
+std::string renderSections(const std::vector<Section>& sections, std::int64_t width) {
+    std::string out;
+    for (const Section& section : sections) {
+        const std::string rendered = renderSection(section, width);
+        if (rendered.empty()) continue;
+        if (!out.empty()) out += '\n';
+        out += rendered;
+    }
+    return out;
+}
+
+// "See 'tool help <subcommand>' ...", with the help command after the root's name.
+std::string subcommandHint(const CommandPath& path) {
+    std::vector<std::string> names = commandPathNames(path);
+    names.insert(names.begin() + (names.empty() ? 0 : 1), "help");
+    return concat({"\n  See '", join(names, " "), " <subcommand>' for detailed help."});
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-
-bool isShownAt(const ArgumentDefinition& argument, Visibility level) {
-    return argument.visibility != Visibility::Private && argument.visibility <= level;
-}
-
-std::optional<Name> preferredName(const std::vector<Name>& names) {
-    for (const Name& name : names) {
-        if (name.kind != NameKind::Short) return name;
-    }
-    if (names.empty()) return std::nullopt;
-    return names.front();
-}
-
-bool hasVersionFlag(const CommandPath& path) {
-    return std::any_of(path.begin(), path.end(),
-                       [](const CommandDefinition* command) { return !command->version.empty(); });
-}
-
-ArgumentDefinition versionFlag() {
-    ArgumentDefinition flag;
-    flag.kind = ArgumentKind::Flag;
-    flag.names = {longName("version")};
-    flag.key = "version";
-    flag.help = "Show the version.";
-    return flag;
-}
-
-ArgumentDefinition helpFlag(std::vector<Name> names) {
-    ArgumentDefinition flag;
-    flag.kind = ArgumentKind::Flag;
-    flag.names = std::move(names);
-    flag.key = "help";
-    flag.help = "Show help information.";
-    return flag;
-}
-
-std::vector<std::string> commandPathNames(const CommandPath& path) {
-    std::vector<std::string> names;
-    if (path.empty()) return names;
-    names.reserve(path.size() + 1);
-    if (!path.front()->superCommandName.empty()) names.push_back(path.front()->superCommandName);
-    for (const CommandDefinition* command : path) names.push_back(commandName(*command));
-    return names;
-}
-
-std::vector<Name> helpNames(const CommandPath& path) {
-    for (auto command = path.rbegin(); command != path.rend(); ++command) {
-        if ((*command)->helpNames) return *(*command)->helpNames;
-    }
-    return {shortName('h'), longName("help")};
-}
 
 std::string argumentSynopsis(const ArgumentDefinition& argument) {
     std::string synopsis;
@@ -284,7 +304,7 @@ std::string buildUsageLine(const CommandPath& path, Visibility visibility) {
     if (command.usage) return *command.usage;
 
     std::string line;
-    appendJoined(line, commandPathNames(path), " ");
+    line += join(commandPathNames(path), " ");
 
     std::vector<const ArgumentDefinition*> shown;
     for (const ArgumentDefinition& argument : command.arguments) {
@@ -322,28 +342,10 @@ std::string renderUsageMessage(const CommandPath& path) {
 }
 
 std::string renderHelpScreen(const CommandPath& path, Visibility visibility,
-                             const platform::Environment& environment,
-                             const platform::Terminal& terminal) {
-    return renderHelpScreen(path, visibility, queryScreenSize(environment, terminal).width);
-}
-
-std::string renderHelpScreen(const CommandPath& path, Visibility visibility,
                              std::int64_t screenWidth) {
     if (path.empty()) return {};
     const CommandDefinition& command = *path.back();
-    std::string out;
-
-    std::string overview = command.abstract;
-    if (!command.discussion.empty()) {
-        if (!overview.empty()) overview += '\n';
-        overview += '\n';
-        overview += command.discussion;
-    }
-    if (!overview.empty()) {
-        out += wrapText("OVERVIEW: " + overview, screenWidth);
-        out += "\n\n";
-    }
-
+    std::string out = renderOverview(command, screenWidth);
     const std::string usage = buildUsageLine(path, visibility);
     if (!usage.empty()) {
         out += "USAGE: ";
@@ -351,71 +353,14 @@ std::string renderHelpScreen(const CommandPath& path, Visibility visibility,
         out += "\n\n";
     }
 
-    // The rows, each placed in its section.
-    Section arguments{"Arguments", {}};
-    std::vector<Section> custom;
-    Section options{"Options", {}};
-    std::vector<const ArgumentDefinition*> shown;
-    for (const ArgumentDefinition& argument : command.arguments) {
-        if (isShownAt(argument, visibility)) shown.push_back(&argument);
-    }
-    for (std::size_t i = 0; i < shown.size();) {
-        std::vector<const ArgumentDefinition*> members{shown[i]};
-        std::size_t next = i + 1;
-        if (shown[i]->composite) {
-            while (next < shown.size() && shown[next]->composite &&
-                   shown[next]->key == shown[i]->key) {
-                members.push_back(shown[next++]);
-            }
-        }
-        const ArgumentDefinition& first = *shown[i];
-        HelpRow row = rowOf(members);
-        if (!first.sectionTitle.empty()) {
-            customSection(custom, first.sectionTitle).rows.push_back(std::move(row));
-        } else if (!first.isNamed()) {
-            arguments.rows.push_back(std::move(row));
-        } else {
-            options.rows.push_back(std::move(row));
-        }
-        i = next;
-    }
-    if (hasVersionFlag(path)) options.rows.push_back(builtinRow(versionFlag()));
-    if (std::vector<Name> names = helpNames(path); !names.empty()) {
-        options.rows.push_back(builtinRow(helpFlag(std::move(names))));
-    }
+    std::vector<Section> sections = argumentSections(path, visibility);
+    const std::vector<Section> subcommands = subcommandSections(command);
+    sections.insert(sections.end(), subcommands.begin(), subcommands.end());
+    out += renderSections(sections, screenWidth);
 
-    std::vector<Section> sections;
-    sections.push_back(std::move(arguments));
-    for (Section& section : custom) sections.push_back(std::move(section));
-    sections.push_back(std::move(options));
-    bool listsSubcommands = false;
-    if (hasSubcommands(command)) {
-        sections.push_back(
-            {"Subcommands", subcommandRows(command.subcommands, command.defaultSubcommand)});
-        listsSubcommands = !sections.back().rows.empty();
-        for (const SubcommandGroup& group : command.groups) {
-            sections.push_back({group.title + " Subcommands",
-                                subcommandRows(group.subcommands, command.defaultSubcommand)});
-            listsSubcommands = listsSubcommands || !sections.back().rows.empty();
-        }
-    }
-
-    bool firstSection = true;
-    for (const Section& section : sections) {
-        const std::string rendered = renderSection(section, screenWidth);
-        if (rendered.empty()) continue;
-        if (!firstSection) out += '\n';
-        firstSection = false;
-        out += rendered;
-    }
-
-    if (listsSubcommands) {
-        std::vector<std::string> names = commandPathNames(path);
-        names.insert(names.begin() + (names.empty() ? 0 : 1), "help");
-        out += "\n  See '";
-        appendJoined(out, names, " ");
-        out += " <subcommand>' for detailed help.";
-    }
+    const bool listsSubcommands = std::any_of(subcommands.begin(), subcommands.end(),
+                                              [](const Section& s) { return !s.rows.empty(); });
+    if (listsSubcommands) out += subcommandHint(path);
     return out;
 }
 

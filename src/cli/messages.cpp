@@ -4,8 +4,9 @@
 #include <string_view>
 #include <type_traits>
 
-#include "cli/completion.h"
+#include "cli/completion/protocol.h"
 #include "cli/help.h"
+#include "cli/model_queries.h"
 #include "cli/text.h"
 
 namespace cli {
@@ -50,12 +51,9 @@ std::string helpLineFor(const std::optional<Name>& name, const ArgumentDefinitio
 }
 
 std::string shellList() {
-    std::string list;
-    for (const Shell shell : kSupportedShells) {
-        if (!list.empty()) list += ' ';
-        list += shellName(shell);
-    }
-    return list;
+    std::vector<std::string> names;
+    for (const Shell shell : kSupportedShells) names.emplace_back(shellName(shell));
+    return join(names, " ");
 }
 
 std::string unknownOptionMessage(const Name& name, const CommandDefinition* command) {
@@ -155,24 +153,17 @@ std::string noValueMessage(const NoValue& error, const CommandDefinition* comman
     // Only hidden definitions want the value: still name one rather than nothing.
     if (synopses.empty()) synopses = std::move(hiddenSynopses);
     if (synopses.size() > 1) {
-        std::string message = "Missing one of: '";
-        for (std::size_t i = 0; i < synopses.size(); ++i) {
-            if (i != 0) message += "', '";
-            message += synopses[i];
-        }
-        return message + "'";
+        return concat({"Missing one of: '", join(synopses, "', '"), "'"});
     }
     return "Missing expected argument '" + (synopses.empty() ? error.key : synopses.front()) + "'";
 }
 
 std::string extraValuesMessage(const UnexpectedExtraValues& error) {
     if (error.values.size() == 1) return "Unexpected argument '" + error.values.front().text + "'";
-    std::string message = std::to_string(error.values.size()) + " unexpected arguments: '";
-    for (std::size_t i = 0; i < error.values.size(); ++i) {
-        if (i != 0) message += "', '";
-        message += error.values[i].text;
-    }
-    return message + "'";
+    std::vector<std::string> texts;
+    for (const LeftoverValue& value : error.values) texts.push_back(value.text);
+    return concat({std::to_string(error.values.size()), " unexpected arguments: '",
+                   join(texts, "', '"), "'"});
 }
 
 }  // namespace
@@ -340,14 +331,9 @@ Outcome composeReport(const ParseError& error, const CommandPath& path, std::int
     }
     const std::vector<Name> names = helpNames(path);
     if (const std::optional<Name> help = preferredName(names)) {
-        report += "  See '";
-        const std::vector<std::string> commandNames = commandPathNames(path);
-        for (const std::string& name : commandNames) {
-            report += name;
-            report += ' ';
-        }
-        report += help->written();
-        report += "' for more information.";
+        std::vector<std::string> words = commandPathNames(path);
+        words.push_back(help->written());
+        report += concat({"  See '", join(words, " "), "' for more information."});
     }
     return Outcome::usageError(std::move(report));
 }

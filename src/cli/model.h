@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,9 +81,9 @@ struct Discussion {
 //   words: the words the script passed on (for Custom and CustomAsync without the two
 //          leading integers); index: the position among them of the word being completed;
 //   prefix: the part of that word before the cursor.
+// A CustomAsync routine has the same form: the callback runs it on a thread of its own and
+// waits for its candidates.
 using CompletionRoutine = std::function<std::vector<std::string>(
-    const std::vector<std::string>& words, std::int64_t index, const std::string& prefix)>;
-using AsyncCompletionRoutine = std::function<std::future<std::vector<std::string>>(
     const std::vector<std::string>& words, std::int64_t index, const std::string& prefix)>;
 // The deprecated form: all words, unparsed.
 using DeprecatedCompletionRoutine =
@@ -102,11 +101,10 @@ struct CompletionKind {
         CustomDeprecated,
     };
     Kind kind = Kind::Default;
-    std::vector<std::string> values;     // List: the candidates; File: the extensions
-    std::string command;                 // ShellCommand: the command that prints candidates
-    CompletionRoutine custom;            // Custom
-    AsyncCompletionRoutine customAsync;  // CustomAsync
-    DeprecatedCompletionRoutine customDeprecated;  // CustomDeprecated
+    std::vector<std::string> values;                // List: the candidates; File: the extensions
+    std::string command;                            // ShellCommand: the command that prints them
+    CompletionRoutine routine;                      // Custom and CustomAsync
+    DeprecatedCompletionRoutine deprecatedRoutine;  // CustomDeprecated
 
     static CompletionKind list(std::vector<std::string> values) {
         CompletionKind k;
@@ -134,19 +132,19 @@ struct CompletionKind {
     static CompletionKind customRoutine(CompletionRoutine routine) {
         CompletionKind k;
         k.kind = Kind::Custom;
-        k.custom = std::move(routine);
+        k.routine = std::move(routine);
         return k;
     }
-    static CompletionKind customAsyncRoutine(AsyncCompletionRoutine routine) {
+    static CompletionKind customAsyncRoutine(CompletionRoutine routine) {
         CompletionKind k;
         k.kind = Kind::CustomAsync;
-        k.customAsync = std::move(routine);
+        k.routine = std::move(routine);
         return k;
     }
     static CompletionKind customDeprecatedRoutine(DeprecatedCompletionRoutine routine) {
         CompletionKind k;
         k.kind = Kind::CustomDeprecated;
-        k.customDeprecated = std::move(routine);
+        k.deprecatedRoutine = std::move(routine);
         return k;
     }
 };
@@ -178,6 +176,14 @@ struct ArgumentDefinition {
 
 // ---------------------------------------------------------------------------------------------
 // Commands
+//
+// A command may have subcommands, in groups or not. The tree is what the help screen lists, the
+// description and the dump show, the completion scripts complete and the completion callback
+// walks to the argument's command. Parsing does not descend into it: parseCommandLine parses
+// the line of the command that ends the path it is given, and mainEntry gives it the root alone,
+// so a word that names a subcommand is a plain value there. tovaline has no subcommands; the
+// error kinds of a subcommand walk (NotParentCommand, MissingRequiredSubcommand) stay in the
+// catalogue with their messages.
 
 struct CommandDefinition;
 
@@ -212,17 +218,5 @@ struct CommandDefinition {
 
 // The chain of commands from the root to the command concerned; never empty.
 using CommandPath = std::vector<const CommandDefinition*>;
-
-// The first of the command's named definitions that has this name: the one the parser matches
-// it to. Nothing when no definition has it.
-inline const ArgumentDefinition* argumentNamed(const CommandDefinition& command, const Name& name) {
-    for (const ArgumentDefinition& argument : command.arguments) {
-        if (!argument.isNamed()) continue;
-        for (const Name& candidate : argument.names) {
-            if (candidate == name) return &argument;
-        }
-    }
-    return nullptr;
-}
 
 }  // namespace cli

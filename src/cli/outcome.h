@@ -4,6 +4,11 @@
 
 namespace cli {
 
+// The exit status of every usage error.
+inline constexpr int kUsageStatus = 64;
+// Standard output did not take what was written to it (sysexits' EX_IOERR).
+inline constexpr int kOutputErrorStatus = 74;
+
 // How a request that the interface answers itself ends the process.
 struct Outcome {
     enum class Stream { Out, Err };
@@ -12,16 +17,14 @@ struct Outcome {
     int status = 0;
 
     static Outcome cleanExit(std::string text) { return {Stream::Out, std::move(text), 0}; }
-    static Outcome usageError(std::string report) { return {Stream::Err, std::move(report), 64}; }
+    static Outcome usageError(std::string report) {
+        return {Stream::Err, std::move(report), kUsageStatus};
+    }
     static Outcome failure(std::string report, int status = 1) {
         return {Stream::Err, std::move(report), status};
     }
     // The end of a command that has written its own output.
     static Outcome ended(int status) { return {Stream::Out, {}, status}; }
 };
-
-inline constexpr int kUsageStatus = 64;
-// Standard output did not take what was written to it (sysexits' EX_IOERR).
-inline constexpr int kOutputErrorStatus = 74;
 
 }  // namespace cli

@@ -4,7 +4,7 @@
 #include <memory>
 #include <utility>
 
-#include "cli/help.h"
+#include "cli/model_queries.h"
 
 namespace cli {
 
@@ -198,44 +198,66 @@ private:
 
     // Hands the plain values that no option took to the positional arguments, in order.
     std::optional<ParseError> assignPositionals() {
-        const bool anyPositional =
-            std::any_of(command_.arguments.begin(), command_.arguments.end(),
-                        [](const ArgumentDefinition& a) { return !a.isNamed(); });
-        if (!anyPositional) return std::nullopt;
+        const std::vector<const ArgumentDefinition*> positionals = positionalArguments();
+        if (positionals.empty()) return std::nullopt;
+        ValuePools pools = valuePools(positionals);
+        for (const ArgumentDefinition* definition : positionals) {
+            ValuePool& pool = takesTerminated(*definition) ? pools.terminated : pools.plain;
+            if (auto error = assignValues(*definition, pool)) return error;
+        }
+        return std::nullopt;
+    }
 
-        auto takesTerminated = [](const ArgumentDefinition& a) {
-            return a.afterTerminator || a.parsingStrategy == ParsingStrategy::PostTerminator;
-        };
-        const bool reserveTerminated = std::any_of(
-            command_.arguments.begin(), command_.arguments.end(),
-            [&](const ArgumentDefinition& a) { return !a.isNamed() && takesTerminated(a); });
+    static bool takesTerminated(const ArgumentDefinition& argument) {
+        return argument.afterTerminator ||
+               argument.parsingStrategy == ParsingStrategy::PostTerminator;
+    }
 
-        std::vector<std::size_t> plain;
-        std::vector<std::size_t> terminated;
+    std::vector<const ArgumentDefinition*> positionalArguments() const {
+        std::vector<const ArgumentDefinition*> positionals;
+        for (const ArgumentDefinition& argument : command_.arguments) {
+            if (!argument.isNamed()) positionals.push_back(&argument);
+        }
+        return positionals;
+    }
+
+    // The unused plain values in command-line order, and how far they have been handed out.
+    struct ValuePool {
+        std::vector<std::size_t> elements;
+        std::size_t next = 0;
+    };
+    struct ValuePools {
+        ValuePool plain;
+        ValuePool terminated;  // after "--", when a positional argument takes those
+    };
+
+    ValuePools valuePools(const std::vector<const ArgumentDefinition*>& positionals) const {
+        const bool reserveTerminated =
+            std::any_of(positionals.begin(), positionals.end(),
+                        [](const ArgumentDefinition* a) { return takesTerminated(*a); });
+        ValuePools pools;
         bool afterTerminator = false;
         for (std::size_t i = 0; i < elements_.size(); ++i) {
             if (elements_[i].kind == Element::Kind::Terminator) afterTerminator = true;
             if (used_[i] || elements_[i].kind != Element::Kind::Value) continue;
-            (afterTerminator && reserveTerminated ? terminated : plain).push_back(i);
+            (afterTerminator && reserveTerminated ? pools.terminated : pools.plain)
+                .elements.push_back(i);
         }
+        return pools;
+    }
 
-        std::size_t nextPlain = 0;
-        std::size_t nextTerminated = 0;
-        for (const ArgumentDefinition& definition : command_.arguments) {
-            if (definition.isNamed()) continue;
-            std::vector<std::size_t>& pool = takesTerminated(definition) ? terminated : plain;
-            std::size_t& next = takesTerminated(definition) ? nextTerminated : nextPlain;
-            while (next < pool.size()) {
-                const std::size_t index = pool[next++];
-                used_[index] = true;
-                const Element& element = elements_[index];
-                if (auto error =
-                        checkAllowed(definition, std::nullopt, element.position, element.value)) {
-                    return error;
-                }
-                record(definition, std::nullopt, element.position, element.value);
-                if (!definition.repeating) break;
+    // The next value of the pool, or all that are left for a repeating argument.
+    std::optional<ParseError> assignValues(const ArgumentDefinition& definition, ValuePool& pool) {
+        while (pool.next < pool.elements.size()) {
+            const std::size_t index = pool.elements[pool.next++];
+            used_[index] = true;
+            const Element& element = elements_[index];
+            if (auto error =
+                    checkAllowed(definition, std::nullopt, element.position, element.value)) {
+                return error;
             }
+            record(definition, std::nullopt, element.position, element.value);
+            if (!definition.repeating) break;
         }
         return std::nullopt;
     }
@@ -256,13 +278,11 @@ private:
         }
         if (!anyOption) return std::nullopt;
 
-        const std::vector<Name> help = helpNames(path_);
-        for (const Name& name : help) {
+        for (const Name& name : helpNames(path_)) {
             if (remainingOptionNamed(name)) return BuiltinRequest::Help;
         }
-        const auto longHelp = std::find_if(help.begin(), help.end(),
-                                           [](const Name& n) { return n.kind == NameKind::Long; });
-        if (longHelp != help.end() && remainingOptionNamed(longName(longHelp->name + "-hidden"))) {
+        if (const std::optional<Name> hidden = hiddenHelpName(path_);
+            hidden && remainingOptionNamed(*hidden)) {
             return BuiltinRequest::HiddenHelp;
         }
         if (remainingOptionNamed(longName(std::string(kDumpName)))) return BuiltinRequest::Dump;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <limits>
 #include <optional>
 
@@ -22,34 +23,11 @@ struct SpecialCasing {
 // ---------------------------------------------------------------------------------------------
 // Screen size
 
-// A whole decimal integer: an optional sign and one or more ASCII digits, within int64.
-std::optional<std::int64_t> parseDecimal(std::string_view text) {
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty()) return std::nullopt;
-    constexpr std::uint64_t kMaxPositive =
-        static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-    const std::uint64_t limit = negative ? kMaxPositive + 1 : kMaxPositive;
-    std::uint64_t magnitude = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        const auto digit = static_cast<std::uint64_t>(c - '0');
-        if (magnitude > (limit - digit) / 10) return std::nullopt;
-        magnitude = magnitude * 10 + digit;
-    }
-    if (!negative) return static_cast<std::int64_t>(magnitude);
-    if (magnitude == kMaxPositive + 1) return std::numeric_limits<std::int64_t>::min();
-    return -static_cast<std::int64_t>(magnitude);
-}
-
 std::optional<std::int64_t> readDimension(const platform::Environment& environment,
                                           std::string_view name) {
     const std::optional<std::string> value = environment.get(name);
     if (!value) return std::nullopt;
-    return parseDecimal(*value);
+    return parseDecimal(*value, LeadingPlus::Allowed);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -107,8 +85,10 @@ private:
 // ---------------------------------------------------------------------------------------------
 // Case mapping
 
-const SpecialCasing* findSpecial(const SpecialCasing* begin, const SpecialCasing* end,
-                                 char32_t code) {
+// The full mapping of SpecialCasing.txt for the code point, when it has one.
+const SpecialCasing* specialUpperCase(char32_t code) {
+    const auto* begin = std::begin(kSpecialUpperCase);
+    const auto* end = std::end(kSpecialUpperCase);
     const SpecialCasing* found = std::lower_bound(
         begin, end, code, [](const SpecialCasing& entry, char32_t c) { return entry.code < c; });
     return found != end && found->code == code ? found : nullptr;
@@ -119,43 +99,6 @@ void appendCodePoint(std::string& out, utf8proc_int32_t codePoint) {
     const utf8proc_ssize_t length = utf8proc_encode_char(codePoint, buffer.data());
     out.append(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(length));
 }
-
-template <std::size_t N>
-std::string mapCase(std::string_view text, const SpecialCasing (&special)[N],
-                    utf8proc_int32_t (*simple)(utf8proc_int32_t), char (*ascii)(char)) {
-    std::string out;
-    out.reserve(text.size());
-    const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (bytes[i] < 0x80) {
-            out.push_back(ascii(text[i]));
-            ++i;
-            continue;
-        }
-        utf8proc_int32_t codePoint = 0;
-        const utf8proc_ssize_t length =
-            utf8proc_iterate(bytes + i, static_cast<utf8proc_ssize_t>(text.size() - i), &codePoint);
-        if (length <= 0) {
-            out.push_back(text[i]);  // kept byte for byte
-            ++i;
-            continue;
-        }
-        i += static_cast<std::size_t>(length);
-        if (const SpecialCasing* entry =
-                findSpecial(special, special + N, static_cast<char32_t>(codePoint))) {
-            for (unsigned k = 0; k < entry->length; ++k) {
-                appendCodePoint(out, static_cast<utf8proc_int32_t>(entry->mapped[k]));
-            }
-        } else {
-            appendCodePoint(out, simple(codePoint));
-        }
-    }
-    return out;
-}
-
-char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 
@@ -181,27 +124,59 @@ ScreenSize queryScreenSize(const platform::Environment& environment,
 
 // ---------------------------------------------------------------------------------------------
 
+std::optional<std::int64_t> parseDecimal(std::string_view text, LeadingPlus plus) {
+    bool negative = false;
+    if (!text.empty() &&
+        (text.front() == '-' || (text.front() == '+' && plus == LeadingPlus::Allowed))) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty()) return std::nullopt;
+    constexpr std::uint64_t kMaxPositive =
+        static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    const std::uint64_t limit = negative ? kMaxPositive + 1 : kMaxPositive;
+    std::uint64_t magnitude = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (magnitude > (limit - digit) / 10) return std::nullopt;
+        magnitude = magnitude * 10 + digit;
+    }
+    if (!negative) return static_cast<std::int64_t>(magnitude);
+    if (magnitude == kMaxPositive + 1) return std::numeric_limits<std::int64_t>::min();
+    return -static_cast<std::int64_t>(magnitude);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+DecodedCharacter decodeCharacter(std::string_view text, std::size_t position) {
+    if (position >= text.size()) return {};
+    const auto byte = static_cast<unsigned char>(text[position]);
+    if (byte < 0x80) return {byte, 1};
+    utf8proc_int32_t codePoint = 0;
+    const utf8proc_ssize_t length =
+        utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + position),
+                         static_cast<utf8proc_ssize_t>(text.size() - position), &codePoint);
+    if (length <= 0) return {-1, 1};
+    return {codePoint, static_cast<std::size_t>(length)};
+}
+
+bool isValidUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const DecodedCharacter character = decodeCharacter(text, i);
+        if (character.codePoint < 0) return false;
+        i += character.length;
+    }
+    return true;
+}
+
 GraphemeCursor::GraphemeCursor(std::string_view text) : text_(text) { decode(); }
 
 void GraphemeCursor::decode() {
-    if (position_ >= text_.size()) return;
-    const auto byte = static_cast<unsigned char>(text_[position_]);
-    if (byte < 0x80) {
-        codePoint_ = byte;
-        length_ = 1;
-        return;
-    }
-    utf8proc_int32_t codePoint = 0;
-    const utf8proc_ssize_t length =
-        utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text_.data() + position_),
-                         static_cast<utf8proc_ssize_t>(text_.size() - position_), &codePoint);
-    if (length <= 0) {
-        codePoint_ = -1;
-        length_ = 1;
-    } else {
-        codePoint_ = codePoint;
-        length_ = static_cast<std::size_t>(length);
-    }
+    const DecodedCharacter character = decodeCharacter(text_, position_);
+    if (character.length == 0) return;
+    codePoint_ = character.codePoint;
+    length_ = character.length;
 }
 
 std::string_view GraphemeCursor::next() {
@@ -361,12 +336,51 @@ std::string indentContinuationLines(std::string_view text, std::int64_t count) {
 
 // ---------------------------------------------------------------------------------------------
 
-std::string toUpper(std::string_view text) {
-    return mapCase(text, kSpecialUpperCase, utf8proc_toupper, asciiUpper);
+std::string join(const std::vector<std::string>& parts, std::string_view separator) {
+    std::string result;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) result.append(separator);
+        result.append(parts[i]);
+    }
+    return result;
 }
 
-std::string toLower(std::string_view text) {
-    return mapCase(text, kSpecialLowerCase, utf8proc_tolower, asciiLower);
+std::string concat(std::initializer_list<std::string_view> parts) {
+    std::size_t size = 0;
+    for (const std::string_view part : parts) size += part.size();
+    std::string text;
+    text.reserve(size);
+    for (const std::string_view part : parts) text.append(part);
+    return text;
+}
+
+std::string toUpper(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (static_cast<unsigned char>(c) < 0x80) {
+            out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+            ++i;
+            continue;
+        }
+        const auto [codePoint, length] = decodeCharacter(text, i);
+        if (codePoint < 0) {
+            out.push_back(c);  // kept byte for byte
+            ++i;
+            continue;
+        }
+        i += length;
+        if (const SpecialCasing* entry = specialUpperCase(static_cast<char32_t>(codePoint))) {
+            for (unsigned k = 0; k < entry->length; ++k) {
+                appendCodePoint(out, static_cast<utf8proc_int32_t>(entry->mapped[k]));
+            }
+        } else {
+            appendCodePoint(out, utf8proc_toupper(codePoint));
+        }
+    }
+    return out;
 }
 
 }  // namespace cli

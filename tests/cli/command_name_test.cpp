@@ -26,7 +26,8 @@ TEST(CommandName, DerivedFromTheTypeName) {
         {"GetURLs", "get-ur-ls"},    // the last capital before a lower-case letter starts a word
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(cli::commandNameFromTypeName(c.typeName), c.name) << c.typeName;
+        SCOPED_TRACE(c.typeName);
+        EXPECT_EQ(cli::commandNameFromTypeName(c.typeName), c.name);
     }
 }
 

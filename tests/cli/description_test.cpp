@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "cli/model.h"
+#include "support/builders.h"
 #include "support/sample_command.h"
-#include "tovaline_like.h"
 
 namespace cli {
 namespace {
@@ -93,14 +93,6 @@ ArgumentDescription describeAlone(const ArgumentDefinition& argument) {
     return tool.command.arguments.empty() ? ArgumentDescription{} : tool.command.arguments[0];
 }
 
-ArgumentDefinition named(ArgumentKind kind, std::vector<Name> names, std::string key = "probe") {
-    ArgumentDefinition argument;
-    argument.kind = kind;
-    argument.names = std::move(names);
-    argument.key = std::move(key);
-    return argument;
-}
-
 TEST(Description, PreferredAndValueNames) {
     struct Case {
         std::string what;
@@ -108,42 +100,44 @@ TEST(Description, PreferredAndValueNames) {
         std::optional<Name> preferred;
         std::string valueName;
     };
-    ArgumentDefinition withValueName = named(ArgumentKind::Option, {longName("output")});
+    ArgumentDefinition withValueName = testing_support::option("probe", {longName("output")}, "");
     withValueName.valueName = "path";
-    ArgumentDefinition positional = named(ArgumentKind::Positional, {}, "sourceFiles");
-    ArgumentDefinition keyless = named(ArgumentKind::Positional, {}, "");
-    ArgumentDefinition acronym = named(ArgumentKind::Positional, {}, "XMLReader");
+    ArgumentDefinition positional = testing_support::positional("sourceFiles", "");
+    ArgumentDefinition keyless = testing_support::positional("", "");
+    ArgumentDefinition acronym = testing_support::positional("XMLReader", "");
     const std::vector<Case> cases = {
         {"the set value name wins", withValueName, longName("output"), "path"},
         {"a long name after a short one is preferred",
-         named(ArgumentKind::Option, {shortName('o'), longName("out")}), longName("out"), "out"},
+         testing_support::option("probe", {shortName('o'), longName("out")}, ""), longName("out"),
+         "out"},
         {"a single-dash long name counts as long",
-         named(ArgumentKind::Flag, {shortName('l'), singleDashName("level")}),
+         testing_support::flag("probe", {shortName('l'), singleDashName("level")}),
          singleDashName("level"), "level"},
-        {"all short: the first name", named(ArgumentKind::Flag, {shortName('v'), shortName('V')}),
-         shortName('v'), "v"},
+        {"all short: the first name",
+         testing_support::flag("probe", {shortName('v'), shortName('V')}), shortName('v'), "v"},
         {"no name: the key, split into words", positional, std::nullopt, "source-files"},
         {"the key follows the command name rule", acronym, std::nullopt, "xml-reader"},
         {"neither name nor key", keyless, std::nullopt, "value"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         const ArgumentDescription description = describeAlone(c.argument);
-        EXPECT_EQ(description.preferredName, c.preferred) << c.what;
-        EXPECT_EQ(description.valueName, c.valueName) << c.what;
+        EXPECT_EQ(description.preferredName, c.preferred);
+        EXPECT_EQ(description.valueName, c.valueName);
     }
 }
 
 TEST(Description, DefaultsDiscussionsAndValues) {
-    ArgumentDefinition flagOn = named(ArgumentKind::Flag, {longName("color")});
+    ArgumentDefinition flagOn = testing_support::flag("probe", {longName("color")});
     flagOn.defaultValue = "true";
     flagOn.optional = false;
-    ArgumentDefinition flagOff = named(ArgumentKind::Flag, {longName("color")});
+    ArgumentDefinition flagOff = testing_support::flag("probe", {longName("color")});
     flagOff.defaultValue = "false";
-    ArgumentDefinition option = named(ArgumentKind::Option, {longName("jobs")});
+    ArgumentDefinition option = testing_support::option("probe", {longName("jobs")}, "");
     option.defaultValue = "4";
-    ArgumentDefinition emptyDefault = named(ArgumentKind::Option, {longName("name")});
+    ArgumentDefinition emptyDefault = testing_support::option("probe", {longName("name")}, "");
     emptyDefault.defaultValue = "";
-    ArgumentDefinition listWithDefault = named(ArgumentKind::Positional, {}, "files");
+    ArgumentDefinition listWithDefault = testing_support::positional("files", "");
     listWithDefault.optional = false;
     listWithDefault.repeating = true;
     listWithDefault.defaultValue = "a.txt, b.txt";
@@ -157,9 +151,9 @@ TEST(Description, DefaultsDiscussionsAndValues) {
     EXPECT_TRUE(describeAlone(listWithDefault).isOptional);
     EXPECT_TRUE(describeAlone(listWithDefault).isRepeating);
 
-    ArgumentDefinition staticText = named(ArgumentKind::Option, {longName("mode")});
+    ArgumentDefinition staticText = testing_support::option("probe", {longName("mode")}, "");
     staticText.discussion = Discussion::staticText("Longer words.");
-    ArgumentDefinition valueList = named(ArgumentKind::Option, {longName("mode")});
+    ArgumentDefinition valueList = testing_support::option("probe", {longName("mode")}, "");
     valueList.allowedValues = {"fast", "slow"};
     valueList.discussion = Discussion::valueList({{"fast", "Quick."}, {"slow", ""}}, "Modes:");
 
@@ -189,15 +183,17 @@ TEST(Description, CompletionKindsKeepTheirPayloadsOnly) {
         {CompletionKind::directory(), CompletionDescription{Kind::Directory, {}, ""}},
         {CompletionKind::shellCommand("ls"), CompletionDescription{Kind::ShellCommand, {}, "ls"}},
         {CompletionKind::customRoutine(routine), CompletionDescription{Kind::Custom, {}, ""}},
+        {CompletionKind::customAsyncRoutine(routine),
+         CompletionDescription{Kind::CustomAsync, {}, ""}},
         {CompletionKind::customDeprecatedRoutine(
              [](const std::vector<std::string>&) { return std::vector<std::string>{}; }),
          CompletionDescription{Kind::CustomDeprecated, {}, ""}},
     };
     for (const auto& c : cases) {
-        ArgumentDefinition argument = named(ArgumentKind::Option, {longName("probe")});
+        SCOPED_TRACE("kind " + std::to_string(static_cast<int>(c.completion.kind)));
+        ArgumentDefinition argument = testing_support::option("probe", {longName("probe")}, "");
         argument.completion = c.completion;
-        EXPECT_EQ(describeAlone(argument).completionKind, c.expected)
-            << "kind " << static_cast<int>(c.completion.kind);
+        EXPECT_EQ(describeAlone(argument).completionKind, c.expected);
     }
 }
 
@@ -205,8 +201,8 @@ TEST(Description, NamedDefinitionsWithoutNamesAreLeftOut) {
     CommandDefinition command;
     command.typeName = "Probe";
     command.helpNames = std::vector<Name>{};
-    command.arguments.push_back(named(ArgumentKind::Flag, {}, "internal"));
-    command.arguments.push_back(named(ArgumentKind::Positional, {}, "file"));
+    command.arguments.push_back(testing_support::flag("internal", {}));
+    command.arguments.push_back(testing_support::positional("file", ""));
     const ToolDescription tool = describeTool({&command});
     ASSERT_EQ(tool.command.arguments.size(), 1u);
     EXPECT_EQ(tool.command.arguments[0].kind, ArgumentKind::Positional);

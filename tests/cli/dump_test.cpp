@@ -5,10 +5,10 @@
 
 #include "cli/description.h"
 #include "cli/json_text.h"
+#include "support/builders.h"
 #include "support/golden.h"
 #include "support/json_keys.h"
 #include "support/sample_command.h"
-#include "tovaline_like.h"
 
 namespace cli {
 namespace {

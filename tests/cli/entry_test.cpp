@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/completion.h"
+#include "cli/completion/callback.h"
+#include "cli/completion/script_request.h"
 #include "cli/description.h"
-#include "cli/help.h"
-#include "cli/messages.h"
+#include "support/builders.h"
 
 namespace {
 
@@ -36,20 +36,17 @@ public:
 };
 
 cli::CommandDefinition sampleCommand() {
-    cli::ArgumentDefinition loud;
-    loud.kind = cli::ArgumentKind::Flag;
-    loud.key = "loud";
-    loud.names = {cli::longName("loud")};
-    loud.help = "Say it loudly.";
-    cli::ArgumentDefinition secret = loud;
-    secret.key = "secret";
-    secret.names = {cli::longName("secret")};
+    cli::ArgumentDefinition secret =
+        testing_support::flag("secret", {cli::longName("secret")}, "Say it softly.");
     secret.visibility = cli::Visibility::Hidden;
-    cli::CommandDefinition command;
-    command.typeName = "SayHello";
-    command.arguments = {loud, secret};
-    return command;
+    return testing_support::command(
+        "SayHello",
+        {testing_support::flag("loud", {cli::longName("loud")}, "Say it loudly."), secret});
 }
+
+// The last lines of every report of the command.
+const std::string kUsageAndHint =
+    "Usage: say-hello [--loud]\n  See 'say-hello --help' for more information.";
 
 class EntryTest : public testing::Test {
 protected:
@@ -99,12 +96,25 @@ TEST_F(EntryTest, HelpIsLaidOutForTheScreenWidthAtItsLevel) {
     // COLUMNS wins over the terminal; without it the terminal behind standard output decides.
     environment.set("COLUMNS", "40");
     expectSame(outcomeOf({"--help"}),
-               cli::Outcome::cleanExit(cli::renderHelpScreen(path, cli::Visibility::Default, 40)));
+               cli::Outcome::cleanExit("USAGE: say-hello [--loud]\n\n"
+                                       "OPTIONS:\n"
+                                       "  --loud                  Say it loudly.\n"
+                                       "  -h, --help              Show help\n"
+                                       "                          information.\n"));
     expectSame(outcomeOf({"--help-hidden"}),
-               cli::Outcome::cleanExit(cli::renderHelpScreen(path, cli::Visibility::Hidden, 40)));
+               cli::Outcome::cleanExit("USAGE: say-hello [--loud] [--secret]\n\n"
+                                       "OPTIONS:\n"
+                                       "  --loud                  Say it loudly.\n"
+                                       "  --secret                Say it softly.\n"
+                                       "  -h, --help              Show help\n"
+                                       "                          information.\n"));
     environment.unset("COLUMNS");
     expectSame(outcomeOf({"-h"}),
-               cli::Outcome::cleanExit(cli::renderHelpScreen(path, cli::Visibility::Default, 100)));
+               cli::Outcome::cleanExit("USAGE: say-hello [--loud]\n\n"
+                                       "OPTIONS:\n"
+                                       "  --loud                  Say it loudly.\n"
+                                       "  -h, --help              Show help information.\n"));
+    // The dump's own text is the dump tests' business; here it only has to be the answer.
     expectSame(outcomeOf({"--experimental-dump-help"}),
                cli::Outcome::cleanExit(cli::renderDump(path)));
 }
@@ -112,21 +122,20 @@ TEST_F(EntryTest, HelpIsLaidOutForTheScreenWidthAtItsLevel) {
 TEST_F(EntryTest, ErrorsBecomeTheReportOfTheirKind) {
     struct Case {
         std::vector<std::string> arguments;
-        cli::ParseError error;
+        std::string errorLine;
     };
     const std::vector<Case> cases = {
-        {{"---loud"}, cli::InvalidOption{"---loud"}},
-        {{"--loud", "---completion"}, cli::InvalidOption{"---completion"}},
-        {{"--loud=yes"}, cli::UnexpectedValueForOption{{0, {}}, cli::longName("loud"), "yes"}},
-        {{"-loud"}, cli::UnknownOption{{0, {}}, cli::singleDashName("loud")}},
-        {{"x", "y"}, cli::UnexpectedExtraValues{{{{0, {}}, "x"}, {{1, {}}, "y"}}}},
+        {{"---loud"}, "Error: Invalid option: ---loud"},
+        {{"--loud", "---completion"}, "Error: Invalid option: ---completion"},
+        {{"--loud=yes"},
+         "Error: The option '--loud' does not take any value, but 'yes' was specified."},
+        {{"-loud"}, "Error: Unknown option '-loud'. Did you mean '--loud'?"},
+        {{"x", "y"}, "Error: 2 unexpected arguments: 'x', 'y'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
-        const cli::Outcome outcome = outcomeOf(c.arguments);
-        expectSame(outcome, cli::composeReport(c.error, path, 80));
-        EXPECT_EQ(outcome.stream, cli::Outcome::Stream::Err);
-        EXPECT_EQ(outcome.status, 64);
+        expectSame(outcomeOf(c.arguments),
+                   cli::Outcome::usageError(c.errorLine + "\n" + kUsageAndHint));
     }
 }
 
@@ -148,7 +157,7 @@ TEST_F(EntryTest, ACompletionScriptRequestWinsOverEverythingAfterTheSplit) {
     expectSame(outcomeOf(arguments), *expected);
     // An invalid option is still found first.
     expectSame(outcomeOf({"--generate-completion-script", "bash", "--=x"}),
-               cli::composeReport(cli::InvalidOption{"--=x"}, path, 80));
+               cli::Outcome::usageError("Error: Invalid option: --=x\n" + kUsageAndHint));
 }
 
 TEST_F(EntryTest, ValidationRunsOnlyOnACompleteLine) {
@@ -160,7 +169,7 @@ TEST_F(EntryTest, ValidationRunsOnlyOnACompleteLine) {
         return std::nullopt;
     };
     expectSame(outcomeOf({"--loud"}, refuseLoud),
-               cli::composeReport(cli::ValidationFailure{"Too loud."}, path, 80));
+               cli::Outcome::usageError("Error: Too loud.\n" + kUsageAndHint));
     EXPECT_EQ(validations, 1);
     outcomeOf({"--loud", "--help"}, refuseLoud);
     outcomeOf({"--loud", "--bogus"}, refuseLoud);
@@ -173,9 +182,16 @@ TEST_F(EntryTest, AnErrorOnAnEmptyLineShowsTheHelpScreenAtTheScreenWidth) {
         return cli::MissingRequiredSubcommand{};
     };
     environment.set("COLUMNS", "30");
-    const cli::ParseError wrapped =
-        cli::NoArguments{std::make_shared<const cli::ParseError>(cli::MissingRequiredSubcommand{})};
-    expectSame(outcomeOf({}, refuse), cli::composeReport(wrapped, path, 30));
+    expectSame(outcomeOf({}, refuse),
+               cli::Outcome::usageError("Error: Missing required subcommand.\n\n"
+                                        "USAGE: say-hello [--loud]\n\n"
+                                        "OPTIONS:\n"
+                                        "  --loud                  Say\n"
+                                        "                          it\n"
+                                        "                          loudly.\n"
+                                        "  -h, --help              Show\n"
+                                        "                          help\n"
+                                        "                          information.\n"));
 }
 
 TEST(ExitStep, WritesTheTextAndOneLineFeedOnTheOutcomesStream) {
@@ -191,6 +207,7 @@ TEST(ExitStep, WritesTheTextAndOneLineFeedOnTheOutcomesStream) {
         {cli::Outcome::usageError(""), "", ""},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.outcome.text);
         RecordingConsole console;
         cli::writeOutcome(c.outcome, console);
         EXPECT_EQ(console.out, c.out);

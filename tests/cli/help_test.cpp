@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/builders.h"
 #include "support/golden.h"
 
 namespace {
@@ -20,48 +21,11 @@ using cli::longName;
 using cli::shortName;
 using cli::singleDashName;
 using cli::Visibility;
-
-// ---------------------------------------------------------------------------------------------
-// Small definitions of the tests' own
-
-ArgumentDefinition flag(std::vector<cli::Name> names, std::string help = {}) {
-    ArgumentDefinition argument;
-    argument.kind = ArgumentKind::Flag;
-    argument.key = names.empty() ? std::string() : names.front().name;
-    argument.names = std::move(names);
-    argument.help = std::move(help);
-    return argument;
-}
-
-ArgumentDefinition option(std::vector<cli::Name> names, std::string valueName,
-                          std::string help = {}) {
-    ArgumentDefinition argument = flag(std::move(names), std::move(help));
-    argument.kind = ArgumentKind::Option;
-    argument.valueName = std::move(valueName);
-    return argument;
-}
-
-ArgumentDefinition positional(std::string valueName, std::string help = {}) {
-    ArgumentDefinition argument;
-    argument.kind = ArgumentKind::Positional;
-    argument.key = valueName;
-    argument.valueName = std::move(valueName);
-    argument.help = std::move(help);
-    argument.optional = false;
-    return argument;
-}
-
-CommandDefinition command(std::string typeName, std::vector<ArgumentDefinition> arguments = {}) {
-    CommandDefinition definition;
-    definition.typeName = std::move(typeName);
-    definition.arguments = std::move(arguments);
-    return definition;
-}
-
-CommandDefinition tovalineLike() {
-    return command("Tovaline",
-                   {flag({longName("force")}, "Skip the daily run check and run regardless.")});
-}
+using testing_support::command;
+using testing_support::flag;
+using testing_support::option;
+using testing_support::positional;
+using testing_support::tovalineLike;
 
 std::string spaces(std::size_t count) { return std::string(count, ' '); }
 
@@ -71,17 +35,19 @@ std::string spaces(std::size_t count) { return std::string(count, ' '); }
 TEST(UsageLine, ListsTheShownArgumentsOrCondensesThem) {
     std::vector<ArgumentDefinition> thirteenFlags;
     for (int i = 0; i < 13; ++i)
-        thirteenFlags.push_back(flag({longName("flag" + std::to_string(i))}));
+        thirteenFlags.push_back(
+            flag("flag" + std::to_string(i), {longName("flag" + std::to_string(i))}));
     std::vector<ArgumentDefinition> twelveFlagsAndARequiredOption(thirteenFlags.begin(),
                                                                   thirteenFlags.end() - 1);
-    ArgumentDefinition name = option({shortName('n'), longName("name")}, "name");
+    ArgumentDefinition name = option("name", {shortName('n'), longName("name")}, "name");
     name.optional = false;
     twelveFlagsAndARequiredOption.push_back(name);
     std::vector<ArgumentDefinition> twelveFlags(thirteenFlags.begin(), thirteenFlags.end() - 1);
     std::vector<ArgumentDefinition> thirteenRequired;
-    for (int i = 0; i < 13; ++i) thirteenRequired.push_back(positional("p" + std::to_string(i)));
+    for (int i = 0; i < 13; ++i)
+        thirteenRequired.push_back(positional("p" + std::to_string(i), "p" + std::to_string(i)));
     std::vector<ArgumentDefinition> thirteenFlagsAndAnOptionalPositional = thirteenFlags;
-    ArgumentDefinition file = positional("file");
+    ArgumentDefinition file = positional("file", "file");
     file.optional = true;
     thirteenFlagsAndAnOptionalPositional.push_back(file);
 
@@ -110,17 +76,17 @@ TEST(UsageLine, ListsTheShownArgumentsOrCondensesThem) {
 }
 
 TEST(UsageLine, SynopsisOfEachKindOfArgument) {
-    ArgumentDefinition files = positional("file");
+    ArgumentDefinition files = positional("file", "file");
     files.repeating = true;
     ArgumentDefinition optionalFiles = files;
     optionalFiles.optional = true;
     ArgumentDefinition rest = optionalFiles;
     rest.valueName = "rest";
     rest.afterTerminator = true;
-    ArgumentDefinition output = option({shortName('o'), longName("output")}, "out");
-    ArgumentDefinition shortOnly = option({shortName('j'), shortName('J')}, "jobs");
+    ArgumentDefinition output = option("output", {shortName('o'), longName("output")}, "out");
+    ArgumentDefinition shortOnly = option("jobs", {shortName('j'), shortName('J')}, "jobs");
     shortOnly.optional = false;
-    ArgumentDefinition includes = option({singleDashName("include")}, "dir");
+    ArgumentDefinition includes = option("include", {singleDashName("include")}, "dir");
     includes.repeating = true;
 
     struct Case {
@@ -128,60 +94,86 @@ TEST(UsageLine, SynopsisOfEachKindOfArgument) {
         std::string synopsis;
     };
     const Case cases[] = {
-        {positional("file"), "<file>"},
+        {positional("file", "file"), "<file>"},
         {files, "<file> ..."},
         {optionalFiles, "[<file> ...]"},
         {rest, "-- [<rest> ...]"},
-        {flag({shortName('v'), longName("verbose")}), "[--verbose]"},
+        {flag("verbose", {shortName('v'), longName("verbose")}), "[--verbose]"},
         {output, "[--output <out>]"},
         {shortOnly, "-j <jobs>"},
         {includes, "[-include <dir> ...]"},
     };
-    for (const Case& c : cases) EXPECT_EQ(cli::argumentSynopsis(c.argument), c.synopsis);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.synopsis);
+        EXPECT_EQ(cli::argumentSynopsis(c.argument), c.synopsis);
+    }
 }
 
 TEST(UsageLine, VisibilitySubcommandsPathsAndOwnUsage) {
-    ArgumentDefinition secret = flag({longName("secret")});
+    ArgumentDefinition secret = flag("secret", {longName("secret")});
     secret.visibility = Visibility::Hidden;
-    ArgumentDefinition internal = flag({longName("internal")});
+    ArgumentDefinition internal = flag("internal", {longName("internal")});
     internal.visibility = Visibility::Private;
     const CommandDefinition hiddenOnly = command("Tool", {secret, internal});
-    EXPECT_EQ(cli::buildUsageLine({&hiddenOnly}, Visibility::Default), "tool");
-    EXPECT_EQ(cli::buildUsageLine({&hiddenOnly}, Visibility::Hidden), "tool [--secret]");
-    EXPECT_EQ(cli::buildUsageLine({&hiddenOnly}, Visibility::Private), "tool [--secret]");
-
-    CommandDefinition parent = command("Tool", {flag({longName("x")})});
+    CommandDefinition parent = command("Tool", {flag("x", {longName("x")})});
     parent.subcommands.push_back(command("Sub"));
-    EXPECT_EQ(cli::buildUsageLine({&parent}, Visibility::Default), "tool [--x] <subcommand>");
+    const CommandDefinition& child = parent.subcommands.front();
     CommandDefinition grouped = command("Tool");
     grouped.groups.push_back({"Extra", {command("Sub")}});
-    EXPECT_EQ(cli::buildUsageLine({&grouped}, Visibility::Default), "tool <subcommand>");
-
-    const CommandDefinition& child = parent.subcommands.front();
-    EXPECT_EQ(cli::buildUsageLine({&parent, &child}, Visibility::Default), "tool sub");
-    EXPECT_EQ(cli::renderUsageMessage({&parent, &child}), "Usage: tool sub");
-
-    CommandDefinition own = command("Tool", {flag({longName("x")})});
+    CommandDefinition own = command("Tool", {flag("x", {longName("x")})});
     own.usage = "tool --x <file>\ntool --y";
     own.subcommands.push_back(command("Sub"));
-    EXPECT_EQ(cli::buildUsageLine({&own}, Visibility::Default), "tool --x <file>\ntool --y");
-    EXPECT_EQ(cli::renderUsageMessage({&own}), "Usage: tool --x <file>\n       tool --y");
-    own.usage = "";
-    EXPECT_EQ(cli::renderUsageMessage({&own}), "");
-
+    CommandDefinition none = own;
+    none.usage = "";
     const CommandDefinition tovaline = tovalineLike();
-    EXPECT_EQ(cli::renderUsageMessage({&tovaline}), "Usage: tovaline [--force]");
-}
 
-TEST(HelpNames, InnermostSettingWins) {
-    CommandDefinition root = command("Tool");
-    CommandDefinition child = command("Child");
-    using Names = std::vector<cli::Name>;
-    EXPECT_EQ(cli::helpNames({&root, &child}), (Names{shortName('h'), longName("help")}));
-    root.helpNames = Names{longName("usage")};
-    EXPECT_EQ(cli::helpNames({&root, &child}), (Names{longName("usage")}));
-    child.helpNames = Names{};
-    EXPECT_EQ(cli::helpNames({&root, &child}), Names{});
+    struct Case {
+        const char* what;
+        CommandPath path;
+        Visibility visibility;
+        std::string usage;
+        std::string message;  // at the default level
+    };
+    const std::vector<Case> cases = {
+        {"hidden only, default", {&hiddenOnly}, Visibility::Default, "tool", "Usage: tool"},
+        {"hidden only, hidden",
+         {&hiddenOnly},
+         Visibility::Hidden,
+         "tool [--secret]",
+         "Usage: tool"},
+        {"private is never shown",
+         {&hiddenOnly},
+         Visibility::Private,
+         "tool [--secret]",
+         "Usage: tool"},
+        {"subcommands",
+         {&parent},
+         Visibility::Default,
+         "tool [--x] <subcommand>",
+         "Usage: tool [--x] <subcommand>"},
+        {"grouped subcommands",
+         {&grouped},
+         Visibility::Default,
+         "tool <subcommand>",
+         "Usage: tool <subcommand>"},
+        {"a path", {&parent, &child}, Visibility::Default, "tool sub", "Usage: tool sub"},
+        {"its own usage",
+         {&own},
+         Visibility::Default,
+         "tool --x <file>\ntool --y",
+         "Usage: tool --x <file>\n       tool --y"},
+        {"an empty usage", {&none}, Visibility::Default, "", ""},
+        {"tovaline",
+         {&tovaline},
+         Visibility::Default,
+         "tovaline [--force]",
+         "Usage: tovaline [--force]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(cli::buildUsageLine(c.path, c.visibility), c.usage);
+        EXPECT_EQ(cli::renderUsageMessage(c.path), c.message);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -243,40 +235,27 @@ TEST(HelpScreen, TovalineLikeScreenAtEveryWidth) {
     }
 }
 
-TEST(HelpScreen, AsksForTheWidthWhenNoneIsGiven) {
-    const CommandDefinition tovaline = tovalineLike();
-    platform::MapEnvironment columns47;
-    columns47.set("COLUMNS", "47");
-    const platform::FixedTerminal terminal(platform::WindowSize{69, 24});
-    EXPECT_EQ(cli::renderHelpScreen({&tovaline}, Visibility::Default, columns47, terminal),
-              cli::renderHelpScreen({&tovaline}, Visibility::Default, 47));
-    const platform::MapEnvironment none;
-    EXPECT_EQ(cli::renderHelpScreen({&tovaline}, Visibility::Default, none, terminal),
-              cli::renderHelpScreen({&tovaline}, Visibility::Default, 69));
-    const platform::FixedTerminal noTerminal;
-    EXPECT_EQ(cli::renderHelpScreen({&tovaline}, Visibility::Default, none, noTerminal),
-              cli::renderHelpScreen({&tovaline}, Visibility::Default, 80));
-}
-
 // ---------------------------------------------------------------------------------------------
 // Help rows
 
 TEST(HelpScreen, RowTextsLabelsAndSuffixes) {
-    ArgumentDefinition count = option({shortName('c'), longName("count")}, "n");
+    ArgumentDefinition count = option("count", {shortName('c'), longName("count")}, "n");
     count.defaultValue = "10";
-    ArgumentDefinition color = flag({longName("color")}, "Colour the output.");
+    ArgumentDefinition color = flag("color", {longName("color")}, "Colour the output.");
     color.defaultValue = "true";
-    ArgumentDefinition level = option({longName("level")}, "level", "How loud.");
+    ArgumentDefinition level = option("level", {longName("level")}, "level", "How loud.");
     level.allowedValues = {"low", "", "high"};
     level.defaultValue = "low";
-    ArgumentDefinition format = option({longName("format")}, "format", "Output format.");
+    ArgumentDefinition format = option("format", {longName("format")}, "format", "Output format.");
     format.allowedValues = {"json", "text"};
-    ArgumentDefinition emptyDefault = option({longName("prefix")}, "prefix", "A prefix.");
+    ArgumentDefinition emptyDefault = option("prefix", {longName("prefix")}, "prefix", "A prefix.");
     emptyDefault.defaultValue = "";
     // 24 characters: the padded label fills the label column, so the text moves down.
-    ArgumentDefinition longLabel = option({longName("output-directory")}, "dir", "Where to write.");
-    ArgumentDefinition justShort = option({longName("output-dir")}, "dir", "Where to write.");
-    ArgumentDefinition noHelp = flag({longName("quiet")});
+    ArgumentDefinition longLabel =
+        option("output-directory", {longName("output-directory")}, "dir", "Where to write.");
+    ArgumentDefinition justShort =
+        option("output-dir", {longName("output-dir")}, "dir", "Where to write.");
+    ArgumentDefinition noHelp = flag("quiet", {longName("quiet")});
 
     const CommandDefinition tool =
         command("Tool", {count, color, level, format, emptyDefault, longLabel, justShort, noHelp});
@@ -296,9 +275,11 @@ TEST(HelpScreen, RowTextsLabelsAndSuffixes) {
               "  --quiet\n"
               "  -h, --help              Show help information.\n");
     // Too narrow for any text: labels stay, a label that would have its text below leaves an
-    // empty line behind.
-    const std::string narrow = cli::renderHelpScreen({&tool}, Visibility::Default, 26);
-    EXPECT_EQ(narrow.substr(narrow.find("OPTIONS:")),
+    // empty line behind. The usage line is never wrapped.
+    EXPECT_EQ(cli::renderHelpScreen({&tool}, Visibility::Default, 26),
+              "USAGE: tool [--count <n>] [--color] [--level <level>] [--format <format>] "
+              "[--prefix <prefix>] [--output-directory <dir>] [--output-dir <dir>] [--quiet]\n"
+              "\n"
               "OPTIONS:\n"
               "  -c, --count <n>\n"
               "  --color\n"
@@ -313,25 +294,39 @@ TEST(HelpScreen, RowTextsLabelsAndSuffixes) {
 }
 
 TEST(HelpScreen, HiddenOnlyArgumentsLeaveUsageAndHelpRow) {
-    ArgumentDefinition secret = flag({longName("secret")}, "Not for everyone.");
+    ArgumentDefinition secret = flag("secret", {longName("secret")}, "Not for everyone.");
     secret.visibility = Visibility::Hidden;
-    ArgumentDefinition internal = flag({longName("internal")}, "Never shown.");
+    ArgumentDefinition internal = flag("internal", {longName("internal")}, "Never shown.");
     internal.visibility = Visibility::Private;
-    CommandDefinition tool = command("Tool", {secret, internal});
-    EXPECT_EQ(cli::renderHelpScreen({&tool}, Visibility::Default, 80),
-              "USAGE: tool\n\nOPTIONS:\n  -h, --help              Show help information.\n");
-    EXPECT_EQ(cli::renderHelpScreen({&tool}, Visibility::Hidden, 80),
-              "USAGE: tool [--secret]\n\nOPTIONS:\n"
-              "  --secret                Not for everyone.\n"
-              "  -h, --help              Show help information.\n");
-    tool.version = "1.0";
-    EXPECT_EQ(cli::renderHelpScreen({&tool}, Visibility::Default, 80),
-              "USAGE: tool\n\nOPTIONS:\n"
-              "  --version               Show the version.\n"
-              "  -h, --help              Show help information.\n");
-    tool.helpNames = std::vector<cli::Name>{};
-    tool.version.clear();
-    EXPECT_EQ(cli::renderHelpScreen({&tool}, Visibility::Default, 80), "USAGE: tool\n\n");
+    const CommandDefinition tool = command("Tool", {secret, internal});
+    CommandDefinition versioned = tool;
+    versioned.version = "1.0";
+    CommandDefinition noHelp = tool;
+    noHelp.helpNames = std::vector<cli::Name>{};
+
+    struct Case {
+        const char* what;
+        const CommandDefinition* command;
+        Visibility visibility;
+        std::string screen;
+    };
+    const std::vector<Case> cases = {
+        {"default level", &tool, Visibility::Default,
+         "USAGE: tool\n\nOPTIONS:\n  -h, --help              Show help information.\n"},
+        {"hidden level", &tool, Visibility::Hidden,
+         "USAGE: tool [--secret]\n\nOPTIONS:\n"
+         "  --secret                Not for everyone.\n"
+         "  -h, --help              Show help information.\n"},
+        {"a version", &versioned, Visibility::Default,
+         "USAGE: tool\n\nOPTIONS:\n"
+         "  --version               Show the version.\n"
+         "  -h, --help              Show help information.\n"},
+        {"no help names", &noHelp, Visibility::Default, "USAGE: tool\n\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(cli::renderHelpScreen({c.command}, c.visibility, 80), c.screen);
+    }
 }
 
 // A command with a bit of everything, rendered as golden files at a few widths.
@@ -343,14 +338,16 @@ CommandDefinition everything() {
         "the last run.";
     tool.version = "2.1.0";
 
-    ArgumentDefinition repository = positional("repository", "The repository to work on.");
-    ArgumentDefinition paths = positional("paths", "Paths inside the repository.");
+    ArgumentDefinition repository =
+        positional("repository", "repository", "The repository to work on.");
+    ArgumentDefinition paths = positional("paths", "paths", "Paths inside the repository.");
     paths.optional = true;
     paths.repeating = true;
     paths.discussion = Discussion::staticText(
         "Each path is taken relative to the repository root; a path outside it is an error.");
 
-    ArgumentDefinition mode = option({shortName('m'), longName("mode")}, "mode", "How to sync.");
+    ArgumentDefinition mode =
+        option("mode", {shortName('m'), longName("mode")}, "mode", "How to sync.");
     mode.allowedValues = {"fast", "safe", "mirror"};
     mode.defaultValue = "safe";
     mode.discussion = Discussion::valueList(
@@ -360,29 +357,31 @@ CommandDefinition everything() {
          {"a-rather-long-value", "Pushes its description to the next line."}},
         "The modes differ in how much they check:");
 
-    ArgumentDefinition color = flag({longName("color")}, "Colour the output.");
+    ArgumentDefinition color = flag("color", {longName("color")}, "Colour the output.");
     color.key = "color";
     color.composite = true;
-    ArgumentDefinition noColor = flag({longName("no-color")});
+    ArgumentDefinition noColor = flag("no-color", {longName("no-color")});
     noColor.key = "color";
     noColor.composite = true;
 
-    ArgumentDefinition jobs = option({shortName('j'), longName("jobs")}, "count");
+    ArgumentDefinition jobs = option("jobs", {shortName('j'), longName("jobs")}, "count");
     jobs.defaultValue = "4";
     jobs.sectionTitle = "Performance";
-    ArgumentDefinition street = option({longName("stra\xc3\x9f"
+    ArgumentDefinition street = option("street",
+                                       {longName("stra\xc3\x9f"
                                                  "e")},
                                        "name", "A street name.");
     street.sectionTitle =
         "Stra\xc3\x9f"
         "e";
-    ArgumentDefinition cache = option({longName("cache-size")}, "bytes", "Size of the cache.");
+    ArgumentDefinition cache =
+        option("cache-size", {longName("cache-size")}, "bytes", "Size of the cache.");
     cache.sectionTitle = "Performance";
     ArgumentDefinition dry =
-        flag({shortName('n'), longName("dry-run")}, "Only say what would change.");
-    ArgumentDefinition trace = flag({longName("trace")}, "Trace every step.");
+        flag("dryRun", {shortName('n'), longName("dry-run")}, "Only say what would change.");
+    ArgumentDefinition trace = flag("trace", {longName("trace")}, "Trace every step.");
     trace.visibility = Visibility::Hidden;
-    ArgumentDefinition internal = flag({longName("internal")}, "Never shown.");
+    ArgumentDefinition internal = flag("internal", {longName("internal")}, "Never shown.");
     internal.visibility = Visibility::Private;
 
     tool.arguments = {repository, paths, mode, color, noColor, jobs,

@@ -6,12 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/help.h"
+#include "support/builders.h"
 
 namespace {
 
 using cli::ArgumentDefinition;
-using cli::ArgumentKind;
 using cli::CommandDefinition;
 using cli::longName;
 using cli::Name;
@@ -19,68 +18,38 @@ using cli::ParseError;
 using cli::Position;
 using cli::shortName;
 using cli::singleDashName;
-
-ArgumentDefinition named(ArgumentKind kind, std::vector<Name> names, std::string key,
-                         std::string valueName, std::string help) {
-    ArgumentDefinition argument;
-    argument.kind = kind;
-    argument.names = std::move(names);
-    argument.key = std::move(key);
-    argument.valueName = std::move(valueName);
-    argument.help = std::move(help);
-    return argument;
-}
-
-ArgumentDefinition option(std::vector<Name> names, std::string key, std::string valueName,
-                          std::string help = {}) {
-    return named(ArgumentKind::Option, std::move(names), std::move(key), std::move(valueName),
-                 std::move(help));
-}
-
-ArgumentDefinition flag(std::vector<Name> names, std::string key, std::string help = {}) {
-    return named(ArgumentKind::Flag, std::move(names), std::move(key), {}, std::move(help));
-}
+using testing_support::flag;
+using testing_support::option;
+using testing_support::positional;
+using testing_support::tovalineLike;
 
 // A command with one of every kind of argument the catalogue speaks about.
 CommandDefinition catalogueCommand() {
-    ArgumentDefinition level = option({longName("level")}, "level", "level", "How loud.");
+    ArgumentDefinition level = option("level", {longName("level")}, "level", "How loud.");
     level.allowedValues = {"low"};
-    ArgumentDefinition pair = option({longName("pair")}, "pair", "side");
+    ArgumentDefinition pair = option("pair", {longName("pair")}, "side");
     pair.allowedValues = {"left", "right"};
-    ArgumentDefinition tri = option({longName("tri")}, "tri", "colour");
+    ArgumentDefinition tri = option("tri", {longName("tri")}, "colour");
     tri.allowedValues = {"red", "green", "blue"};
-    ArgumentDefinition six = option({longName("six")}, "six", "digit");
+    ArgumentDefinition six = option("six", {longName("six")}, "digit");
     six.allowedValues = {"1", "2", "3", "4", "5", "6"};
-    ArgumentDefinition name = option({longName("name")}, "name", "name", "Your name.");
+    ArgumentDefinition name = option("name", {longName("name")}, "name", "Your name.");
     name.optional = false;
-    ArgumentDefinition url = option({longName("url")}, "source", "url");
+    ArgumentDefinition url = option("source", {longName("url")}, "url");
     url.optional = false;
-    ArgumentDefinition path = option({shortName('p'), longName("path")}, "source", "path");
+    ArgumentDefinition path = option("source", {shortName('p'), longName("path")}, "path");
     path.optional = false;
-    ArgumentDefinition secret = option({longName("secret")}, "secret", "token");
+    ArgumentDefinition secret = option("secret", {longName("secret")}, "token");
     secret.visibility = cli::Visibility::Hidden;
-    ArgumentDefinition count = named(ArgumentKind::Positional, {}, "count", "count", "How many.");
-    count.optional = false;
-    ArgumentDefinition files = named(ArgumentKind::Positional, {}, "files", "file", "");
+    ArgumentDefinition count = positional("count", "count", "How many.");
+    ArgumentDefinition files = positional("files", "file");
+    files.optional = true;
     files.repeating = true;
 
-    CommandDefinition command;
-    command.typeName = "Tool";
-    command.arguments = {
-        option({shortName('o'), longName("output")}, "output", "file", "Where to write."),
-        option({longName("raw")}, "raw", ""),
-        level,
-        pair,
-        tri,
-        six,
-        name,
-        url,
-        path,
-        secret,
-        count,
-        files,
-        flag({longName("verbose")}, "verbose")};
-    return command;
+    return testing_support::command(
+        "Tool", {option("output", {shortName('o'), longName("output")}, "file", "Where to write."),
+                 option("raw", {longName("raw")}, ""), level, pair, tri, six, name, url, path,
+                 secret, count, files, flag("verbose", {longName("verbose")})});
 }
 
 TEST(Messages, CatalogueAndHelpLines) {
@@ -166,21 +135,14 @@ TEST(Messages, CatalogueAndHelpLines) {
          "Unknown option '-verbos'. Did you mean '--verbose'?", ""},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
         EXPECT_EQ(cli::errorMessage(c.error, path), c.message);
-        EXPECT_EQ(cli::errorHelpLine(c.error, path), c.helpLine) << c.message;
+        EXPECT_EQ(cli::errorHelpLine(c.error, path), c.helpLine);
     }
 }
 
 // ---------------------------------------------------------------------------------------------
 // Reports of a tovaline-shaped command: its one flag --force.
-
-CommandDefinition tovalineLike() {
-    CommandDefinition command;
-    command.typeName = "Tovaline";
-    command.arguments = {
-        flag({longName("force")}, "force", "Skip the daily run check and run regardless.")};
-    return command;
-}
 
 cli::UnexpectedExtraValues extras(const std::vector<std::string>& values) {
     cli::UnexpectedExtraValues error;
@@ -233,6 +195,7 @@ TEST(ComposeReport, TovalineShapedReports) {
          "Error: Unknown option '--f\xffrce'. Did you mean '--force'?"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.firstLine);
         const cli::Outcome outcome = cli::composeReport(c.error, {&tovaline}, 80);
         EXPECT_EQ(outcome.stream, cli::Outcome::Stream::Err);
         EXPECT_EQ(outcome.status, 64);
@@ -244,57 +207,93 @@ TEST(ComposeReport, TovalineShapedReports) {
 
 TEST(ComposeReport, HelpLineUsageBlockAndHintVariants) {
     const CommandDefinition tool = catalogueCommand();
-    const cli::Outcome missing =
-        cli::composeReport(cli::MissingValueForOption{{0, {}}, longName("output")}, {&tool}, 80);
-    EXPECT_EQ(missing.text,
-              "Error: Missing value for '--output <file>'\n"
-              "Help:  --output <file>  Where to write.\n"
-              "Usage: " +
-                  cli::buildUsageLine({&tool}, cli::Visibility::Default) +
-                  "\n  See 'tool --help' for more information.");
-
     // The path names every command; help names set above apply below.
-    CommandDefinition root;
-    root.typeName = "Tool";
+    CommandDefinition root = testing_support::command("Tool");
     root.helpNames = std::vector<Name>{shortName('?'), longName("usage")};
-    CommandDefinition child;
-    child.typeName = "RemoteAdd";
-    child.arguments = {flag({longName("mirror")}, "mirror")};
-    EXPECT_EQ(
-        cli::composeReport(cli::UnknownOption{{1, {}}, longName("mirrror")}, {&root, &child}, 80)
-            .text,
-        "Error: Unknown option '--mirrror'. Did you mean '--mirror'?\n"
-        "Usage: tool remote-add [--mirror]\n"
-        "  See 'tool remote-add --usage' for more information.");
-
+    const CommandDefinition child =
+        testing_support::command("RemoteAdd", {flag("mirror", {longName("mirror")})});
     // No help names: no hint. An empty usage text: no usage line. An empty message: no error
     // line.
-    CommandDefinition bare;
-    bare.typeName = "Bare";
+    CommandDefinition bare = testing_support::command("Bare");
     bare.usage = "";
     bare.helpNames = std::vector<Name>{};
-    EXPECT_EQ(cli::composeReport(cli::ValidationFailure{""}, {&bare}, 80).text, "");
-    EXPECT_EQ(cli::composeReport(cli::MissingRequiredSubcommand{}, {&bare}, 80).text,
-              "Error: Missing required subcommand.\n");
-    bare.usage = "bare <thing>\nbare --other";
-    EXPECT_EQ(cli::composeReport(cli::MissingRequiredSubcommand{}, {&bare}, 80).text,
-              "Error: Missing required subcommand.\nUsage: bare <thing>\n       bare --other\n");
-    bare.helpNames = std::vector<Name>{shortName('h')};
-    EXPECT_EQ(cli::composeReport(cli::MissingRequiredSubcommand{}, {&bare}, 80).text,
-              "Error: Missing required subcommand.\nUsage: bare <thing>\n       bare --other\n"
-              "  See 'bare -h' for more information.");
+    CommandDefinition twoLines = bare;
+    twoLines.usage = "bare <thing>\nbare --other";
+    CommandDefinition twoLinesAndHelp = twoLines;
+    twoLinesAndHelp.helpNames = std::vector<Name>{shortName('h')};
+
+    struct Case {
+        const char* what;
+        ParseError error;
+        cli::CommandPath path;
+        std::string report;
+    };
+    const std::vector<Case> cases = {
+        {"a help line",
+         cli::MissingValueForOption{{0, {}}, longName("output")},
+         {&tool},
+         "Error: Missing value for '--output <file>'\n"
+         "Help:  --output <file>  Where to write.\n"
+         "Usage: tool [--output <file>] [--raw <>] [--level <level>] [--pair <side>] "
+         "[--tri <colour>] [--six <digit>] --name <name> --url <url> --path <path> <count> "
+         "[<file> ...] [--verbose]\n"
+         "  See 'tool --help' for more information."},
+        {"a path",
+         cli::UnknownOption{{1, {}}, longName("mirrror")},
+         {&root, &child},
+         "Error: Unknown option '--mirrror'. Did you mean '--mirror'?\n"
+         "Usage: tool remote-add [--mirror]\n"
+         "  See 'tool remote-add --usage' for more information."},
+        {"nothing at all", cli::ValidationFailure{""}, {&bare}, ""},
+        {"no usage, no hint",
+         cli::MissingRequiredSubcommand{},
+         {&bare},
+         "Error: Missing required subcommand.\n"},
+        {"a usage of two lines",
+         cli::MissingRequiredSubcommand{},
+         {&twoLines},
+         "Error: Missing required subcommand.\nUsage: bare <thing>\n       bare --other\n"},
+        {"a short help name",
+         cli::MissingRequiredSubcommand{},
+         {&twoLinesAndHelp},
+         "Error: Missing required subcommand.\nUsage: bare <thing>\n       bare --other\n"
+         "  See 'bare -h' for more information."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(cli::composeReport(c.error, c.path, 80).text, c.report);
+    }
 }
 
 TEST(ComposeReport, NoArgumentsShowsTheHelpScreen) {
     const CommandDefinition tovaline = tovalineLike();
     const ParseError error =
         cli::NoArguments{std::make_shared<const ParseError>(cli::MissingRequiredSubcommand{})};
-    for (const std::int64_t width : {80, 47, 10}) {
-        const cli::Outcome outcome = cli::composeReport(error, {&tovaline}, width);
+    struct Case {
+        std::int64_t width;
+        std::string options;  // the help screen's option rows
+    };
+    const std::vector<Case> cases = {
+        {80,
+         "  --force                 Skip the daily run check and run regardless.\n"
+         "  -h, --help              Show help information.\n"},
+        {47,
+         "  --force                 Skip the daily run\n"
+         "                          check and run\n"
+         "                          regardless.\n"
+         "  -h, --help              Show help\n"
+         "                          information.\n"},
+        {10, "  --force\n  -h, --help\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("width " + std::to_string(c.width));
+        const cli::Outcome outcome = cli::composeReport(error, {&tovaline}, c.width);
         EXPECT_EQ(outcome.status, 64);
         EXPECT_EQ(outcome.text,
-                  "Error: Missing required subcommand.\n\n" +
-                      cli::renderHelpScreen({&tovaline}, cli::Visibility::Default, width));
+                  "Error: Missing required subcommand.\n\n"
+                  "USAGE: tovaline [--force]\n\n"
+                  "OPTIONS:\n" +
+                      c.options);
     }
 }
 
@@ -302,12 +301,11 @@ TEST(ComposeReport, NoArgumentsShowsTheHelpScreen) {
 // Suggestions and the edit distance
 
 TEST(Suggestion, NearestDefaultVisibleLongNameFirstOnATie) {
-    CommandDefinition tool;
-    tool.typeName = "Tool";
-    ArgumentDefinition hidden = flag({longName("forge")}, "forge");
+    ArgumentDefinition hidden = flag("forge", {longName("forge")});
     hidden.visibility = cli::Visibility::Hidden;
-    tool.arguments = {flag({shortName('f'), longName("fork")}, "fork"),
-                      flag({longName("form")}, "form"), hidden, flag({singleDashName("fo")}, "fo")};
+    const CommandDefinition tool = testing_support::command(
+        "Tool", {flag("fork", {shortName('f'), longName("fork")}), flag("form", {longName("form")}),
+                 hidden, flag("fo", {singleDashName("fo")})});
     struct Case {
         Name unknown;
         std::optional<Name> suggestion;
@@ -321,7 +319,8 @@ TEST(Suggestion, NearestDefaultVisibleLongNameFirstOnATie) {
         {longName("zzzzzz"), std::nullopt},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(cli::suggestName(c.unknown, tool), c.suggestion) << c.unknown.written();
+        SCOPED_TRACE(c.unknown.written());
+        EXPECT_EQ(cli::suggestName(c.unknown, tool), c.suggestion);
     }
 }
 
@@ -357,8 +356,9 @@ TEST(EditDistance, CountsGraphemeClusters) {
         {"a\xe2\x82", "a\xe2\x82\xac", 2},  // truncated: two characters vs one
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(cli::editDistance(c.a, c.b), c.distance) << c.a << " / " << c.b;
-        EXPECT_EQ(cli::editDistance(c.b, c.a), c.distance) << c.b << " / " << c.a;
+        SCOPED_TRACE(c.a + " / " + c.b);
+        EXPECT_EQ(cli::editDistance(c.a, c.b), c.distance);
+        EXPECT_EQ(cli::editDistance(c.b, c.a), c.distance);
     }
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/builders.h"
+
 namespace {
 
 using cli::ArgumentDefinition;
@@ -12,30 +14,10 @@ using cli::ArgumentKind;
 using cli::CommandDefinition;
 using cli::Name;
 
-ArgumentDefinition flag(std::string key, std::vector<Name> names) {
-    ArgumentDefinition a;
-    a.kind = ArgumentKind::Flag;
-    a.key = std::move(key);
-    a.names = std::move(names);
-    return a;
-}
-
-ArgumentDefinition option(std::string key, std::vector<Name> names, std::string valueName) {
-    ArgumentDefinition a;
-    a.kind = ArgumentKind::Option;
-    a.key = std::move(key);
-    a.names = std::move(names);
-    a.valueName = std::move(valueName);
-    return a;
-}
-
-ArgumentDefinition positional(std::string key) {
-    ArgumentDefinition a;
-    a.kind = ArgumentKind::Positional;
-    a.key = key;
-    a.valueName = std::move(key);
-    return a;
-}
+using testing_support::command;
+using testing_support::flag;
+using testing_support::option;
+using testing_support::positional;
 
 std::string where(const cli::Position& position) {
     std::string text = "@" + std::to_string(position.index);
@@ -116,18 +98,13 @@ struct Case {
 
 void expectAll(const CommandDefinition& command, const std::vector<Case>& cases) {
     for (const auto& c : cases) {
-        EXPECT_EQ(parse(command, c.arguments), c.result)
-            << "arguments: " << testing::PrintToString(c.arguments);
+        SCOPED_TRACE("arguments: " + testing::PrintToString(c.arguments));
+        EXPECT_EQ(parse(command, c.arguments), c.result);
     }
 }
 
 // A command with a single long flag, shaped like tovaline.
-CommandDefinition oneFlag() {
-    CommandDefinition command;
-    command.typeName = "Tool";
-    command.arguments = {flag("force", {cli::longName("force")})};
-    return command;
-}
+CommandDefinition oneFlag() { return command("Tool", {flag("force", {cli::longName("force")})}); }
 
 TEST(Parser, SetsTheFlagAndLeavesTheRestForTheLaterSteps) {
     expectAll(
@@ -210,26 +187,23 @@ TEST(Parser, ReportsLeftoverOptionsBeforeValues) {
 // A command with short flags, options that take values, an allowed-values list and positional
 // arguments.
 CommandDefinition richCommand() {
-    CommandDefinition command;
-    command.typeName = "Rich";
     ArgumentDefinition color = option("color", {cli::longName("color")}, "color");
     color.allowedValues = {"red", "green"};
     ArgumentDefinition quiet = flag("quiet", {cli::shortName('q')});
     quiet.visibility = cli::Visibility::Private;
-    ArgumentDefinition input = positional("input");
-    input.optional = false;
-    ArgumentDefinition rest = positional("rest");
+    ArgumentDefinition rest = positional("rest", "rest");
+    rest.optional = true;
     rest.repeating = true;
-    command.arguments = {
-        flag("verbose", {cli::shortName('v'), cli::longName("verbose")}),
-        quiet,
-        flag("all", {cli::singleDashName("all")}),
-        option("output", {cli::shortName('o'), cli::longName("output")}, "file"),
-        color,
-        input,
-        rest,
-    };
-    return command;
+    return command("Rich",
+                   {
+                       flag("verbose", {cli::shortName('v'), cli::longName("verbose")}),
+                       quiet,
+                       flag("all", {cli::singleDashName("all")}),
+                       option("output", {cli::shortName('o'), cli::longName("output")}, "file"),
+                       color,
+                       positional("input", "input"),
+                       rest,
+                   });
 }
 
 TEST(Parser, ParsesGroupsOfShortFlagsAndWholeSingleDashNames) {
@@ -287,19 +261,20 @@ TEST(Parser, HandsPlainValuesToThePositionalArguments) {
 }
 
 TEST(Parser, ExtraValuesAreThoseNoPositionalArgumentTakes) {
-    CommandDefinition command;
-    command.typeName = "Two";
-    ArgumentDefinition afterTerminator = positional("passed");
+    ArgumentDefinition first = positional("first", "first");
+    first.optional = true;
+    ArgumentDefinition afterTerminator = positional("passed", "passed");
+    afterTerminator.optional = true;
     afterTerminator.afterTerminator = true;
     afterTerminator.repeating = true;
-    command.arguments = {positional("first"), afterTerminator};
-    expectAll(command, {
-                           {{"a"}, "set first=a"},
-                           {{"a", "b"}, "extra 'b'@1"},
-                           // Values after the terminator belong to the argument that takes them.
-                           {{"a", "--", "b", "-c"}, "set first=a passed=b passed=-c"},
-                           {{"--", "b"}, "set passed=b"},
-                       });
+    expectAll(command("Two", {first, afterTerminator}),
+              {
+                  {{"a"}, "set first=a"},
+                  {{"a", "b"}, "extra 'b'@1"},
+                  // Values after the terminator belong to the argument that takes them.
+                  {{"a", "--", "b", "-c"}, "set first=a passed=b passed=-c"},
+                  {{"--", "b"}, "set passed=b"},
+              });
 }
 
 TEST(Parser, UsesTheHelpNamesInForceForThePath) {

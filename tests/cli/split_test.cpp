@@ -62,8 +62,8 @@ TEST(SplitArguments, YieldsElementsByTheLeadingDashes) {
         {{"--"}, {"terminator@0"}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(describeSplit(c.arguments), c.elements)
-            << "arguments: " << testing::PrintToString(c.arguments);
+        SCOPED_TRACE("arguments: " + testing::PrintToString(c.arguments));
+        EXPECT_EQ(describeSplit(c.arguments), c.elements);
     }
 }
 
@@ -88,8 +88,8 @@ TEST(SplitArguments, ReportsTheFirstInvalidOption) {
         {{"--help", "---x=1"}, "---x=1"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(describeSplit(c.arguments), std::vector<std::string>{"invalid:" + c.invalid})
-            << "arguments: " << testing::PrintToString(c.arguments);
+        SCOPED_TRACE("arguments: " + testing::PrintToString(c.arguments));
+        EXPECT_EQ(describeSplit(c.arguments), std::vector<std::string>{"invalid:" + c.invalid});
     }
     // Nothing after the terminator can be invalid.
     EXPECT_EQ(describeSplit({"--", "---"}),

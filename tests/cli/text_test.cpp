@@ -17,7 +17,6 @@ using cli::graphemeCount;
 using cli::indentContinuationLines;
 using cli::indentLines;
 using cli::queryScreenSize;
-using cli::toLower;
 using cli::toUpper;
 using cli::wrapText;
 
@@ -83,13 +82,39 @@ TEST(QueryScreenSize, ReadsColumnsAndLinesExactlyAndFallsBackPerDimension) {
         {"60", "x", noTerminal, 60, 25},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("COLUMNS " + c.columns.value_or("(unset)") + ", LINES " +
+                     c.lines.value_or("(unset)"));
         platform::MapEnvironment environment;
         if (c.columns) environment.set("COLUMNS", *c.columns);
         if (c.lines) environment.set("LINES", *c.lines);
         const CountingTerminal terminal(c.terminal);
         const cli::ScreenSize size = queryScreenSize(environment, terminal);
-        EXPECT_EQ(size.width, c.width) << "COLUMNS " << c.columns.value_or("(unset)");
-        EXPECT_EQ(size.height, c.height) << "LINES " << c.lines.value_or("(unset)");
+        EXPECT_EQ(size.width, c.width);
+        EXPECT_EQ(size.height, c.height);
+    }
+}
+
+// The sign rules of the one decimal parser; its digits and range are those of COLUMNS above.
+TEST(ParseDecimal, LeadingPlusOnlyWhereTheCallerAllowsIt) {
+    using cli::LeadingPlus;
+    struct Case {
+        std::string text;
+        std::optional<std::int64_t> allowed;
+        std::optional<std::int64_t> refused;
+    };
+    const std::vector<Case> cases = {
+        {"+1", 1, std::nullopt},
+        {"-1", -1, -1},
+        {"-0", 0, 0},
+        {"+", std::nullopt, std::nullopt},
+        {"+-1", std::nullopt, std::nullopt},
+        {"+9223372036854775807", kMax, std::nullopt},
+        {"-9223372036854775808", kMin, kMin},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(cli::parseDecimal(c.text, LeadingPlus::Allowed), c.allowed);
+        EXPECT_EQ(cli::parseDecimal(c.text, LeadingPlus::Refused), c.refused);
     }
 }
 
@@ -169,8 +194,9 @@ TEST(WrapText, FollowsTheBreakingRules) {
         {"ab cd", 4, -3, "ab\ncd"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(wrapText(c.text, c.width, c.indent), c.expected)
-            << "text \"" << c.text << "\" width " << c.width << " indent " << c.indent;
+        SCOPED_TRACE("text \"" + c.text + "\" width " + std::to_string(c.width) + " indent " +
+                     std::to_string(c.indent));
+        EXPECT_EQ(wrapText(c.text, c.width, c.indent), c.expected);
     }
 }
 
@@ -182,8 +208,8 @@ TEST(WrapText, EmptyWhenLessThanOneColumnIsLeftWhateverTheWidth) {
     const Case cases[] = {{0, 0},     {-1, 0},      {-5, 0},      {26, 26},  {20, 26},  {kMin, 0},
                           {kMin, 26}, {kMin, kMax}, {kMax, kMax}, {0, kMax}, {kMin, -1}};
     for (const Case& c : cases) {
-        EXPECT_EQ(wrapText("Show help information.", c.width, c.indent), "")
-            << c.width << " " << c.indent;
+        SCOPED_TRACE("width " + std::to_string(c.width) + " indent " + std::to_string(c.indent));
+        EXPECT_EQ(wrapText("Show help information.", c.width, c.indent), "");
     }
 }
 
@@ -323,8 +349,9 @@ TEST(IndentLines, IndentsNonEmptyLinesOnly) {
         {"a\r\nb", 2, "  a\r\nb", "a\r\nb"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(indentLines(c.text, c.count), c.lines) << c.text;
-        EXPECT_EQ(indentContinuationLines(c.text, c.count), c.continuation) << c.text;
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(indentLines(c.text, c.count), c.lines);
+        EXPECT_EQ(indentContinuationLines(c.text, c.count), c.continuation);
     }
 }
 
@@ -360,7 +387,10 @@ TEST(GraphemeCount, CountsUserPerceivedCharacters) {
         {"\xff\xcc\x81", 2},  // a mark after an undecodable byte starts afresh
         {" \xcc\x81", 1},
     };
-    for (const Case& c : cases) EXPECT_EQ(graphemeCount(c.text), c.count) << c.text;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(graphemeCount(c.text), c.count);
+    }
 }
 
 std::string encode(std::int32_t codePoint) {
@@ -407,38 +437,33 @@ TEST(GraphemeCursor, PassesUnicodeBreakTests) {
     EXPECT_GT(checked, 500);
 }
 
-TEST(CaseMapping, UsesTheFullDefaultMappings) {
+TEST(CaseMapping, UsesTheFullDefaultUpperCaseMapping) {
     struct Case {
         std::string text;
         std::string upper;
-        std::string lower;
     };
     const Case cases[] = {
-        {"Options", "OPTIONS", "options"},
-        {"", "", ""},
+        {"Options", "OPTIONS"},
+        {"", ""},
         {"Stra\xc3\x9f"
          "e",
-         "STRASSE",
-         "stra\xc3\x9f"
-         "e"},
-        {"\xef\xac\x81le", "FILE", "\xef\xac\x81le"},          // fi ligature
-        {"\xc5\x89", "\xca\xbcN", "\xc5\x89"},                 // ŉ -> ʼN
-        {"\xce\x90", "\xce\x99\xcc\x88\xcc\x81", "\xce\x90"},  // ΐ -> Ϊ́ (three)
-        {"\xc4\xb0", "\xc4\xb0", "i\xcc\x87"},                 // İ -> i̇
-        {"\xc3\xa9t\xc3\xa9", "\xc3\x89T\xc3\x89", "\xc3\xa9t\xc3\xa9"},
-        {"\xd0\x9c\xd0\xb8\xd1\x80", "\xd0\x9c\xd0\x98\xd0\xa0", "\xd0\xbc\xd0\xb8\xd1\x80"},
-        {"YES", "YES", "yes"},
+         "STRASSE"},
+        {"\xef\xac\x81le", "FILE"},                // fi ligature
+        {"\xc5\x89", "\xca\xbcN"},                 // ŉ -> ʼN
+        {"\xce\x90", "\xce\x99\xcc\x88\xcc\x81"},  // ΐ -> Ϊ́ (three)
+        {"\xc4\xb0", "\xc4\xb0"},                  // İ stays
+        {"\xc3\xa9t\xc3\xa9", "\xc3\x89T\xc3\x89"},
+        {"\xd0\x9c\xd0\xb8\xd1\x80", "\xd0\x9c\xd0\x98\xd0\xa0"},
+        {"YES", "YES"},
         {"a\xff"
          "b\xe2\x82",
          "A\xff"
-         "B\xe2\x82",
-         "a\xff"
-         "b\xe2\x82"},  // kept byte for byte
-        {"e\xcc\x81", "E\xcc\x81", "e\xcc\x81"},
+         "B\xe2\x82"},  // kept byte for byte
+        {"e\xcc\x81", "E\xcc\x81"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(toUpper(c.text), c.upper) << c.text;
-        EXPECT_EQ(toLower(c.text), c.lower) << c.text;
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(toUpper(c.text), c.upper);
     }
 }
 

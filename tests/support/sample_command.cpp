@@ -1,17 +1,16 @@
 #include "support/sample_command.h"
 
 #include <cstdint>
-#include <future>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "support/builders.h"
 
 namespace testing_support {
 
 namespace {
 
-using cli::ArgumentDefinition;
-using cli::ArgumentKind;
 using cli::CommandDefinition;
 using cli::CompletionKind;
 using cli::longName;
@@ -19,39 +18,6 @@ using cli::Name;
 using cli::shortName;
 using cli::singleDashName;
 using cli::Visibility;
-
-ArgumentDefinition flag(std::vector<Name> names, std::string key, std::string help) {
-    ArgumentDefinition argument;
-    argument.kind = ArgumentKind::Flag;
-    argument.names = std::move(names);
-    argument.key = std::move(key);
-    argument.help = std::move(help);
-    return argument;
-}
-
-ArgumentDefinition option(std::vector<Name> names, std::string key, std::string valueName,
-                          std::string help, CompletionKind completion = {}) {
-    ArgumentDefinition argument;
-    argument.kind = ArgumentKind::Option;
-    argument.names = std::move(names);
-    argument.key = std::move(key);
-    argument.valueName = std::move(valueName);
-    argument.help = std::move(help);
-    argument.completion = std::move(completion);
-    return argument;
-}
-
-ArgumentDefinition positional(std::string key, std::string valueName, std::string help,
-                              CompletionKind completion = {}) {
-    ArgumentDefinition argument;
-    argument.kind = ArgumentKind::Positional;
-    argument.key = std::move(key);
-    argument.valueName = std::move(valueName);
-    argument.help = std::move(help);
-    argument.completion = std::move(completion);
-    argument.optional = false;
-    return argument;
-}
 
 bool startsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
@@ -95,12 +61,12 @@ CommandDefinition buildCommand() {
     CommandDefinition build;
     build.typeName = "Build";
     build.abstract = "Build the project: \"debug\" or 'release' [default: debug].";
-    auto target = option({longName("target"), shortName('t')}, "target", "", "The build type.",
+    auto target = option("target", {longName("target"), shortName('t')}, "", "The build type.",
                          CompletionKind::list({"debug", "release"}));
     target.defaultValue = "debug";
     target.allowedValues = {"debug", "release"};
     build.arguments.push_back(std::move(target));
-    build.arguments.push_back(flag({longName("clean")}, "clean", "Start from a clean tree."));
+    build.arguments.push_back(flag("clean", {longName("clean")}, "Start from a clean tree."));
     auto sources =
         positional("sourceFiles", "", "C and C++ sources.", CompletionKind::file({"c", "cpp"}));
     sources.optional = true;
@@ -115,7 +81,7 @@ CommandDefinition remoteCommand() {
     CommandDefinition add;
     add.typeName = "Add";
     add.abstract = "Add a remote; the URL may hold $VARS and \\ escapes.";
-    add.arguments.push_back(flag({longName("mirror")}, "mirror", "Mirror every branch."));
+    add.arguments.push_back(flag("mirror", {longName("mirror")}, "Mirror every branch."));
     add.arguments.push_back(positional("name", "name", "The remote's name.",
                                        CompletionKind::customRoutine(completeRemoteName)));
     auto url = positional("url", "url", "Where it lives (scheme://host/path).");
@@ -126,7 +92,7 @@ CommandDefinition remoteCommand() {
     removeAll.typeName = "RemoveAll";
     removeAll.abstract = "Remove every remote (no undo!).";
     removeAll.arguments.push_back(
-        flag({shortName('f'), longName("force")}, "force", "Don't ask: remove them all."));
+        flag("force", {shortName('f'), longName("force")}, "Don't ask: remove them all."));
     removeAll.helpNames = std::vector<Name>{};
 
     CommandDefinition remote;
@@ -148,7 +114,7 @@ CommandDefinition sampleCommand(ShellProbe shellProbe) {
     root.discussion = "Every completion kind, with a C:\\path and $HOME in its texts.";
     root.version = "1.2.3";
 
-    auto color = option({longName("color"), shortName('c')}, "color", "color",
+    auto color = option("color", {longName("color"), shortName('c')}, "color",
                         "Colour: 'red', \"green\" or [blue].",
                         CompletionKind::list({"red", "green", "blue"}));
     color.defaultValue = "red";
@@ -158,57 +124,54 @@ CommandDefinition sampleCommand(ShellProbe shellProbe) {
         "Pick one of these:");
     root.arguments.push_back(std::move(color));
 
-    root.arguments.push_back(option({longName("input"), shortName('i')}, "input", "file",
+    root.arguments.push_back(option("input", {longName("input"), shortName('i')}, "file",
                                     "Input file (*.txt or *.md).",
                                     CompletionKind::file({"txt", "md"})));
-    auto output = option({longName("output")}, "output", "", "Output file; a \\ means none.",
+    auto output = option("output", {longName("output")}, "", "Output file; a \\ means none.",
                          CompletionKind::file());
     output.discussion = cli::Discussion::staticText("Written at the end, never appended to.");
     root.arguments.push_back(std::move(output));
-    root.arguments.push_back(option({longName("dir")}, "directory", "dir",
+    root.arguments.push_back(option("directory", {longName("dir")}, "dir",
                                     "Work in $DIR: a directory.", CompletionKind::directory()));
-    root.arguments.push_back(option({longName("branch")}, "branch", "branch",
+    root.arguments.push_back(option("branch", {longName("branch")}, "branch",
                                     "A branch, as `git` would list it.",
                                     CompletionKind::shellCommand("printf '%s\\n' main develop")));
-    root.arguments.push_back(option({longName("name"), shortName('n')}, "name", "name",
+    root.arguments.push_back(option("name", {longName("name"), shortName('n')}, "name",
                                     "Name [custom]: computed by the tool.",
                                     CompletionKind::customRoutine(completeName)));
     root.arguments.push_back(option(
-        {longName("remote")}, "remote", "remote", "A remote, looked up in the background.",
+        "remote", {longName("remote")}, "remote", "A remote, looked up in the background.",
         CompletionKind::customAsyncRoutine(
             [shellProbe](const std::vector<std::string>&, std::int64_t, const std::string& prefix) {
-                return std::async(std::launch::async, [shellProbe, prefix] {
-                    auto candidates = matching({"origin", "upstream"}, prefix);
-                    if (shellProbe) {
-                        if (auto shell = shellProbe())
-                            candidates.push_back(prefix + "_via_" + *shell);
-                    }
-                    return candidates;
-                });
+                auto candidates = matching({"origin", "upstream"}, prefix);
+                if (shellProbe) {
+                    if (auto shell = shellProbe()) candidates.push_back(prefix + "_via_" + *shell);
+                }
+                return candidates;
             })));
-    root.arguments.push_back(option({longName("legacy")}, "legacy", "value",
+    root.arguments.push_back(option("legacy", {longName("legacy")}, "value",
                                     "Old-style completion (all words).",
                                     CompletionKind::customDeprecatedRoutine(completeLegacy)));
-    auto include = option({shortName('I'), longName("include")}, "includes", "path",
+    auto include = option("includes", {shortName('I'), longName("include")}, "path",
                           "Add a search path; repeat for more.");
     include.repeating = true;
     root.arguments.push_back(std::move(include));
-    auto verbose = flag({shortName('v')}, "verbosity", "Be verbose (repeat: -vv).");
+    auto verbose = flag("verbosity", {shortName('v')}, "Be verbose (repeat: -vv).");
     verbose.repeating = true;
     root.arguments.push_back(std::move(verbose));
-    root.arguments.push_back(option({singleDashName("level")}, "level", "n",
+    root.arguments.push_back(option("level", {singleDashName("level")}, "n",
                                     "Level 1-3, as in -level 2.",
                                     CompletionKind::list({"1", "2", "3"})));
     root.arguments.push_back(
-        flag({longName("dry-run")}, "dryRun", "Don't change anything; print what would happen."));
-    auto debug = flag({longName("debug")}, "debug", "Debug output.");
+        flag("dryRun", {longName("dry-run")}, "Don't change anything; print what would happen."));
+    auto debug = flag("debug", {longName("debug")}, "Debug output.");
     debug.visibility = Visibility::Hidden;
     root.arguments.push_back(std::move(debug));
     auto secret =
-        option({longName("secret")}, "secret", "", "Never shown.", CompletionKind::list({"s1"}));
+        option("secret", {longName("secret")}, "", "Never shown.", CompletionKind::list({"s1"}));
     secret.visibility = Visibility::Private;
     root.arguments.push_back(std::move(secret));
-    auto jobs = option({shortName('j'), longName("jobs")}, "jobs", "count", "Parallel jobs.");
+    auto jobs = option("jobs", {shortName('j'), longName("jobs")}, "count", "Parallel jobs.");
     jobs.defaultValue = "4";
     jobs.sectionTitle = "Advanced";
     root.arguments.push_back(std::move(jobs));
@@ -225,7 +188,7 @@ CommandDefinition sampleCommand(ShellProbe shellProbe) {
     internal.typeName = "Internal";
     internal.abstract = "Not for users.";
     internal.shouldDisplay = false;
-    internal.arguments.push_back(flag({longName("dump")}, "dump", "Dump state."));
+    internal.arguments.push_back(flag("dump", {longName("dump")}, "Dump state."));
     root.subcommands.push_back(std::move(internal));
 
     CommandDefinition clean;

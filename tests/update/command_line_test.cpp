@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/completion.h"
+#include "cli/completion/script_request.h"
 #include "cli/description.h"
 #include "cli/elements.h"
 #include "platform/environment.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/bash_script.h"
+#include "cli/completion/bash_script.h"
+#include "cli/completion/fish_script.h"
+#include "cli/completion/zsh_script.h"
 #include "cli/description.h"
-#include "cli/fish_script.h"
-#include "cli/zsh_script.h"
 #include "support/golden.h"
 #include "support/run_program.h"
 #include "update/tovaline_command.h"

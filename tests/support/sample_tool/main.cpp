@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/completion.h"
+#include "cli/completion/callback.h"
+#include "cli/completion/protocol.h"
+#include "cli/completion/script_request.h"
 #include "cli/description.h"
 #include "cli/elements.h"
 #include "cli/messages.h"
@@ -19,7 +21,9 @@ cli::Outcome answer(const std::vector<std::string>& arguments) {
     const platform::ProcessEnvironment environment;
     const cli::CommandDefinition root =
         testing_support::sampleCommand([]() -> std::optional<std::string> {
-            if (auto shell = cli::requestingShell()) return std::string(cli::shellName(*shell));
+            if (auto shell = cli::requestingShell().shell) {
+                return std::string(cli::shellName(*shell));
+            }
             return std::nullopt;
         });
     const cli::CommandPath path{&root};

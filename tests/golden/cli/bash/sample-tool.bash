@@ -42,9 +42,9 @@ __sample-tool_offer_flags_options() {
     local was_flag_option_terminator_seen=false
     local is_parsing_option_value=false
 
-    local -ar unparsed_word_indices=("${!unparsed_words[@]}")
+    local -ar unparsed_word_indices=(${unparsed_words[@]+"${!unparsed_words[@]}"})
     local -i word_index
-    for word_index in "${unparsed_word_indices[@]}"; do
+    for word_index in ${unparsed_word_indices[@]+"${unparsed_word_indices[@]}"}; do
         if "${is_parsing_option_value}"; then
             # This word is an option value:
             # Reset marker for next word iff not currently the last word
@@ -69,26 +69,26 @@ __sample-tool_offer_flags_options() {
                 # ${word} is a flag or an option
                 # If ${word} is an option, mark that the next word to be parsed is an option value
                 local option
-                for option in "${repeating_options[@]}" "${non_repeating_options[@]}"; do
+                for option in ${repeating_options[@]+"${repeating_options[@]}"} ${non_repeating_options[@]+"${non_repeating_options[@]}"}; do
                     [[ "${word}" = "${option}" ]] && is_parsing_option_value=true && break
                 done
 
                 # Remove ${word} from ${non_repeating_flags} or ${non_repeating_options} so it isn't offered again
                 local not_found=true
                 local -i index
-                for index in "${!non_repeating_flags[@]}"; do
+                for index in ${non_repeating_flags[@]+"${!non_repeating_flags[@]}"}; do
                     if [[ "${non_repeating_flags[${index}]}" = "${word}" ]]; then
                         unset "non_repeating_flags[${index}]"
-                        non_repeating_flags=("${non_repeating_flags[@]}")
+                        non_repeating_flags=(${non_repeating_flags[@]+"${non_repeating_flags[@]}"})
                         not_found=false
                         break
                     fi
                 done
                 if "${not_found}"; then
-                    for index in "${!non_repeating_options[@]}"; do
+                    for index in ${non_repeating_options[@]+"${!non_repeating_options[@]}"}; do
                         if [[ "${non_repeating_options[${index}]}" = "${word}" ]]; then
                             unset "non_repeating_options[${index}]"
-                            non_repeating_options=("${non_repeating_options[@]}")
+                            non_repeating_options=(${non_repeating_options[@]+"${non_repeating_options[@]}"})
                             break
                         fi
                     done
@@ -116,14 +116,14 @@ __sample-tool_offer_flags_options() {
         fi
     done
 
-    unparsed_words=("${unparsed_words[@]}")
+    unparsed_words=(${unparsed_words[@]+"${unparsed_words[@]}"})
 
     if\
         ! "${was_flag_option_terminator_seen}"\
         && ! "${is_parsing_option_value}"\
         && [[ ("${cur}" = -* && "${positional_number}" -ge 0) || "${positional_number}" -eq -1 ]]
     then
-        COMPREPLY+=($(compgen -W "${repeating_flags[*]} ${non_repeating_flags[*]} ${repeating_options[*]} ${non_repeating_options[*]}" -- "${cur}"))
+        COMPREPLY+=($(compgen -W "${repeating_flags[*]-} ${non_repeating_flags[*]-} ${repeating_options[*]-} ${non_repeating_options[*]-}" -- "${cur}"))
     fi
 }
 
@@ -251,9 +251,9 @@ _sample-tool() {
     esac
 
     # Offer subcommand / subcommand argument completions
-    local -r subcommand="${unparsed_words[0]}"
+    local -r subcommand="${unparsed_words[0]-}"
     unset 'unparsed_words[0]'
-    unparsed_words=("${unparsed_words[@]}")
+    unparsed_words=(${unparsed_words[@]+"${unparsed_words[@]}"})
     case "${subcommand}" in
     build|remote|clean|help)
         # Offer subcommand argument completions
@@ -298,9 +298,9 @@ _sample-tool_remote() {
     __sample-tool_offer_flags_options 0
 
     # Offer subcommand / subcommand argument completions
-    local -r subcommand="${unparsed_words[0]}"
+    local -r subcommand="${unparsed_words[0]-}"
     unset 'unparsed_words[0]'
-    unparsed_words=("${unparsed_words[@]}")
+    unparsed_words=(${unparsed_words[@]+"${unparsed_words[@]}"})
     case "${subcommand}" in
     add|remove-all)
         # Offer subcommand argument completions

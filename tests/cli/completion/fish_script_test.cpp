@@ -1,4 +1,4 @@
-#include "cli/fish_script.h"
+#include "cli/completion/fish_script.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/completion/fish_shell.h"
 #include "cli/description.h"
-#include "cli/fish_shell.h"
-#include "cli/tovaline_like.h"
+#include "support/builders.h"
 #include "support/golden.h"
 #include "support/run_program.h"
 #include "support/sample_command.h"
@@ -23,67 +23,18 @@ using cli::CompletionKind;
 using cli::Name;
 using cli::ToolDescription;
 using fish_testing::Fish;
+using testing_support::described::completion;
+using testing_support::described::flag;
+using testing_support::described::option;
+using testing_support::described::positional;
+namespace described = testing_support::described;
 using fish_testing::InteractiveFish;
 
 // ---------------------------------------------------------------------------------------------
-// Descriptions built by hand, so that the generator is tested on exactly the input it is given.
-
-ArgumentDescription flag(std::vector<Name> names, std::string abstract) {
-    ArgumentDescription argument;
-    argument.kind = ArgumentKind::Flag;
-    argument.isOptional = true;
-    argument.preferredName = names.front();
-    for (const Name& name : names) {
-        if (name.kind != cli::NameKind::Short) {
-            argument.preferredName = name;
-            break;
-        }
-    }
-    argument.names = std::move(names);
-    argument.valueName = argument.preferredName->name;
-    argument.abstract = std::move(abstract);
-    return argument;
-}
-
-ArgumentDescription option(std::vector<Name> names, std::string abstract,
-                           std::optional<CompletionDescription> completion = std::nullopt) {
-    ArgumentDescription argument = flag(std::move(names), std::move(abstract));
-    argument.kind = ArgumentKind::Option;
-    argument.completionKind = std::move(completion);
-    return argument;
-}
-
-ArgumentDescription positional(std::string valueName,
-                               std::optional<CompletionDescription> completion = std::nullopt) {
-    ArgumentDescription argument;
-    argument.kind = ArgumentKind::Positional;
-    argument.valueName = std::move(valueName);
-    argument.completionKind = std::move(completion);
-    return argument;
-}
+// Descriptions
 
 ArgumentDescription helpFlag() {
     return flag({cli::shortName('h'), cli::longName("help")}, "Show help information.");
-}
-
-CompletionDescription completion(CompletionKind::Kind kind, std::vector<std::string> values = {},
-                                 std::string command = {}) {
-    return {kind, std::move(values), std::move(command)};
-}
-
-CommandDescription helpCommand(const std::vector<std::string>& superCommands) {
-    CommandDescription help;
-    help.superCommands = superCommands;
-    help.commandName = "help";
-    help.abstract = "Show subcommand help information.";
-    ArgumentDescription subcommands = positional("subcommands");
-    subcommands.isOptional = true;
-    subcommands.isRepeating = true;
-    ArgumentDescription privateHelp =
-        flag({cli::shortName('h'), cli::longName("help"), cli::singleDashName("help")}, "");
-    privateHelp.shouldDisplay = false;
-    help.arguments = {subcommands, privateHelp};
-    return help;
 }
 
 ToolDescription tovalineDescription() {
@@ -145,13 +96,13 @@ ToolDescription rigDescription() {
     remote.abstract = "Manage remotes.";
     remote.arguments = {flag({cli::longName("dry-run")}, "Only show what would change."),
                         helpFlag()};
-    remote.subcommands = {add, purge, helpCommand({"rig", "remote"})};
+    remote.subcommands = {add, purge, described::helpCommand({"rig", "remote"})};
 
     CommandDescription internal;
     internal.superCommands = {"rig"};
     internal.commandName = "internal";
     internal.shouldDisplay = false;
-    internal.arguments = {flag({cli::longName("x")}, "")};
+    internal.arguments = {flag({cli::longName("x")})};
 
     CommandDescription nothing;
     nothing.superCommands = {"rig"};
@@ -178,7 +129,7 @@ ToolDescription rigDescription() {
         secret,
         helpFlag(),
     };
-    tool.command.subcommands = {build, remote, internal, nothing, helpCommand({"rig"})};
+    tool.command.subcommands = {build, remote, internal, nothing, described::helpCommand({"rig"})};
     return tool;
 }
 
@@ -222,11 +173,7 @@ TEST(FishScript, SampleCommandScript) {
 TEST(FishScript, CommandWithoutArgumentsOrSubcommands) {
     ToolDescription bare;
     bare.command.commandName = "bare";
-    const std::string script = cli::generateFishScript(bare);
-    EXPECT_NE(script.find("    case 'bare'\n        __bare_parse_subcommand 0 \n    end\nend\n"),
-              std::string::npos)
-        << script;
-    EXPECT_TRUE(script.ends_with("end\n\ncomplete -c 'bare' -f")) << script;
+    testing_support::expectGolden("cli/fish/bare.fish", cli::generateFishScript(bare));
 }
 
 TEST(FishScript, DescriptionOfACommandBelowTheTopCompletesFromTheTopCommandsWord) {

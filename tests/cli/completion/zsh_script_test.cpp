@@ -1,4 +1,4 @@
-#include "cli/zsh_script.h"
+#include "cli/completion/zsh_script.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/completion/zsh_session.h"
 #include "cli/description.h"
 #include "cli/model.h"
-#include "cli/tovaline_like.h"
-#include "cli/zsh_session.h"
+#include "support/builders.h"
 #include "support/golden.h"
 #include "support/run_program.h"
 #include "support/sample_command.h"
@@ -30,6 +30,11 @@ using cli::ToolDescription;
 using testing_support::completeInZsh;
 using testing_support::ZshCompletion;
 using testing_support::ZshCompletionRequest;
+using testing_support::described::command;
+using testing_support::described::completion;
+using testing_support::described::flag;
+using testing_support::described::option;
+using testing_support::described::positional;
 
 std::string tovalineScript() {
     const cli::CommandDefinition command = testing_support::tovalineLike();
@@ -46,132 +51,88 @@ std::string sampleScript() {
 // escaping rule, repeating options with each kind of strategy, positional arguments around a
 // repeating one, hidden arguments, nested and hidden subcommands, a command with no arguments.
 
-ArgumentDescription named(ArgumentKind kind, std::vector<Name> names, std::string valueName,
-                          std::string abstract) {
-    ArgumentDescription argument;
-    argument.kind = kind;
-    argument.isOptional = true;
-    argument.names = std::move(names);
-    for (const auto& name : argument.names) {
-        if (name.kind != cli::NameKind::Short) {
-            argument.preferredName = name;
-            break;
-        }
-    }
-    if (!argument.preferredName && !argument.names.empty()) {
-        argument.preferredName = argument.names.front();
-    }
-    argument.valueName = std::move(valueName);
-    argument.abstract = std::move(abstract);
-    return argument;
-}
-
-ArgumentDescription positional(std::string valueName, std::string abstract) {
-    ArgumentDescription argument;
-    argument.kind = ArgumentKind::Positional;
-    argument.valueName = std::move(valueName);
-    argument.abstract = std::move(abstract);
-    return argument;
-}
-
-CompletionDescription completion(CompletionKind::Kind kind, std::vector<std::string> values = {},
-                                 std::string command = {}) {
-    return {kind, std::move(values), std::move(command)};
-}
-
-CommandDescription command(std::vector<std::string> superCommands, std::string name,
-                           std::string abstract) {
-    CommandDescription description;
-    description.superCommands = std::move(superCommands);
-    description.commandName = std::move(name);
-    description.abstract = std::move(abstract);
-    return description;
-}
-
 ToolDescription edgeDescription() {
     using Kind = CompletionKind::Kind;
     ToolDescription tool;
     CommandDescription& root = tool.command;
     root.commandName = "edge";
 
-    auto format =
-        named(ArgumentKind::Option, {longName("format")}, "fmt:x", R"(Say "it's" [a:b] \ c)");
+    auto format = option({longName("format")}, R"(Say "it's" [a:b] \ c)", std::nullopt, "fmt:x");
     format.completionKind = completion(
         Kind::List, {"plain", "with space", "it's", "a:b", R"(back\slash)", "", "$HOME"});
     root.arguments.push_back(format);
 
-    auto output = named(ArgumentKind::Option, {shortName('o')}, "out", "Output archive.");
+    auto output = option({shortName('o')}, "Output archive.", std::nullopt, "out");
     output.completionKind = completion(Kind::File, {"tar.gz", "zip", "it's"});
     root.arguments.push_back(output);
 
-    auto define = named(ArgumentKind::Option, {shortName('D'), longName("define")}, "name=value",
-                        "Define a name; repeat for more.");
+    auto define = option({shortName('D'), longName("define")}, "Define a name; repeat for more.",
+                         std::nullopt, "name=value");
     define.isRepeating = true;
     root.arguments.push_back(define);
 
-    auto items = named(ArgumentKind::Option, {shortName('i'), longName("items")}, "item",
-                       "Several items at once.");
+    auto items =
+        option({shortName('i'), longName("items")}, "Several items at once.", std::nullopt, "item");
     items.isRepeating = true;
     items.parsingStrategy = cli::ParsingStrategy::UpToNextOption;
     root.arguments.push_back(items);
 
-    auto always = named(ArgumentKind::Option, {longName("always")}, "word", "Takes any word.");
+    auto always = option({longName("always")}, "Takes any word.", std::nullopt, "word");
     always.isRepeating = true;
     always.parsingStrategy = cli::ParsingStrategy::Unconditional;
     root.arguments.push_back(always);
 
-    auto verbose = named(ArgumentKind::Flag, {shortName('v')}, "v", "More output.");
+    auto verbose = flag({shortName('v')}, "More output.");
     verbose.isRepeating = true;
     root.arguments.push_back(verbose);
 
-    root.arguments.push_back(named(ArgumentKind::Flag, {longName("quiet")}, "quiet", ""));
+    root.arguments.push_back(flag({longName("quiet")}));
 
-    auto hidden = named(ArgumentKind::Option, {longName("hidden-list")}, "h", "Hidden.");
+    auto hidden = option({longName("hidden-list")}, "Hidden.", std::nullopt, "h");
     hidden.shouldDisplay = false;
     hidden.completionKind = completion(Kind::List, {"never"});
     root.arguments.push_back(hidden);
 
-    auto unnamed = named(ArgumentKind::Option, {longName("unnamed")}, "", "No preferred name.");
+    auto unnamed = option({longName("unnamed")}, "No preferred name.", std::nullopt, "");
     unnamed.preferredName.reset();
     unnamed.completionKind = completion(Kind::Custom);
     root.arguments.push_back(unnamed);
 
-    auto shell = named(ArgumentKind::Option, {longName("shell")}, "line", "From a command.");
+    auto shell = option({longName("shell")}, "From a command.", std::nullopt, "line");
     shell.completionKind = completion(Kind::ShellCommand, {}, R"(printf '%s\n' "a b" c)");
     root.arguments.push_back(shell);
 
-    auto level = named(ArgumentKind::Option, {singleDashName("level-x")}, "n", "Level.");
+    auto level = option({singleDashName("level-x")}, "Level.", std::nullopt, "n");
     level.completionKind = completion(Kind::List, {"1", "2"});
     root.arguments.push_back(level);
 
-    auto old = named(ArgumentKind::Option, {longName("old")}, "v", "Old style.");
+    auto old = option({longName("old")}, "Old style.", std::nullopt, "v");
     old.completionKind = completion(Kind::CustomDeprecated);
     root.arguments.push_back(old);
 
-    auto later = named(ArgumentKind::Option, {longName("later")}, "v", "In the background.");
+    auto later = option({longName("later")}, "In the background.", std::nullopt, "v");
     later.completionKind = completion(Kind::CustomAsync);
     root.arguments.push_back(later);
 
-    root.arguments.push_back(
-        named(ArgumentKind::Flag, {shortName('h'), longName("help")}, "help", "Show help."));
+    root.arguments.push_back(flag({shortName('h'), longName("help")}, "Show help."));
 
     const std::vector<std::string> top = {"edge"};
     auto colon = command(top, "sub:colon", "It's here: [really]");
-    colon.arguments.push_back(named(ArgumentKind::Flag, {longName("all")}, "all", "All of it."));
-    auto secret = positional("secret", "Hidden, but counted.");
+    colon.arguments.push_back(flag({longName("all")}, "All of it."));
+    auto secret = positional("secret");  // Hidden, but counted.
     secret.shouldDisplay = false;
     colon.arguments.push_back(secret);
-    auto first = positional("first-word", "The first word.");
+    auto first = positional("first-word");
     first.completionKind = completion(Kind::Custom);
     colon.arguments.push_back(first);
-    auto choice = positional("choice value", "A choice.");
+    auto choice = positional("choice value");
     choice.completionKind = completion(Kind::List, {"x", "y"});
     colon.arguments.push_back(choice);
-    auto rest = positional("", "Directories.");
+    auto rest = positional("");
     rest.isRepeating = true;
     rest.completionKind = completion(Kind::Directory);
     colon.arguments.push_back(rest);
-    auto never = positional("never", "After the repeating one.");
+    auto never = positional("never");  // After the repeating one.
     never.completionKind = completion(Kind::List, {"unreachable"});
     colon.arguments.push_back(never);
     root.subcommands.push_back(colon);
@@ -179,18 +140,18 @@ ToolDescription edgeDescription() {
     // Its own positional arguments come before the subcommand; a repeating one would leave no
     // word for the subcommand.
     auto nested = command(top, "nested", "Has subcommands.");
-    auto target = positional("target", "A target.");
+    auto target = positional("target");
     target.completionKind = completion(Kind::List, {"t1", "t2"});
     nested.arguments.push_back(target);
-    auto extras = positional("extras", "Swallowed by the subcommand.");
+    auto extras = positional("extras");  // Swallowed by the subcommand.
     extras.isRepeating = true;
     extras.completionKind = completion(Kind::List, {"unreachable"});
     nested.arguments.push_back(extras);
     auto deep = command({"edge", "nested"}, "deep", "Deepest.");
-    auto deepOption = named(ArgumentKind::Option, {longName("pick")}, "pick", "Picked by edge.");
+    auto deepOption = option({longName("pick")}, "Picked by edge.", std::nullopt, "pick");
     deepOption.completionKind = completion(Kind::Custom);
     deep.arguments.push_back(deepOption);
-    auto deepList = named(ArgumentKind::Option, {longName("format")}, "fmt", "Shadowing list.");
+    auto deepList = option({longName("format")}, "Shadowing list.", std::nullopt, "fmt");
     deepList.completionKind = completion(Kind::List, {"json"});
     deep.arguments.push_back(deepList);
     nested.subcommands.push_back(deep);
@@ -243,10 +204,7 @@ TEST(ZshScript, DescriptionOfACommandBelowTheTopCallsBackWithTheWholePath) {
     ToolDescription nested;
     nested.command = edgeDescription().command.subcommands[1];  // edge nested
     const std::string script = cli::generateZshScript(nested);
-    EXPECT_NE(script.find("_edge_nested_deep() {"), std::string::npos) << script;
-    EXPECT_NE(script.find("{__edge_custom_complete ---completion nested deep -- --pick "),
-              std::string::npos)
-        << script;
+    testing_support::expectGolden("cli/zsh/edge-nested.zsh", script);
     EXPECT_EQ(testing_support::zshSyntaxErrors(script), "");
 }
 
@@ -401,14 +359,14 @@ public:
         ToolDescription tool;
         tool.command.commandName = "lit";
         const auto add = [&](const char* name, CompletionDescription completion) {
-            auto argument = named(ArgumentKind::Option, {longName(name)}, "value", "");
+            auto argument = option({longName(name)}, "", std::nullopt, "value");
             argument.completionKind = std::move(completion);
             tool.command.arguments.push_back(argument);
         };
         add("ask", completion(Kind::Custom));
         add("old", completion(Kind::CustomDeprecated));
         add("pick", completion(Kind::ShellCommand, {}, "cat '" + candidates_ + "'"));
-        auto rest = positional("word", "");
+        auto rest = positional("word");
         rest.completionKind = completion(Kind::CustomAsync);
         tool.command.arguments.push_back(rest);
         script_ = cli::generateZshScript(tool);

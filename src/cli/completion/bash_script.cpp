@@ -1,10 +1,11 @@
-#include "cli/bash_script.h"
+#include "cli/completion/bash_script.h"
 
 #include <cstddef>
 #include <string_view>
 #include <utility>
 
-#include "cli/script_text.h"
+#include "cli/completion/protocol.h"
+#include "cli/completion/script_text.h"
 #include "cli/text.h"
 
 namespace cli {
@@ -13,6 +14,10 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // The fixed text of the bash script. Everything the generator writes verbatim is here; the
 // code below only chooses pieces and fills in the @NAME@ holes.
+
+// Expansions of arrays that may be empty are guarded (${a[@]+"${a[@]}"}, ${a[*]-}, ${a[0]-}), so
+// that the script also runs in a user's shell with nounset (set -u): bash reports a missing
+// element as unbound, and bash before 4.4, macOS's 3.2 among them, an empty array too.
 
 // The shebang and the four support functions, shared by all command functions of a script.
 constexpr std::string_view kSupportFunctions = R"bash(#!/bin/bash
@@ -59,9 +64,9 @@ constexpr std::string_view kSupportFunctions = R"bash(#!/bin/bash
     local was_flag_option_terminator_seen=false
     local is_parsing_option_value=false
 
-    local -ar unparsed_word_indices=("${!unparsed_words[@]}")
+    local -ar unparsed_word_indices=(${unparsed_words[@]+"${!unparsed_words[@]}"})
     local -i word_index
-    for word_index in "${unparsed_word_indices[@]}"; do
+    for word_index in ${unparsed_word_indices[@]+"${unparsed_word_indices[@]}"}; do
         if "${is_parsing_option_value}"; then
             # This word is an option value:
             # Reset marker for next word iff not currently the last word
@@ -86,26 +91,26 @@ constexpr std::string_view kSupportFunctions = R"bash(#!/bin/bash
                 # ${word} is a flag or an option
                 # If ${word} is an option, mark that the next word to be parsed is an option value
                 local option
-                for option in "${repeating_options[@]}" "${non_repeating_options[@]}"; do
+                for option in ${repeating_options[@]+"${repeating_options[@]}"} ${non_repeating_options[@]+"${non_repeating_options[@]}"}; do
                     [[ "${word}" = "${option}" ]] && is_parsing_option_value=true && break
                 done
 
                 # Remove ${word} from ${non_repeating_flags} or ${non_repeating_options} so it isn't offered again
                 local not_found=true
                 local -i index
-                for index in "${!non_repeating_flags[@]}"; do
+                for index in ${non_repeating_flags[@]+"${!non_repeating_flags[@]}"}; do
                     if [[ "${non_repeating_flags[${index}]}" = "${word}" ]]; then
                         unset "non_repeating_flags[${index}]"
-                        non_repeating_flags=("${non_repeating_flags[@]}")
+                        non_repeating_flags=(${non_repeating_flags[@]+"${non_repeating_flags[@]}"})
                         not_found=false
                         break
                     fi
                 done
                 if "${not_found}"; then
-                    for index in "${!non_repeating_options[@]}"; do
+                    for index in ${non_repeating_options[@]+"${!non_repeating_options[@]}"}; do
                         if [[ "${non_repeating_options[${index}]}" = "${word}" ]]; then
                             unset "non_repeating_options[${index}]"
-                            non_repeating_options=("${non_repeating_options[@]}")
+                            non_repeating_options=(${non_repeating_options[@]+"${non_repeating_options[@]}"})
                             break
                         fi
                     done
@@ -133,14 +138,14 @@ constexpr std::string_view kSupportFunctions = R"bash(#!/bin/bash
         fi
     done
 
-    unparsed_words=("${unparsed_words[@]}")
+    unparsed_words=(${unparsed_words[@]+"${unparsed_words[@]}"})
 
     if\
         ! "${was_flag_option_terminator_seen}"\
         && ! "${is_parsing_option_value}"\
         && [[ ("${cur}" = -* && "${positional_number}" -ge 0) || "${positional_number}" -eq -1 ]]
     then
-        COMPREPLY+=($(compgen -W "${repeating_flags[*]} ${non_repeating_flags[*]} ${repeating_options[*]} ${non_repeating_options[*]}" -- "${cur}"))
+        COMPREPLY+=($(compgen -W "${repeating_flags[*]-} ${non_repeating_flags[*]-} ${repeating_options[*]-} ${non_repeating_options[*]-}" -- "${cur}"))
     fi
 }
 
@@ -239,9 +244,9 @@ constexpr std::string_view kCaseEnd = "    esac\n";
 
 constexpr std::string_view kSubcommands = R"bash(
     # Offer subcommand / subcommand argument completions
-    local -r subcommand="${unparsed_words[0]}"
+    local -r subcommand="${unparsed_words[0]-}"
     unset 'unparsed_words[0]'
-    unparsed_words=("${unparsed_words[@]}")
+    unparsed_words=(${unparsed_words[@]+"${unparsed_words[@]}"})
     case "${subcommand}" in
     @LABELS@)
         # Offer subcommand argument completions
@@ -399,9 +404,11 @@ private:
             const std::vector<std::string> words = completionWords(argument);
             if (words.empty()) continue;
             std::vector<std::string> quoted;
-            for (const auto& word : words) quoted.push_back("'" + singleQuoteEscaped(word) + "'");
-            arms.append(arm(join(quoted, "|"),
-                            valueCompletion(argument, namedArgumentIdentifier(argument), path)));
+            for (const auto& word : words)
+                quoted.push_back(concat({"'", singleQuoteEscaped(word), "'"}));
+            arms.append(arm(
+                join(quoted, "|"),
+                valueCompletion(argument, namedArgumentIdentifier(argument.preferredName), path)));
         }
         if (arms.empty()) return {};
         return std::string(kOptionValuesStart) + arms + std::string(kCaseEnd);

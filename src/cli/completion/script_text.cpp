@@ -1,8 +1,8 @@
-#include "cli/script_text.h"
+#include "cli/completion/script_text.h"
 
 #include <algorithm>
 
-#include "cli/completion.h"
+#include "cli/text.h"
 
 namespace cli {
 namespace {
@@ -68,15 +68,6 @@ std::string backslashEscaped(std::string_view text, std::string_view special) {
     return result;
 }
 
-std::string join(const std::vector<std::string>& parts, std::string_view separator) {
-    std::string result;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) result.append(separator);
-        result.append(parts[i]);
-    }
-    return result;
-}
-
 std::vector<std::string> commandPath(const CommandDescription& command) {
     std::vector<std::string> path = command.superCommands;
     path.push_back(command.commandName);
@@ -88,7 +79,7 @@ std::string supportFunctionPrefix(const std::vector<std::string>& path) {
 }
 
 std::string commandFunctionName(const std::vector<std::string>& path) {
-    return "_" + join(path, "_");
+    return concat({"_", join(path, "_")});
 }
 
 std::vector<const CommandDescription*> displayedSubcommands(const CommandDescription& command) {
@@ -97,22 +88,6 @@ std::vector<const CommandDescription*> displayedSubcommands(const CommandDescrip
         if (subcommand.shouldDisplay) displayed.push_back(&subcommand);
     }
     return displayed;
-}
-
-std::string namedArgumentIdentifier(const ArgumentDescription& argument) {
-    return argument.preferredName ? argument.preferredName->written() : "---";
-}
-
-std::string positionalArgumentIdentifier(std::size_t index) {
-    return "positional@" + std::to_string(index);
-}
-
-std::string callbackArguments(const std::vector<std::string>& path, std::string_view identifier) {
-    std::string text(kCompletionCallbackWord);
-    text.push_back(' ');
-    for (std::size_t i = 1; i < path.size(); ++i) text.append(path[i]).push_back(' ');
-    text.append("-- ").append(identifier);
-    return text;
 }
 
 }  // namespace cli

@@ -1,4 +1,4 @@
-#include "cli/bash_script.h"
+#include "cli/completion/bash_script.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "cli/description.h"
+#include "support/builders.h"
 #include "support/golden.h"
 #include "support/run_program.h"
 #include "support/sample_command.h"
-#include "tovaline_like.h"
 
 namespace {
 
@@ -29,67 +29,16 @@ using testing_support::runProgram;
 using testing_support::TemporaryDirectory;
 using testing_support::writeFile;
 using Kind = cli::CompletionKind::Kind;
+using testing_support::described::completion;
+using testing_support::described::flag;
+using testing_support::described::hidden;
+using testing_support::described::option;
+using testing_support::described::positional;
+using testing_support::described::repeating;
+namespace described = testing_support::described;
 
 // ---------------------------------------------------------------------------------------------
 // Descriptions
-
-ArgumentDescription named(ArgumentKind kind, std::vector<Name> names) {
-    ArgumentDescription argument;
-    argument.kind = kind;
-    for (const auto& name : names) {
-        if (!argument.preferredName && name.kind != cli::NameKind::Short) {
-            argument.preferredName = name;
-        }
-    }
-    if (!argument.preferredName && !names.empty()) argument.preferredName = names.front();
-    argument.names = std::move(names);
-    return argument;
-}
-
-ArgumentDescription flag(std::vector<Name> names) {
-    return named(ArgumentKind::Flag, std::move(names));
-}
-
-ArgumentDescription option(std::vector<Name> names,
-                           std::optional<CompletionDescription> completion = {}) {
-    ArgumentDescription argument = named(ArgumentKind::Option, std::move(names));
-    argument.completionKind = std::move(completion);
-    return argument;
-}
-
-ArgumentDescription positional(std::optional<CompletionDescription> completion = {}) {
-    ArgumentDescription argument;
-    argument.kind = ArgumentKind::Positional;
-    argument.completionKind = std::move(completion);
-    return argument;
-}
-
-CompletionDescription completion(Kind kind, std::vector<std::string> values = {},
-                                 std::string command = {}) {
-    return {kind, std::move(values), std::move(command)};
-}
-
-ArgumentDescription hidden(ArgumentDescription argument) {
-    argument.shouldDisplay = false;
-    return argument;
-}
-
-ArgumentDescription repeating(ArgumentDescription argument) {
-    argument.isRepeating = true;
-    return argument;
-}
-
-// The built-in help command as every description ends with it.
-CommandDescription helpCommand(std::vector<std::string> superCommands) {
-    CommandDescription help;
-    help.superCommands = std::move(superCommands);
-    help.commandName = "help";
-    help.abstract = "Show subcommand help information.";
-    help.arguments.push_back(repeating(positional()));
-    help.arguments.push_back(
-        hidden(flag({cli::shortName('h'), cli::longName("help"), cli::singleDashName("help")})));
-    return help;
-}
 
 ToolDescription tovalineDescription() {
     const cli::CommandDefinition tovaline = testing_support::tovalineLike();
@@ -116,22 +65,22 @@ ToolDescription edgeDescription() {
     deep.commandName = "deep-a";
     deep.arguments.push_back(repeating(flag({cli::shortName('x')})));
     deep.arguments.push_back(
-        option({cli::longName("mode"), cli::shortName('m')},
+        option({cli::longName("mode"), cli::shortName('m')}, "",
                completion(Kind::List, {"it's", "a b", "$HOME", "{x,y}", "plain"})));
     deep.arguments.push_back(option({cli::longName("plain")}));
     deep.arguments.push_back(
-        hidden(option({cli::longName("secret")}, completion(Kind::List, {"s"}))));
-    deep.arguments.push_back(
-        repeating(option({cli::singleDashName("include")}, completion(Kind::File, {"h", "it's"}))));
+        hidden(option({cli::longName("secret")}, "", completion(Kind::List, {"s"}))));
+    deep.arguments.push_back(repeating(
+        option({cli::singleDashName("include")}, "", completion(Kind::File, {"h", "it's"}))));
 
     CommandDescription leaf;
     leaf.superCommands = {"edge", "deep-a"};
     leaf.commandName = "leaf";
     leaf.arguments.push_back(
-        option({cli::longName("from")}, completion(Kind::ShellCommand, {}, "echo 'one' two")));
-    leaf.arguments.push_back(option({cli::longName("ask")}, completion(Kind::Custom)));
-    leaf.arguments.push_back(positional(completion(Kind::CustomDeprecated)));
-    leaf.arguments.push_back(positional(completion(Kind::CustomAsync)));
+        option({cli::longName("from")}, "", completion(Kind::ShellCommand, {}, "echo 'one' two")));
+    leaf.arguments.push_back(option({cli::longName("ask")}, "", completion(Kind::Custom)));
+    leaf.arguments.push_back(positional("", completion(Kind::CustomDeprecated)));
+    leaf.arguments.push_back(positional("", completion(Kind::CustomAsync)));
     deep.subcommands.push_back(leaf);
 
     CommandDescription ghost;
@@ -148,10 +97,10 @@ ToolDescription edgeDescription() {
     CommandDescription positions;
     positions.superCommands = {"edge"};
     positions.commandName = "positions";
-    positions.arguments.push_back(hidden(positional(completion(Kind::List, {"first"}))));
+    positions.arguments.push_back(hidden(positional("", completion(Kind::List, {"first"}))));
     positions.arguments.push_back(positional());
-    positions.arguments.push_back(repeating(positional(completion(Kind::Directory))));
-    positions.arguments.push_back(positional(completion(Kind::List, {"unreachable"})));
+    positions.arguments.push_back(repeating(positional("", completion(Kind::Directory))));
+    positions.arguments.push_back(positional("", completion(Kind::List, {"unreachable"})));
 
     CommandDescription empty;
     empty.superCommands = {"edge"};
@@ -160,7 +109,7 @@ ToolDescription edgeDescription() {
     top.subcommands.push_back(deep);
     top.subcommands.push_back(positions);
     top.subcommands.push_back(empty);
-    top.subcommands.push_back(helpCommand({"edge"}));
+    top.subcommands.push_back(described::helpCommand({"edge"}));
     return tool;
 }
 
@@ -170,13 +119,13 @@ ToolDescription literalDescription(const std::string& candidates) {
     ToolDescription tool;
     CommandDescription& top = tool.command;
     top.commandName = "lit";
-    top.arguments.push_back(option({cli::longName("ask")}, completion(Kind::Custom)));
-    top.arguments.push_back(option({cli::longName("old")}, completion(Kind::CustomDeprecated)));
-    top.arguments.push_back(option({cli::longName("pick")},
+    top.arguments.push_back(option({cli::longName("ask")}, "", completion(Kind::Custom)));
+    top.arguments.push_back(option({cli::longName("old")}, "", completion(Kind::CustomDeprecated)));
+    top.arguments.push_back(option({cli::longName("pick")}, "",
                                    completion(Kind::ShellCommand, {}, "cat '" + candidates + "'")));
     top.arguments.push_back(
-        option({cli::longName("none")}, completion(Kind::ShellCommand, {}, "true")));
-    top.arguments.push_back(positional(completion(Kind::CustomAsync)));
+        option({cli::longName("none")}, "", completion(Kind::ShellCommand, {}, "true")));
+    top.arguments.push_back(positional("", completion(Kind::CustomAsync)));
     return tool;
 }
 
@@ -337,11 +286,12 @@ struct Case {
 
 void expectCompletions(const std::string& script, const std::string& commandName,
                        const std::vector<Case>& cases, const std::string& workingDirectory = {},
-                       const std::string& pathDirectory = {}) {
+                       const std::string& pathDirectory = {},
+                       const Surroundings& surroundings = {}) {
     for (const auto& c : cases) {
         SCOPED_TRACE("'" + c.line + "'");
-        const Completion completion =
-            completeIn(script, commandName, c.line, c.point, workingDirectory, pathDirectory);
+        const Completion completion = completeIn(script, commandName, c.line, c.point,
+                                                 workingDirectory, pathDirectory, surroundings);
         EXPECT_EQ(completion.status, 0) << completion.err;
         EXPECT_EQ(completion.err, "");
         EXPECT_EQ(sortedWords(completion.replies), sortedWords(c.expected));
@@ -407,11 +357,8 @@ TEST(BashScript, CommandWithoutArgumentsOrSubcommandsStillRegisters) {
     ToolDescription bare;
     bare.command.commandName = "bare";
     const std::string script = cli::generateBashScript(bare);
+    testing_support::expectGolden("cli/bash/bare.bash", script);
     expectValidBash(script);
-    EXPECT_TRUE(script.ends_with(
-        "    local -a unparsed_words=(\"${COMP_WORDS[@]:1:${COMP_CWORD}}\")\n\n}\n\n"
-        "complete -o filenames -F _bare bare"))
-        << script;
     expectCompletions(script, "bare", {{"bare ", {}}, {"bare -", {}}});
 }
 
@@ -603,6 +550,40 @@ TEST(BashCompletion, UsersShellOptionsAndReturnTrapOutlastACompletion) {
         EXPECT_EQ(completion.err, "");
         EXPECT_EQ(sortedWords(completion.replies), sortedWords(expected));
     }
+}
+
+// A user's shell may run with nounset (set -u): the script reads no unset variable and no
+// missing array element, with an empty line of words, once every word is used, and in every
+// kind of command function.
+TEST(BashCompletion, WorksInAShellWithNounset) {
+    const Surroundings nounset{.before = "set -u\n", .after = ""};
+    expectCompletions(cli::generateBashScript(tovalineDescription()), "tovaline",
+                      {
+                          {"tovaline ", {"--force", "-h", "--help", "help"}},
+                          {"tovaline --f", {"--force"}},
+                          {"tovaline --force -", {"-h", "--help"}},
+                          {"tovaline help ", {}},
+                          {"tovaline -- -", {}},
+                      },
+                      {}, {}, nounset);
+    const Files files;
+    TemporaryDirectory bin;
+    writeEchoingEdge(bin.path());
+    expectCompletions(
+        cli::generateBashScript(edgeDescription()), "edge",
+        {
+            {"edge ", {"deep-a", "positions", "empty", "help"}},
+            {"edge -", {}},
+            {"edge deep-a -x -m plain -include a.h -", {"-x", "--mode", "--plain", "-include"}},
+            {"edge deep-a --mode a", {"a b"}},
+            {"edge deep-a leaf --from ", {"one two"}},
+            {"edge deep-a leaf one ",
+             echoedAnswer("", {"---completion", "deep-a", "leaf", "--", "positional@1", "4", "0",
+                               "edge", "deep-a", "leaf", "one", ""})},
+            {"edge positions one two three ", {"sub"}},
+            {"edge empty ", {}},
+        },
+        files.path(), bin.path(), nounset);
 }
 
 // The sample program is on the search path under its command name, as an installed tool would

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the bash, zsh and fish script generators have in common: filling the holes of their
-// fixed texts, quoting, and the names and callback words that every script derives alike from
-// the command description.
+// fixed texts, quoting, and the function names that every script derives alike from the
+// command description.
 
 #include <cstddef>
 #include <initializer_list>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/description.h"
+#include "cli/text.h"
 
 namespace cli {
 
@@ -29,8 +30,6 @@ std::string singleQuoteEscaped(std::string_view text);
 // Puts a backslash in front of each character of `special` and doubles every backslash.
 std::string backslashEscaped(std::string_view text, std::string_view special);
 
-std::string join(const std::vector<std::string>& parts, std::string_view separator);
-
 // The names from the top command down to `command`: a description of a command below the top
 // one names the commands above it, and a script always completes from the top command's word.
 std::vector<std::string> commandPath(const CommandDescription& command);
@@ -43,16 +42,5 @@ std::string commandFunctionName(const std::vector<std::string>& path);
 
 // Hidden subcommands are never offered, and nothing below them is.
 std::vector<const CommandDescription*> displayedSubcommands(const CommandDescription& command);
-
-// The identifiers by which the completion callback finds the argument to complete: the
-// preferred name as written on the command line, "---" for a named argument without one, and
-// "positional@" with the zero-based index among all positional arguments, hidden ones included.
-std::string namedArgumentIdentifier(const ArgumentDescription& argument);
-std::string positionalArgumentIdentifier(std::size_t index);
-
-// The words that start a script's call of the completion callback: "---completion", each
-// command of `path` below the top one, "--" and the identifier, with a blank between each two.
-// The words go in as given: a script that needs them escaped passes them escaped.
-std::string callbackArguments(const std::vector<std::string>& path, std::string_view identifier);
 
 }  // namespace cli

@@ -1,4 +1,4 @@
-#include "cli/fish_shell.h"
+#include "cli/completion/fish_shell.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

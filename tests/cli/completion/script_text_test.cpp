@@ -1,4 +1,4 @@
-#include "cli/script_text.h"
+#include "cli/completion/script_text.h"
 
 #include <gtest/gtest.h>
 
@@ -33,12 +33,6 @@ TEST(ScriptText, FillHolesTouchesOnlyNamedHoles) {
             c.expected)
             << c.text;
     }
-}
-
-TEST(ScriptText, CallbackArgumentsNameTheCommandsBelowTheTop) {
-    EXPECT_EQ(cli::callbackArguments({"rig"}, "--tag"), "---completion -- --tag");
-    EXPECT_EQ(cli::callbackArguments({"rig", "remote", "add"}, "positional@0"),
-              "---completion remote add -- positional@0");
 }
 
 }  // namespace

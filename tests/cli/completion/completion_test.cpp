@@ -1,18 +1,14 @@
-#include "cli/completion.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include "cli/bash_script.h"
-#include "cli/description.h"
-#include "cli/fish_script.h"
-#include "cli/messages.h"
-#include "cli/zsh_script.h"
+#include "cli/completion/callback.h"
+#include "cli/completion/protocol.h"
+#include "cli/completion/script_request.h"
+#include "support/builders.h"
 #include "support/golden.h"
 #include "support/run_program.h"
 #include "support/sample_command.h"
-#include "tovaline_like.h"
 
 namespace cli {
 namespace {
@@ -29,29 +25,30 @@ const char* const kInvalidStateLine =
     "Error: Internal error. Invalid state while parsing command-line arguments.";
 
 std::string shellProbeName() {
-    auto shell = requestingShell();
+    auto shell = requestingShell().shell;
     return shell ? std::string(shellName(*shell)) : "none";
 }
 
-// The requesting shell lives as long as the process, so every test starts from nothing.
 class Completion : public ::testing::Test {
 protected:
-    void SetUp() override {
-        setRequestingShell(std::nullopt);
-        setRequestingShellVersion(std::nullopt);
-    }
-    void TearDown() override { SetUp(); }
-
     const CommandDefinition sample = sampleCommand([]() -> std::optional<std::string> {
-        if (auto shell = requestingShell()) return std::string(shellName(*shell));
+        if (auto shell = requestingShell().shell) return std::string(shellName(*shell));
         return std::nullopt;
     });
     const CommandDefinition tovaline = tovalineLike();
 };
 
-Outcome invalidState(const CommandDefinition& root) {
-    return composeReport(InternalInvalidState{}, CommandPath{&root}, 80);
+// The report of every fault of a callback, with the command's usage line.
+Outcome invalidState(const std::string& usage) {
+    const std::string name = usage.substr(0, usage.find(' '));
+    return Outcome::usageError(std::string(kInvalidStateLine) + "\nUsage: " + usage + "\n  See '" +
+                               name + " --help' for more information.");
 }
+
+const std::string kSampleUsage = "sample-tool [<options>] <mode> [<file> ...] <subcommand>";
+const std::string kProbeUsage =
+    "probe [--boom <value>] [--empty <value>] [--unset <value>] [--unsetAsync <value>] "
+    "[--unsetDeprecated <value>] [--later <value>] [-tag <value>] [--shell <value>]";
 
 void expectOutcome(const Outcome& actual, const Outcome& expected, const std::string& what) {
     EXPECT_EQ(actual.text, expected.text) << what;
@@ -152,7 +149,7 @@ TEST_F(Completion, CallbackFaultsAreTheInvalidStateReport) {
         Words arguments{kCompletionCallbackWord};
         arguments.insert(arguments.end(), fault.begin(), fault.end());
         expectOutcome(answerCompletionCallback(sample, arguments, MapEnvironment()),
-                      invalidState(sample), joined(arguments));
+                      invalidState(kSampleUsage), joined(arguments));
     }
 }
 
@@ -177,57 +174,49 @@ TEST_F(Completion, EveryCallbackOfTovalineIsTheInvalidStateReport) {
     }
 }
 
-// Routines that misbehave, and one that reports what the callback told it.
+// Routines that misbehave, and ones that report what the callback told them. Every option but
+// -tag, which has a single-dash long name, has a long name.
 CommandDefinition probeCommand() {
-    auto custom = [](std::string name, CompletionKind completion) {
-        ArgumentDefinition argument;
-        argument.kind = ArgumentKind::Option;
-        argument.names = {name.size() > 1 ? singleDashName(name) : shortName(name[0])};
-        if (name.size() > 1 && name[0] == '-') argument.names = {longName(name.substr(1))};
-        argument.key = name;
-        argument.completion = std::move(completion);
-        return argument;
+    const auto custom = [](const std::string& name, CompletionKind completion) {
+        return testing_support::option(name,
+                                       {name == "tag" ? singleDashName(name) : longName(name)},
+                                       "value", "", std::move(completion));
     };
-    CommandDefinition command;
-    command.typeName = "Probe";
-    command.arguments = {
-        custom("-boom", CompletionKind::customRoutine(
-                            [](const Words&, std::int64_t, const std::string&) -> Words {
-                                throw std::runtime_error("routine failed");
-                            })),
-        custom("-empty", CompletionKind::customRoutine([](const Words&, std::int64_t,
-                                                          const std::string&) { return Words{}; })),
-        custom("-unset", CompletionKind::customRoutine(nullptr)),
-        custom("-unsetAsync", CompletionKind::customAsyncRoutine(nullptr)),
-        custom("-unsetDeprecated", CompletionKind::customDeprecatedRoutine(nullptr)),
-        custom("-never", CompletionKind::customAsyncRoutine(
-                             [](const Words&, std::int64_t, const std::string&) {
-                                 return std::future<Words>();
-                             })),
-        custom("-later", CompletionKind::customAsyncRoutine([](const Words&, std::int64_t,
-                                                               const std::string&) {
-                   return std::async(std::launch::async,
-                                     []() -> Words { throw std::runtime_error("failed later"); });
-               })),
-        custom("tag", CompletionKind::customRoutine(
-                          [](const Words&, std::int64_t, const std::string& prefix) {
-                              return Words{"tag:" + prefix};
-                          })),
-        custom("-shell", CompletionKind::customDeprecatedRoutine([](const Words&) {
-                   auto version = requestingShellVersion();
-                   return Words{shellProbeName(), version ? *version : "none"};
-               })),
-    };
-    return command;
+    return testing_support::command(
+        "Probe",
+        {
+            custom("boom", CompletionKind::customRoutine(
+                               [](const Words&, std::int64_t, const std::string&) -> Words {
+                                   throw std::runtime_error("routine failed");
+                               })),
+            custom("empty",
+                   CompletionKind::customRoutine(
+                       [](const Words&, std::int64_t, const std::string&) { return Words{}; })),
+            custom("unset", CompletionKind::customRoutine(nullptr)),
+            custom("unsetAsync", CompletionKind::customAsyncRoutine(nullptr)),
+            custom("unsetDeprecated", CompletionKind::customDeprecatedRoutine(nullptr)),
+            custom("later", CompletionKind::customAsyncRoutine(
+                                [](const Words&, std::int64_t, const std::string&) -> Words {
+                                    throw std::runtime_error("failed on its own thread");
+                                })),
+            custom("tag", CompletionKind::customRoutine(
+                              [](const Words&, std::int64_t, const std::string& prefix) {
+                                  return Words{"tag:" + prefix};
+                              })),
+            custom("shell", CompletionKind::customDeprecatedRoutine([](const Words&) {
+                       auto version = requestingShell().version;
+                       return Words{shellProbeName(), version ? *version : "none"};
+                   })),
+        });
 }
 
 TEST_F(Completion, RoutinesThatFailOrAreMissingAreTheInvalidStateReport) {
     const CommandDefinition probe = probeCommand();
     for (const char* identifier :
-         {"--boom", "--unset", "--unsetAsync", "--unsetDeprecated", "--never", "--later"}) {
+         {"--boom", "--unset", "--unsetAsync", "--unsetDeprecated", "--later"}) {
         const Words arguments{kCompletionCallbackWord, "--", identifier, "0", "0", "w"};
         expectOutcome(answerCompletionCallback(probe, arguments, MapEnvironment()),
-                      invalidState(probe), identifier);
+                      invalidState(kProbeUsage), identifier);
     }
     // No candidates is an answer, and the exit step then prints nothing at all.
     expectOutcome(
@@ -241,38 +230,31 @@ TEST_F(Completion, RoutinesThatFailOrAreMissingAreTheInvalidStateReport) {
         Outcome::cleanExit("tag:ab"), "-tag");
 }
 
-TEST_F(Completion, CallbackSetsTheRequestingShellBeforeTheRoutineRuns) {
+// The shell is a value of the callback, read from the environment; the routine sees it while it
+// runs, and nothing outlives the callback.
+TEST_F(Completion, CallbackTellsTheRoutineWhichShellAsks) {
     const CommandDefinition probe = probeCommand();
     const Words arguments{kCompletionCallbackWord, "--", "--shell"};
     struct Case {
-        std::optional<Shell> before;
         Variables environment;
         std::string answer;
-        std::optional<Shell> after;
     };
     const std::vector<Case> cases = {
-        {std::nullopt,
-         {{"COMPLETION_SHELL", "bash"}, {"COMPLETION_SHELL_VERSION", "5.2.21"}},
-         "bash\n5.2.21",
-         Shell::Bash},
-        {std::nullopt,
-         {{"COMPLETION_SHELL", "zsh"}, {"COMPLETION_SHELL_VERSION", "5.9"}},
-         "zsh\n5.9\n ",
-         Shell::Zsh},
-        // an unsupported name clears it; an unset variable leaves it as it was
-        {Shell::Fish, {{"COMPLETION_SHELL", "tcsh"}}, "none\nnone", std::nullopt},
-        {Shell::Fish, {{"COMPLETION_SHELL", "Bash"}}, "none\nnone", std::nullopt},
-        {Shell::Fish, {{"COMPLETION_SHELL_VERSION", "3.7.0"}}, "fish\n3.7.0", Shell::Fish},
-        {Shell::Zsh, {}, "zsh\nnone\n ", Shell::Zsh},
-        {std::nullopt, {{"COMPLETION_SHELL_VERSION", ""}}, "none\n", std::nullopt},
+        {{{"COMPLETION_SHELL", "bash"}, {"COMPLETION_SHELL_VERSION", "5.2.21"}}, "bash\n5.2.21"},
+        {{{"COMPLETION_SHELL", "zsh"}, {"COMPLETION_SHELL_VERSION", "5.9"}}, "zsh\n5.9\n "},
+        {{{"COMPLETION_SHELL", "tcsh"}}, "none\nnone"},
+        {{{"COMPLETION_SHELL", "Bash"}}, "none\nnone"},
+        {{{"COMPLETION_SHELL_VERSION", "3.7.0"}}, "none\n3.7.0"},
+        {{{"COMPLETION_SHELL_VERSION", ""}}, "none\n"},
+        {{}, "none\nnone"},
     };
     for (const auto& c : cases) {
-        setRequestingShell(c.before);
-        setRequestingShellVersion("stale");
+        SCOPED_TRACE(c.answer);
         const MapEnvironment environment(c.environment);
         expectOutcome(answerCompletionCallback(probe, arguments, environment),
                       Outcome::cleanExit(c.answer), c.answer);
-        EXPECT_EQ(requestingShell(), c.after) << c.answer;
+        EXPECT_EQ(requestingShell().shell, std::nullopt);
+        EXPECT_EQ(requestingShell().version, std::nullopt);
     }
 }
 
@@ -296,18 +278,21 @@ std::vector<Element> split(const Words& arguments) {
     return {};
 }
 
-std::string scriptFor(Shell shell, const CommandDefinition& root) {
-    const ToolDescription description = describeTool({&root});
-    switch (shell) {
-        case Shell::Zsh:
-            return generateZshScript(description);
-        case Shell::Bash:
-            return generateBashScript(description);
-        case Shell::Fish:
-            return generateFishScript(description);
-    }
-    return {};
+// The shipped scripts of tovaline, and the sample's, as their golden files hold them.
+std::string tovalineScript(Shell shell) {
+    return testing_support::readGolden("tovaline/completion." + std::string(shellName(shell)));
 }
+
+std::string sampleScript(Shell shell) {
+    const std::string name(shellName(shell));
+    return testing_support::readGolden("cli/" + name + "/sample-tool." + name);
+}
+
+const std::string kShellListTail =
+    "Please use --generate-completion-script=<shell> with one of:\n"
+    "    zsh bash fish\n"
+    "Usage: tovaline [--force]\n"
+    "  See 'tovaline --help' for more information.";
 
 TEST_F(Completion, ScriptRequestsFindTheShell) {
     struct Expected {
@@ -368,34 +353,32 @@ TEST_F(Completion, ScriptRequestsFindTheShell) {
         {{"bash"}, "/bin/bash", none},
     };
     for (const auto& c : cases) {
-        SetUp();
         MapEnvironment environment;
         if (c.shellVariable) environment.set("SHELL", *c.shellVariable);
         const auto outcome =
             answerCompletionScriptRequest(tovaline, split(c.arguments), environment);
         const std::string what =
             joined(c.arguments) + " with SHELL=" + c.shellVariable.value_or("");
-        const CommandPath path{&tovaline};
         switch (c.expected.kind) {
             case Expected::None:
                 EXPECT_FALSE(outcome.has_value()) << what;
-                EXPECT_EQ(requestingShell(), std::nullopt) << what;
                 break;
             case Expected::Script:
                 ASSERT_TRUE(outcome.has_value()) << what;
-                expectOutcome(*outcome, Outcome::cleanExit(scriptFor(c.expected.shell, tovaline)),
-                              what);
-                EXPECT_EQ(requestingShell(), c.expected.shell) << what;
+                expectOutcome(*outcome, Outcome::cleanExit(tovalineScript(c.expected.shell)), what);
                 break;
             case Expected::Unsupported:
                 ASSERT_TRUE(outcome.has_value()) << what;
-                expectOutcome(*outcome, composeReport(UnsupportedShell{c.expected.name}, path, 80),
+                expectOutcome(*outcome,
+                              Outcome::usageError("Error: Can't generate completion scripts for '" +
+                                                  c.expected.name + "'.\n" + kShellListTail),
                               what);
-                EXPECT_EQ(requestingShell(), std::nullopt) << what;
                 break;
             case Expected::Undetected:
                 ASSERT_TRUE(outcome.has_value()) << what;
-                expectOutcome(*outcome, composeReport(UnsupportedAutodetectedShell{}, path, 80),
+                expectOutcome(*outcome,
+                              Outcome::usageError("Error: Can't autodetect a supported shell.\n" +
+                                                  kShellListTail),
                               what);
                 break;
         }
@@ -543,12 +526,11 @@ TEST(CompletionProgram, SampleToolRoundTrip) {
         EXPECT_EQ(result.status, 0) << joined(c.arguments);
     }
 
-    const CommandDefinition sample = sampleCommand();
     for (Shell shell : kSupportedShells) {
         const auto result =
             run(SAMPLE_TOOL_BINARY, {"--generate-completion-script", std::string(shellName(shell))},
                 {});
-        EXPECT_EQ(result.out, scriptFor(shell, sample) + "\n") << shellName(shell);
+        EXPECT_EQ(result.out, sampleScript(shell) + "\n") << shellName(shell);
         EXPECT_EQ(result.status, 0);
     }
     const auto dump = run(SAMPLE_TOOL_BINARY, {"--experimental-dump-help"}, {});

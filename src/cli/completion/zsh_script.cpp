@@ -1,4 +1,4 @@
-#include "cli/zsh_script.h"
+#include "cli/completion/zsh_script.h"
 
 #include <cstddef>
 #include <optional>
@@ -6,7 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "cli/script_text.h"
+#include "cli/completion/protocol.h"
+#include "cli/completion/script_text.h"
 #include "cli/text.h"
 
 namespace cli {
@@ -181,7 +182,8 @@ std::string listVariableName(const ArgumentDescription& argument) {
         return std::string(underscores) + variableNamePart(argument.preferredName->name);
     }
     // A lone "_" would be zsh's own parameter; the description falls back to "value" as well.
-    return "_" + variableNamePart(argument.valueName.empty() ? "value" : argument.valueName);
+    return concat(
+        {"_", variableNamePart(argument.valueName.empty() ? "value" : argument.valueName)});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -279,7 +281,7 @@ private:
         for (const auto& argument : command.arguments) {
             std::string identifier;
             if (argument.isNamed()) {
-                identifier = namedArgumentIdentifier(argument);
+                identifier = namedArgumentIdentifier(argument.preferredName);
             } else {
                 identifier = positionalArgumentIdentifier(positionalIndex);
                 ++positionalIndex;
@@ -324,7 +326,7 @@ private:
             if (isRepeatingOption(argument)) text.push_back('*');
             text.append(words.front());
         } else {
-            text.append(isRepeatingOption(argument) ? "*" : "(" + join(words, " ") + ")");
+            text.append(isRepeatingOption(argument) ? "*" : concat({"(", join(words, " "), ")"}));
             text.append("'{").append(join(words, ",")).append("}'");
         }
         if (!argument.abstract.empty()) {
@@ -347,7 +349,7 @@ private:
                 // colon in it as the start of a description.
                 std::vector<std::string> values;
                 for (const auto& value : completion.values) {
-                    values.push_back("'" + describeEscaped(value) + "'");
+                    values.push_back(concat({"'", describeEscaped(value), "'"}));
                 }
                 return {
                     fillHoles(kListAction, {{"PREFIX", prefix_}, {"VARIABLE", variable}}),
@@ -360,9 +362,9 @@ private:
                 // three, so that it matches only itself.
                 std::vector<std::string> patterns;
                 for (const auto& extension : completion.values) {
-                    patterns.push_back("*." +
-                                       singleQuoteEscaped(singleQuoteEscaped(
-                                           backslashEscaped(extension, kGlobSpecialCharacters))));
+                    patterns.push_back(
+                        concat({"*.", singleQuoteEscaped(singleQuoteEscaped(
+                                          backslashEscaped(extension, kGlobSpecialCharacters)))}));
                 }
                 return {fillHoles(kFileWithExtensionsAction, {{"PATTERNS", join(patterns, " ")}}),
                         {}};

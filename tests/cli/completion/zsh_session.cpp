@@ -1,4 +1,4 @@
-#include "cli/zsh_session.h"
+#include "cli/completion/zsh_session.h"
 
 #include <algorithm>
 #include <cstdlib>

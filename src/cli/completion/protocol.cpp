@@ -1,0 +1,62 @@
+#include "cli/completion/protocol.h"
+
+#include <cstdint>
+
+#include "cli/text.h"
+
+namespace cli {
+
+namespace {
+
+constexpr std::string_view kPositionalPrefix = "positional@";
+
+}  // namespace
+
+std::string_view shellName(Shell shell) {
+    switch (shell) {
+        case Shell::Zsh:
+            return "zsh";
+        case Shell::Bash:
+            return "bash";
+        case Shell::Fish:
+            return "fish";
+    }
+    return {};
+}
+
+std::optional<Shell> shellNamed(std::string_view name) {
+    for (Shell shell : kSupportedShells) {
+        if (shellName(shell) == name) return shell;
+    }
+    return std::nullopt;
+}
+
+std::string namedArgumentIdentifier(const std::optional<Name>& preferredName) {
+    return preferredName ? preferredName->written() : "---";
+}
+
+std::string positionalArgumentIdentifier(std::size_t index) {
+    return std::string(kPositionalPrefix) + std::to_string(index);
+}
+
+bool isPositionalArgumentIdentifier(std::string_view identifier) {
+    return identifier.starts_with(kPositionalPrefix);
+}
+
+std::optional<std::size_t> positionalArgumentIndex(std::string_view identifier) {
+    if (!isPositionalArgumentIdentifier(identifier)) return std::nullopt;
+    const std::optional<std::int64_t> index =
+        parseDecimal(identifier.substr(kPositionalPrefix.size()), LeadingPlus::Refused);
+    if (!index || *index < 0) return std::nullopt;
+    return static_cast<std::size_t>(*index);
+}
+
+std::string callbackArguments(const std::vector<std::string>& path, std::string_view identifier) {
+    std::string text(kCompletionCallbackWord);
+    text.push_back(' ');
+    for (std::size_t i = 1; i < path.size(); ++i) text.append(path[i]).push_back(' ');
+    text.append(kCallbackPathEnd).append(" ").append(identifier);
+    return text;
+}
+
+}  // namespace cli

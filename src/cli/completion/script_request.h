@@ -1,0 +1,24 @@
+#pragma once
+
+// The completion-script request: `--generate-completion-script`, with a shell name or without
+// one, answered with the script for that shell or for the user's login shell.
+
+#include <optional>
+#include <vector>
+
+#include "cli/elements.h"
+#include "cli/model.h"
+#include "cli/outcome.h"
+#include "platform/environment.h"
+
+namespace cli {
+
+inline constexpr const char* kCompletionScriptOption = "generate-completion-script";
+
+// Looks for a completion-script request among the split elements of the command line;
+// nothing when there is none. A request is answered with the script or an error report.
+std::optional<Outcome> answerCompletionScriptRequest(const CommandDefinition& root,
+                                                     const std::vector<Element>& elements,
+                                                     const platform::Environment& environment);
+
+}  // namespace cli

@@ -1,0 +1,86 @@
+#include "cli/model_queries.h"
+
+#include <algorithm>
+
+#include "cli/command_name.h"
+
+namespace cli {
+
+const ArgumentDefinition* argumentNamed(const CommandDefinition& command, const Name& name) {
+    for (const ArgumentDefinition& argument : command.arguments) {
+        if (!argument.isNamed()) continue;
+        for (const Name& candidate : argument.names) {
+            if (candidate == name) return &argument;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<const CommandDefinition*> subcommandsOf(const CommandDefinition& command) {
+    std::vector<const CommandDefinition*> result;
+    for (const auto& subcommand : command.subcommands) result.push_back(&subcommand);
+    for (const auto& group : command.groups) {
+        for (const auto& subcommand : group.subcommands) result.push_back(&subcommand);
+    }
+    return result;
+}
+
+std::vector<Name> helpNames(const CommandPath& path) {
+    for (auto command = path.rbegin(); command != path.rend(); ++command) {
+        if ((*command)->helpNames) return *(*command)->helpNames;
+    }
+    return {shortName('h'), longName("help")};
+}
+
+std::optional<Name> hiddenHelpName(const CommandPath& path) {
+    for (const Name& name : helpNames(path)) {
+        if (name.kind == NameKind::Long) return longName(name.name + "-hidden");
+    }
+    return std::nullopt;
+}
+
+bool hasVersionFlag(const CommandPath& path) {
+    return std::any_of(path.begin(), path.end(),
+                       [](const CommandDefinition* command) { return !command->version.empty(); });
+}
+
+ArgumentDefinition versionFlag() {
+    ArgumentDefinition flag;
+    flag.kind = ArgumentKind::Flag;
+    flag.names = {longName("version")};
+    flag.key = "version";
+    flag.help = "Show the version.";
+    return flag;
+}
+
+ArgumentDefinition helpFlag(std::vector<Name> names) {
+    ArgumentDefinition flag;
+    flag.kind = ArgumentKind::Flag;
+    flag.names = std::move(names);
+    flag.key = "help";
+    flag.help = "Show help information.";
+    return flag;
+}
+
+std::vector<std::string> commandPathNames(const CommandPath& path) {
+    std::vector<std::string> names;
+    if (path.empty()) return names;
+    names.reserve(path.size() + 1);
+    if (!path.front()->superCommandName.empty()) names.push_back(path.front()->superCommandName);
+    for (const CommandDefinition* command : path) names.push_back(commandName(*command));
+    return names;
+}
+
+std::optional<Name> preferredName(const std::vector<Name>& names) {
+    for (const Name& name : names) {
+        if (name.kind != NameKind::Short) return name;
+    }
+    if (names.empty()) return std::nullopt;
+    return names.front();
+}
+
+bool isShownAt(const ArgumentDefinition& argument, Visibility level) {
+    return argument.visibility != Visibility::Private && argument.visibility <= level;
+}
+
+}  // namespace cli

@@ -1,0 +1,48 @@
+#pragma once
+
+// Facts about a command model that the parser, the messages, the description and the help
+// screen all read: which definition a name belongs to, the built-in flags a command path has,
+// the names a path shows, and which definitions a level of help shows.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/model.h"
+
+namespace cli {
+
+// The first of the command's named definitions that has this name: the one the parser matches
+// it to. Nothing when no definition has it.
+const ArgumentDefinition* argumentNamed(const CommandDefinition& command, const Name& name);
+
+// The subcommands of a command in configuration order: the ungrouped ones, then those of each
+// named group in turn.
+std::vector<const CommandDefinition*> subcommandsOf(const CommandDefinition& command);
+
+// The help names in force for the path: set by the innermost command that sets any, else
+// "-h" and "--help".
+std::vector<Name> helpNames(const CommandPath& path);
+
+// The long help name followed by "-hidden"; nothing when the path has no long help name.
+std::optional<Name> hiddenHelpName(const CommandPath& path);
+
+// The built-in flags listed after a command's own arguments, in help screens and descriptions:
+// the version flag when some command on the path has a version text, and the help flag with
+// the path's help names.
+bool hasVersionFlag(const CommandPath& path);
+ArgumentDefinition versionFlag();
+ArgumentDefinition helpFlag(std::vector<Name> names);
+
+// The names of the commands on the path, root first (after the root's super-command name,
+// when it has one): what the usage line, the help hint and the subcommand hint show.
+std::vector<std::string> commandPathNames(const CommandPath& path);
+
+// The first name that is not a short name, else the first name; nothing without names.
+std::optional<Name> preferredName(const std::vector<Name>& names);
+
+// Whether a help screen or usage line at `level` shows the definition: hidden ones only at
+// the hidden level, private ones never.
+bool isShownAt(const ArgumentDefinition& argument, Visibility level);
+
+}  // namespace cli
