@@ -52,8 +52,11 @@ class Tovaline < Formula
     SH
     chmod 0755, testpath/"bin/brew"
     ENV.prepend_path "PATH", testpath/"bin"
-    # Where the record is kept on Linux; macOS keeps it in the user-defaults domain tovaline.
+    # Where the record is kept: a file under XDG_STATE_HOME on Linux, the user-defaults domain
+    # tovaline on macOS, whose preferences follow CFFIXED_USER_HOME, so that the test keeps its
+    # record to itself instead of marking the user's own day as checked.
     ENV["XDG_STATE_HOME"] = testpath.to_s
+    ENV["CFFIXED_USER_HOME"] = testpath.to_s
 
     assert_equal "No updates available\n", shell_output("#{bin}/tovaline --force")
     # The day is recorded, wherever the system keeps it: a second run the same day does nothing.

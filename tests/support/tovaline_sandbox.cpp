@@ -18,6 +18,7 @@ TovalineSandbox::TovalineSandbox() {
     environment = {
         {"PATH", root() + "/bin:/usr/bin:/bin"},
         {"HOME", home()},
+        {"CFFIXED_USER_HOME", home()},
         {"XDG_STATE_HOME", state()},
         {"TZ", "UTC0"},
         {"FAKE_BREW_LOG", brewLogPath()},

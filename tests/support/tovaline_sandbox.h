@@ -1,7 +1,8 @@
 #pragma once
 
 // A world of its own for runs of the built tovaline: a temporary root holding bin/ (first on
-// PATH, where a test puts its fake brew), HOME, XDG_STATE_HOME, a fixed TZ, and the files
+// PATH, where a test puts its fake brew), HOME (CFFIXED_USER_HOME too, the home that Apple's
+// preferences follow), XDG_STATE_HOME, a fixed TZ, and the files
 // FAKE_BREW_LOG and FAKE_BREW_REPORT through which a fake brew notes its calls and finds the
 // report it prints.
 
@@ -12,6 +13,17 @@
 #include <vector>
 
 #include "support/run_program.h"
+
+// On Apple systems the record is the user-defaults domain "tovaline", not a file under
+// XDG_STATE_HOME: a test that plants, removes or reads the record file, or moves it through the
+// environment, does not apply there. The domain's store is tested against the CoreFoundation
+// stand-in instead.
+#ifdef __APPLE__
+#define TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE() \
+    GTEST_SKIP() << "the record is a user-defaults domain here, not a file"
+#else
+#define TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE() static_cast<void>(0)
+#endif
 
 namespace testing_support {
 

@@ -72,6 +72,7 @@ public:
         const std::map<std::string, std::string>& extra = {}) const {
         std::map<std::string, std::string> variables = {
             {"HOME", home()},
+            {"CFFIXED_USER_HOME", home()},  // where Apple's preferences look instead
             {"XDG_STATE_HOME", state()},
             {"PATH", bin() + ":/usr/bin:/bin"},
         };

@@ -106,6 +106,7 @@ protected:
 };
 
 TEST_F(EndToEnd, AnswersToThePrompt) {
+    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
     struct Case {
         std::optional<std::string> input;
         std::string afterPrompt;
@@ -152,6 +153,7 @@ TEST_F(EndToEnd, AnAnswerFromAFileLeavesTheRestOfTheFileToBrew) {
 }
 
 TEST_F(EndToEnd, SummariesOfRealReports) {
+    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
     struct Case {
         const char* file;
         std::string out;
@@ -186,6 +188,7 @@ TEST_F(EndToEnd, NoiseOnStandardErrorAndAFailureStatusDoNotMatter) {
 }
 
 TEST_F(EndToEnd, UnusableReports) {
+    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
     struct Case {
         const char* name;
         std::optional<std::string> report;  // nothing: brew writes nothing
@@ -217,6 +220,7 @@ TEST_F(EndToEnd, UnusableReports) {
 }
 
 TEST_F(EndToEnd, BrewMissing) {
+    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
     std::filesystem::remove(brewPath());
     for (int i = 0; i < 2; ++i) {
         const auto result = run("y\n");
@@ -240,6 +244,7 @@ TEST_F(EndToEnd, AReportFarLargerThanAPipeBuffer) {
 }
 
 TEST_F(EndToEnd, TheSecondRunOfTheDayDoesNothing) {
+    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
     reportFixture("two-formulae-no-casks.json");
     EXPECT_EQ(run("n\n").out, "2 formula updates\n" + prompt);
     const std::string record = readFile(recordPath());
@@ -252,6 +257,7 @@ TEST_F(EndToEnd, TheSecondRunOfTheDayDoesNothing) {
 }
 
 TEST_F(EndToEnd, ForceRunsAgainAndReplacesTheDate) {
+    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
     reportFixture("none-outdated.json");
     const std::int64_t before = nowMilliseconds();
     EXPECT_EQ(run().out, "No updates available\n");
@@ -271,6 +277,7 @@ TEST_F(EndToEnd, ForceRunsAgainAndReplacesTheDate) {
 }
 
 TEST_F(EndToEnd, PlantedRecords) {
+    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
     // In a zone where it is now about noon, so that the cases keep to their days.
     const int offset = offsetForLocalHour(12);
     environment["TZ"] = zoneEastOf(offset);
@@ -315,6 +322,7 @@ TEST_F(EndToEnd, PlantedRecords) {
 }
 
 TEST_F(EndToEnd, TodayIsJudgedInTheTimeZoneOfTheCheck) {
+    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
     // A run twelve hours ago was today where it is now evening, and yesterday where it is now
     // morning.
     reportFixture("none-outdated.json");
@@ -329,6 +337,7 @@ TEST_F(EndToEnd, TodayIsJudgedInTheTimeZoneOfTheCheck) {
 }
 
 TEST_F(EndToEnd, TheRecordFile) {
+    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
     reportFixture("none-outdated.json");
     run();
     struct stat file {
@@ -345,6 +354,7 @@ TEST_F(EndToEnd, TheRecordFile) {
 }
 
 TEST_F(EndToEnd, WhereTheRecordIsKept) {
+    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
     reportFixture("none-outdated.json");
     struct Case {
         std::optional<std::string> xdg;
@@ -371,6 +381,7 @@ TEST_F(EndToEnd, WhereTheRecordIsKept) {
 }
 
 TEST_F(EndToEnd, WithNowhereToKeepTheRecordEveryRunAsks) {
+    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
     reportFixture("none-outdated.json");
     environment.erase("HOME");
     environment.erase("XDG_STATE_HOME");
@@ -411,6 +422,7 @@ TEST_F(EndToEnd, ForceRunsAlsoWhileAnotherRunHoldsTheLock) {
 }
 
 TEST_F(EndToEnd, OnATerminalASlowBrewIsExplainedMeanwhileAndLeavesNoTrace) {
+    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
     // What the terminal receives of the summary and the prompt, a line feed as "\r\n".
     const std::string summary = "2 formula updates\r\n\r\nInstall updates? [Y/N] ";
     const std::string screen = "2 formula updates\n\nInstall updates? [Y/N]\n";
@@ -462,6 +474,7 @@ TEST_F(EndToEnd, OnATerminalTheAnswerLineIsAllThatIsTaken) {
 }
 
 TEST_F(EndToEnd, AStartLeftAtTheQuestionKeepsNoLaterStartFromChecking) {
+    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
     // A terminal left at the question overnight, its run forced or not: the next day's terminal
     // still checks.
     reportFixture("two-formulae-no-casks.json");
@@ -514,6 +527,7 @@ TEST_F(EndToEnd, CtrlCDuringTheUpgradeStopsBrewAndNotTovaline) {
 }
 
 TEST_F(EndToEnd, ATerminationSentToTovalineAloneDuringTheUpgradeReachesBrewToo) {
+    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
     // `kill PID` of tovaline while brew upgrade runs: brew is told as well and waited for, and
     // tovaline then ends by the same signal, so that nothing is left running on the terminal.
     reportFixture("two-formulae-no-casks.json");

@@ -77,6 +77,7 @@ protected:
 };
 
 TEST_F(Faults, TwentyStartsAtOnceOnAnUnrunDayPromptOnce) {
+    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
     brew("sleep 1; cat \"$FAKE_BREW_REPORT\"");
     writeFile(root() + "/answer", "n\n");
     constexpr int starts = 20;
@@ -128,6 +129,7 @@ std::vector<std::string> strayFiles(const std::string& directory) {
 }
 
 TEST_F(Faults, TheRecordKilledMidWriteIsTheOldOrTheNewDocument) {
+    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
     report(R"({"formulae":[],"casks":[]})");
     const std::string yesterday =
         R"({"lastRunDate":")" + platform::formatTimestamp(nowMilliseconds() - 86400000) + "\"}";
@@ -230,6 +232,7 @@ std::optional<std::vector<std::string>> asNobody(bool& unavailable) {
 // Where the user may not write, nothing is stored and nothing said; a record the user may not
 // read, in a directory the user may write, is replaced by the next run.
 TEST_F(Faults, AStateDirectoryItMayNotWriteOrARecordItMayNotRead) {
+    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
     bool unavailable = false;
     const auto prefix = asNobody(unavailable);
     if (unavailable) GTEST_SKIP() << "running as root without setpriv or runuser to drop to nobody";
@@ -311,6 +314,7 @@ TEST_F(Faults, AStateDirectoryItMayNotWriteOrARecordItMayNotRead) {
 }
 
 TEST_F(Faults, ARecordThatIsNoFileOfOursNeitherHangsNorFloods) {
+    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
     // Something else under the record's name: each start must still end and the run go ahead.
     // What cannot be read is replaced by a record; a file too large to be one may be someone's
     // data and is left as it is.
@@ -355,6 +359,7 @@ TEST_F(Faults, ARecordThatIsNoFileOfOursNeitherHangsNorFloods) {
 }
 
 TEST_F(Faults, BrewMisbehaving) {
+    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
     struct Case {
         const char* name;
         std::string body;  // what brew does for `outdated`
@@ -404,6 +409,7 @@ TEST_F(Faults, BrewMisbehaving) {
 }
 
 TEST_F(Faults, StandardOutputClosedOrABrokenPipe) {
+    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
     // Through a shell, as a user would: head takes one byte and goes.
     testing_support::ProgramRun pipeline;
     pipeline.program = "/bin/sh";
@@ -467,6 +473,7 @@ TEST_F(Faults, StandardOutputClosedOrABrokenPipe) {
 }
 
 TEST_F(Faults, AFullStandardOutputIsAnError) {
+    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
     if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here (macOS has none)";
     const std::string full = "Error: failed to write to standard output: No space left on device\n";
     struct Case {
@@ -548,6 +555,7 @@ TEST_F(Faults, AnAnswerLineOfAnyLengthTakesNoMemory) {
 }
 
 TEST_F(Faults, StandardInputClosedAtThePrompt) {
+    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
     auto l = launch();
     l.in = fault_process::Stream::closed();
     l.out = fault_process::Stream::file(root() + "/out");
@@ -651,6 +659,7 @@ TEST_F(Faults, ColumnsAtTheLimitsOfSixtyFourBits) {
 }
 
 TEST_F(Faults, AReportAMillionLevelsDeep) {
+    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
     const std::string deep = "head -c 1000000 /dev/zero | tr '\\0' '['";
     for (const std::string& body : std::vector<std::string>{
              deep, "printf '{\"casks\":[],\"formulae\":'; " + deep,
