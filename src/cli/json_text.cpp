@@ -6,6 +6,10 @@
 
 namespace cli {
 
+// Room for the documents written here, which are a few kilobytes long, so that they are not
+// copied again and again as they grow.
+JsonWriter::JsonWriter() { out_.reserve(4096); }
+
 void JsonWriter::newline() {
     out_ += '\n';
     out_.append(depth_ * 2, ' ');
@@ -76,13 +80,19 @@ void JsonWriter::number(std::int64_t value) {
     out_.append(digits, end);
 }
 
-// The characters between two that need an escape are appended as one run.
+// The characters between two that need an escape are appended as one run. Checked for UTF-8 on
+// the way: only a byte outside ASCII starts a sequence that needs decoding.
 void JsonWriter::quoted(std::string_view text) {
-    if (!isValidUtf8(text)) valid_ = false;
     out_ += '"';
     std::size_t run = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            const DecodedCharacter character = decodeCharacter(text, i);
+            if (character.codePoint < 0) valid_ = false;
+            i += character.length - 1;
+            continue;
+        }
         if (c >= 0x20 && c != '"' && c != '\\') continue;
         out_.append(text.substr(run, i - run));
         run = i + 1;

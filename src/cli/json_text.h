@@ -16,6 +16,8 @@ namespace cli {
 // are escaped where JSON requires it and nowhere else ("/" and non-ASCII characters stay).
 class JsonWriter {
 public:
+    JsonWriter();
+
     void beginObject();
     void endObject();
     void beginArray();
