@@ -29,11 +29,11 @@ public:
 };
 
 // The real standard streams. Output goes through the C library's buffered stdio; standard output
-// is closed by closeOut only when something was written to it, and otherwise left to exit. Input is read
-// straight from descriptor 0, and never past the line end, so that what follows is left to a
-// child that later shares standard input: a terminal in canonical mode hands out one line per
-// read and a regular file is set back to the line end, so both are read in blocks; anything
-// else (a pipe, a terminal in raw mode) one byte at a time.
+// is closed by closeOut only when something was written to it, and otherwise left to exit.
+// Input is read straight from descriptor 0, and never past the line end, so that what follows
+// is left to a child that later shares standard input: a terminal in canonical mode hands out
+// one line per read and a regular file is set back to the line end, so both are read in blocks;
+// anything else (a pipe, a terminal in raw mode) one byte at a time.
 class SystemConsole final : public Console {
 public:
     void writeOut(std::string_view text) override;
