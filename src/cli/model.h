@@ -37,7 +37,7 @@ struct Name {
     std::string name;  // without dashes
 
     Name() = default;
-    Name(NameKind kind_, std::string name_) : kind(kind_), name(std::move(name_)) {}
+    Name(NameKind nameKind, std::string text) : kind(nameKind), name(std::move(text)) {}
     explicit Name(NameView view) : kind(view.kind), name(view.name) {}
 
     // The written form: "--force", "-h", "-help".

@@ -34,6 +34,12 @@ constexpr std::string_view kDumpName = "experimental-dump-help";
 
 bool isGroupMember(const Element& element) { return element.position.offset.has_value(); }
 
+// A copy of the name, for what outlives the command line's text: a parsed value, an error.
+std::optional<Name> owned(std::optional<NameView> name) {
+    if (!name) return std::nullopt;
+    return Name(*name);
+}
+
 // The parse state: the elements, which of them are used, and what they were used for.
 class Parser {
 public:
@@ -85,9 +91,7 @@ private:
 
     void record(const ArgumentDefinition& definition, std::optional<NameView> name, Position where,
                 std::optional<std::string> value) {
-        std::optional<Name> owned;
-        if (name) owned.emplace(*name);
-        values_.uses.push_back(ParsedValue{&definition, std::move(owned), where, std::move(value)});
+        values_.uses.push_back(ParsedValue{&definition, owned(name), where, std::move(value)});
     }
 
     // Takes the value of an option given without "=", from the elements at and after `next`.
@@ -128,9 +132,7 @@ private:
         if (allowed.empty() || std::find(allowed.begin(), allowed.end(), value) != allowed.end()) {
             return std::nullopt;
         }
-        std::optional<Name> owned;
-        if (name) owned.emplace(*name);
-        return UnableToParseValue{where, std::move(owned), value, definition.key, std::nullopt};
+        return UnableToParseValue{where, owned(name), value, definition.key, std::nullopt};
     }
 
     // One named use: a flag must not carry a value, an option must find one.

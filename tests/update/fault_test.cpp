@@ -639,9 +639,18 @@ TEST_F(Faults, ALongSingleDashGroupTakesAFewWordsALetter) {
         return peak;
     };
     constexpr long letters = 131000;
+    // 128 bytes a letter; AddressSanitizer's shadow memory and red zones add about a third.
+    long bytesALetter = 128;
+#if defined(__SANITIZE_ADDRESS__)
+    bytesALetter = bytesALetter * 3 / 2;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    bytesALetter = bytesALetter * 3 / 2;
+#endif
+#endif
     const long shortGroup = peakKiB("-xy");
     const long longGroup = peakKiB("-" + std::string(letters, 'x'));
-    EXPECT_LT(longGroup - shortGroup, letters * 128 / 1024)
+    EXPECT_LT(longGroup - shortGroup, letters * bytesALetter / 1024)
         << "short group: " << shortGroup << " KiB, long group: " << longGroup << " KiB";
 }
 
