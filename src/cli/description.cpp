@@ -1,7 +1,7 @@
 #include "cli/description.h"
 
 #include <algorithm>
-#include <boost/json.hpp>
+#include <string_view>
 
 #include "cli/command_name.h"
 #include "cli/json_text.h"
@@ -163,116 +163,149 @@ const char* strategyWord(ParsingStrategy strategy) {
     return "default";
 }
 
-boost::json::array stringArray(const std::vector<std::string>& strings) {
-    boost::json::array array;
-    for (const auto& text : strings) array.emplace_back(text);
-    return array;
+// Members are written in ascending order of their keys, as the document requires: each of
+// the functions below writes its object's keys in that order.
+
+void putString(JsonWriter& json, std::string_view key, const std::string& text) {
+    if (text.empty()) return;
+    json.key(key);
+    json.string(text);
 }
 
-void putString(boost::json::object& object, const char* key, const std::string& text) {
-    if (!text.empty()) object[key] = text;
+void putBoolean(JsonWriter& json, std::string_view key, bool value) {
+    json.key(key);
+    json.boolean(value);
 }
 
-void putStrings(boost::json::object& object, const char* key,
-                const std::vector<std::string>& strings) {
-    if (!strings.empty()) object[key] = stringArray(strings);
+void writeStrings(JsonWriter& json, const std::vector<std::string>& strings) {
+    json.beginArray();
+    for (const auto& text : strings) json.string(text);
+    json.endArray();
 }
 
-boost::json::object nameJson(const Name& name) {
-    boost::json::object object;
-    object["kind"] = nameKindWord(name.kind);
-    object["name"] = name.name;
-    return object;
+void putStrings(JsonWriter& json, std::string_view key, const std::vector<std::string>& strings) {
+    if (strings.empty()) return;
+    json.key(key);
+    writeStrings(json, strings);
 }
 
-boost::json::object completionJson(const CompletionDescription& completion) {
-    boost::json::object data;
-    const char* key = "custom";
+void writeName(JsonWriter& json, const Name& name) {
+    json.beginObject();
+    json.key("kind");
+    json.string(nameKindWord(name.kind));
+    json.key("name");
+    json.string(name.name);
+    json.endObject();
+}
+
+// One key naming the kind, and an object with the kind's data.
+void writeCompletion(JsonWriter& json, const CompletionDescription& completion) {
+    json.beginObject();
     switch (completion.kind) {
         case CompletionKind::Kind::Default:
         case CompletionKind::Kind::Custom:
-            key = "custom";
+            json.key("custom");
+            json.beginObject();
             break;
         case CompletionKind::Kind::List:
-            key = "list";
-            data["values"] = stringArray(completion.values);
+            json.key("list");
+            json.beginObject();
+            json.key("values");
+            writeStrings(json, completion.values);
             break;
         case CompletionKind::Kind::File:
-            key = "file";
-            data["extensions"] = stringArray(completion.values);
+            json.key("file");
+            json.beginObject();
+            json.key("extensions");
+            writeStrings(json, completion.values);
             break;
         case CompletionKind::Kind::Directory:
-            key = "directory";
+            json.key("directory");
+            json.beginObject();
             break;
         case CompletionKind::Kind::ShellCommand:
-            key = "shellCommand";
-            data["command"] = completion.command;
+            json.key("shellCommand");
+            json.beginObject();
+            json.key("command");
+            json.string(completion.command);
             break;
         case CompletionKind::Kind::CustomAsync:
-            key = "customAsync";
+            json.key("customAsync");
+            json.beginObject();
             break;
         case CompletionKind::Kind::CustomDeprecated:
-            key = "customDeprecated";
+            json.key("customDeprecated");
+            json.beginObject();
             break;
     }
-    boost::json::object object;
-    object[key] = std::move(data);
-    return object;
+    json.endObject();
+    json.endObject();
 }
 
-boost::json::object argumentJson(const ArgumentDescription& argument) {
-    boost::json::object object;
-    object["kind"] = kindWord(argument.kind);
-    object["shouldDisplay"] = argument.shouldDisplay;
-    putString(object, "sectionTitle", argument.sectionTitle);
-    object["isOptional"] = argument.isOptional;
-    object["isRepeating"] = argument.isRepeating;
-    object["parsingStrategy"] = strategyWord(argument.parsingStrategy);
-    if (!argument.names.empty()) {
-        boost::json::array names;
-        for (const Name& name : argument.names) names.emplace_back(nameJson(name));
-        object["names"] = std::move(names);
-    }
-    if (argument.preferredName) object["preferredName"] = nameJson(*argument.preferredName);
-    putString(object, "valueName", argument.valueName);
-    putString(object, "defaultValue", argument.defaultValue);
-    putStrings(object, "allValues", argument.allValues);
+void writeArgument(JsonWriter& json, const ArgumentDescription& argument) {
+    json.beginObject();
+    putString(json, "abstract", argument.abstract);
     if (!argument.allValueDescriptions.empty()) {
-        boost::json::object descriptions;
-        for (const auto& [value, text] : argument.allValueDescriptions) descriptions[value] = text;
-        object["allValueDescriptions"] = std::move(descriptions);
+        // The map's order is that of the values' bytes: ascending, as keys must be.
+        json.key("allValueDescriptions");
+        json.beginObject();
+        for (const auto& [value, text] : argument.allValueDescriptions) {
+            json.key(value);
+            json.string(text);
+        }
+        json.endObject();
     }
+    putStrings(json, "allValues", argument.allValues);
     if (argument.completionKind && argument.completionKind->kind != CompletionKind::Kind::Default) {
-        object["completionKind"] = completionJson(*argument.completionKind);
+        json.key("completionKind");
+        writeCompletion(json, *argument.completionKind);
     }
-    putString(object, "abstract", argument.abstract);
-    putString(object, "discussion", argument.discussion);
-    return object;
+    putString(json, "defaultValue", argument.defaultValue);
+    putString(json, "discussion", argument.discussion);
+    putBoolean(json, "isOptional", argument.isOptional);
+    putBoolean(json, "isRepeating", argument.isRepeating);
+    json.key("kind");
+    json.string(kindWord(argument.kind));
+    if (!argument.names.empty()) {
+        json.key("names");
+        json.beginArray();
+        for (const Name& name : argument.names) writeName(json, name);
+        json.endArray();
+    }
+    json.key("parsingStrategy");
+    json.string(strategyWord(argument.parsingStrategy));
+    if (argument.preferredName) {
+        json.key("preferredName");
+        writeName(json, *argument.preferredName);
+    }
+    putString(json, "sectionTitle", argument.sectionTitle);
+    putBoolean(json, "shouldDisplay", argument.shouldDisplay);
+    putString(json, "valueName", argument.valueName);
+    json.endObject();
 }
 
-boost::json::object commandJson(const CommandDescription& command) {
-    boost::json::object object;
-    putStrings(object, "superCommands", command.superCommands);
-    object["shouldDisplay"] = command.shouldDisplay;
-    object["commandName"] = command.commandName;
-    putString(object, "abstract", command.abstract);
-    putString(object, "discussion", command.discussion);
-    putString(object, "defaultSubcommand", command.defaultSubcommand);
-    if (!command.subcommands.empty()) {
-        boost::json::array subcommands;
-        for (const auto& subcommand : command.subcommands) {
-            subcommands.emplace_back(commandJson(subcommand));
-        }
-        object["subcommands"] = std::move(subcommands);
-    }
+void writeCommand(JsonWriter& json, const CommandDescription& command) {
+    json.beginObject();
+    putString(json, "abstract", command.abstract);
     if (!command.arguments.empty()) {
-        boost::json::array arguments;
-        for (const auto& argument : command.arguments) {
-            arguments.emplace_back(argumentJson(argument));
-        }
-        object["arguments"] = std::move(arguments);
+        json.key("arguments");
+        json.beginArray();
+        for (const auto& argument : command.arguments) writeArgument(json, argument);
+        json.endArray();
     }
-    return object;
+    json.key("commandName");
+    json.string(command.commandName);
+    putString(json, "defaultSubcommand", command.defaultSubcommand);
+    putString(json, "discussion", command.discussion);
+    putBoolean(json, "shouldDisplay", command.shouldDisplay);
+    if (!command.subcommands.empty()) {
+        json.key("subcommands");
+        json.beginArray();
+        for (const auto& subcommand : command.subcommands) writeCommand(json, subcommand);
+        json.endArray();
+    }
+    putStrings(json, "superCommands", command.superCommands);
+    json.endObject();
 }
 
 }  // namespace
@@ -312,10 +345,14 @@ ToolDescription describeTool(const CommandPath& path) {
 }
 
 std::string renderDump(const ToolDescription& description) {
-    boost::json::object tool;
-    tool["serializationVersion"] = description.serializationVersion;
-    tool["command"] = commandJson(description.command);
-    return prettyJson(tool).value_or(std::string());
+    JsonWriter json;
+    json.beginObject();
+    json.key("command");
+    writeCommand(json, description.command);
+    json.key("serializationVersion");
+    json.number(description.serializationVersion);
+    json.endObject();
+    return std::move(json).finish().value_or(std::string());
 }
 
 std::string renderDump(const CommandPath& path) { return renderDump(describeTool(path)); }

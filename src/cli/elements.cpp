@@ -1,6 +1,6 @@
 #include "cli/elements.h"
 
-#include <string_view>
+#include <algorithm>
 
 #include "cli/text.h"
 
@@ -8,21 +8,20 @@ namespace cli {
 
 namespace {
 
-Element optionElement(Name name, std::optional<std::string> attachedValue, Position position,
-                      const ArgumentText& typed) {
+Element optionElement(NameView name, std::optional<std::string_view> attachedValue,
+                      Position position, std::string_view typed) {
     Element element;
     element.kind = Element::Kind::Option;
-    element.name = std::move(name);
-    element.attachedValue = std::move(attachedValue);
+    element.name = name;
+    element.attachedValue = attachedValue;
     element.position = position;
     element.typed = typed;
     return element;
 }
 
-Element valueElement(const std::string& text, std::size_t index) {
+Element valueElement(std::string_view text, std::size_t index) {
     Element element;
     element.kind = Element::Kind::Value;
-    element.value = text;
     element.position = Position{index, std::nullopt};
     element.typed = text;
     return element;
@@ -31,13 +30,23 @@ Element valueElement(const std::string& text, std::size_t index) {
 // Splits the text after the dashes at its first "=": the name, and the attached value if any.
 struct NameAndValue {
     std::string_view name;
-    std::optional<std::string> attachedValue;
+    std::optional<std::string_view> attachedValue;
 };
 
 NameAndValue splitAtEquals(std::string_view text) {
     const auto equals = text.find('=');
     if (equals == std::string_view::npos) return {text, std::nullopt};
-    return {text.substr(0, equals), std::string(text.substr(equals + 1))};
+    return {text.substr(0, equals), text.substr(equals + 1)};
+}
+
+// Room for `more` elements. A group's members are made room for at once, so that a long group
+// takes one allocation of the size it needs instead of a doubling's spare half; the growth stays
+// geometric, so that many groups do not make it quadratic.
+void makeRoom(std::vector<Element>& elements, std::size_t more) {
+    const std::size_t needed = elements.size() + more;
+    if (needed > elements.capacity()) {
+        elements.reserve(std::max(needed, 2 * elements.capacity()));
+    }
 }
 
 }  // namespace
@@ -49,7 +58,7 @@ std::variant<std::vector<Element>, InvalidOption> splitArguments(
     elements.reserve(arguments.size());
     bool afterTerminator = false;
     for (std::size_t index = 0; index < arguments.size(); ++index) {
-        const std::string& argument = arguments[index];
+        const std::string_view argument = arguments[index];
         if (afterTerminator) {
             elements.push_back(valueElement(argument, index));
             continue;
@@ -64,35 +73,36 @@ std::variant<std::vector<Element>, InvalidOption> splitArguments(
             terminator.kind = Element::Kind::Terminator;
             terminator.position = Position{index, std::nullopt};
             terminator.typed = argument;
-            elements.push_back(std::move(terminator));
+            elements.push_back(terminator);
             afterTerminator = true;
             continue;
         }
-        if (dashes >= 3) return InvalidOption{argument};
+        if (dashes >= 3) return InvalidOption{std::string(argument)};
 
-        auto [name, attachedValue] = splitAtEquals(std::string_view(argument).substr(dashes));
-        if (name.empty()) return InvalidOption{argument};
+        const auto [name, attachedValue] = splitAtEquals(argument.substr(dashes));
+        if (name.empty()) return InvalidOption{std::string(argument)};
         const Position position{index, std::nullopt};
-        const ArgumentText typed(argument);
         if (dashes == 2) {
-            elements.push_back(optionElement(longName(std::string(name)), std::move(attachedValue),
-                                             position, typed));
+            elements.push_back(
+                optionElement({NameKind::Long, name}, attachedValue, position, argument));
             continue;
         }
 
-        const std::vector<std::string_view> characters = graphemeClusters(name);
-        if (characters.size() == 1) {
-            elements.push_back(optionElement(Name{NameKind::Short, std::string(name)},
-                                             std::move(attachedValue), position, typed));
+        const auto letters = static_cast<std::size_t>(graphemeCount(name));
+        if (letters == 1) {
+            elements.push_back(
+                optionElement({NameKind::Short, name}, attachedValue, position, argument));
             continue;
         }
         const bool formsGroup = !attachedValue.has_value();
-        elements.push_back(optionElement(singleDashName(std::string(name)),
-                                         std::move(attachedValue), position, typed));
+        makeRoom(elements, formsGroup ? 1 + letters : 1);
+        elements.push_back(
+            optionElement({NameKind::LongWithSingleDash, name}, attachedValue, position, argument));
         if (!formsGroup) continue;
-        for (std::size_t offset = 0; offset < characters.size(); ++offset) {
-            elements.push_back(optionElement(Name{NameKind::Short, std::string(characters[offset])},
-                                             std::nullopt, Position{index, offset}, typed));
+        GraphemeCursor cursor(name);
+        for (std::size_t offset = 0; !cursor.atEnd(); ++offset) {
+            elements.push_back(optionElement({NameKind::Short, cursor.next()}, std::nullopt,
+                                             Position{index, offset}, argument));
         }
     }
     return elements;

@@ -91,14 +91,18 @@ std::vector<std::string> argumentsOf(int argc, const char* const* argv) {
 
 void writeOutcome(const Outcome& outcome, platform::Console& console) {
     if (outcome.text.empty()) return;
+    if (outcome.stream == Outcome::Stream::Out) {
+        // Standard output is buffered: the two parts leave together, without a copy of the text.
+        console.writeOut(outcome.text);
+        console.writeOut("\n");
+        return;
+    }
+    // Standard error is not: the report is written in one piece, so that nothing comes between
+    // it and its line end.
     std::string line;
     line.reserve(outcome.text.size() + 1);
     line.append(outcome.text).push_back('\n');
-    if (outcome.stream == Outcome::Stream::Out) {
-        console.writeOut(line);
-    } else {
-        console.writeErr(line);
-    }
+    console.writeErr(line);
 }
 
 int finishWith(const Outcome& outcome, platform::Console& console) {

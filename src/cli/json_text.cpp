@@ -1,157 +1,137 @@
 #include "cli/json_text.h"
 
-#include <algorithm>
-#include <boost/json.hpp>
 #include <charconv>
-#include <cstdint>
-#include <string_view>
-#include <vector>
 
 #include "cli/text.h"
 
 namespace cli {
 
-namespace {
+// Room for the documents written here, which are a few kilobytes long, so that they are not
+// copied again and again as they grow.
+JsonWriter::JsonWriter() { out_.reserve(4096); }
 
-class Printer {
-public:
-    bool print(const boost::json::value& value, int depth) {
-        switch (value.kind()) {
-            case boost::json::kind::null:
-                out_ += "null";
-                return true;
-            case boost::json::kind::bool_:
-                out_ += value.get_bool() ? "true" : "false";
-                return true;
-            case boost::json::kind::int64:
-                appendNumber(value.get_int64());
-                return true;
-            case boost::json::kind::uint64:
-                appendNumber(value.get_uint64());
-                return true;
-            case boost::json::kind::double_:
-                // The shortest text that reads back as the same number.
-                out_ += boost::json::serialize(value);
-                return true;
-            case boost::json::kind::string:
-                return printString(value.get_string());
-            case boost::json::kind::array:
-                return printArray(value.get_array(), depth);
-            case boost::json::kind::object:
-                return printObject(value.get_object(), depth);
+void JsonWriter::newline() {
+    out_ += '\n';
+    out_.append(depth_ * 2, ' ');
+}
+
+void JsonWriter::beginValue() {
+    if (afterKey_) {
+        afterKey_ = false;
+        return;
+    }
+    if (depth_ == 0) return;
+    if (!empty_) out_ += ',';
+    empty_ = false;
+    newline();
+}
+
+void JsonWriter::beginObject() {
+    beginValue();
+    out_ += '{';
+    ++depth_;
+    empty_ = true;
+}
+
+void JsonWriter::beginArray() {
+    beginValue();
+    out_ += '[';
+    ++depth_;
+    empty_ = true;
+}
+
+// A container that got something ends on a line of its own. Either way the container around it
+// now has a value.
+void JsonWriter::endObject() {
+    --depth_;
+    if (!empty_) newline();
+    out_ += '}';
+    empty_ = false;
+}
+
+void JsonWriter::endArray() {
+    --depth_;
+    if (!empty_) newline();
+    out_ += ']';
+    empty_ = false;
+}
+
+void JsonWriter::key(std::string_view name) {
+    beginValue();
+    quoted(name);
+    out_ += " : ";
+    afterKey_ = true;
+}
+
+void JsonWriter::string(std::string_view text) {
+    beginValue();
+    quoted(text);
+}
+
+void JsonWriter::boolean(bool value) {
+    beginValue();
+    out_ += value ? "true" : "false";
+}
+
+void JsonWriter::number(std::int64_t value) {
+    beginValue();
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out_.append(digits, end);
+}
+
+// The characters between two that need an escape are appended as one run. Checked for UTF-8 on
+// the way: only a byte outside ASCII starts a sequence that needs decoding.
+void JsonWriter::quoted(std::string_view text) {
+    out_ += '"';
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            const DecodedCharacter character = decodeCharacter(text, i);
+            if (character.codePoint < 0) valid_ = false;
+            i += character.length - 1;
+            continue;
         }
-        return false;
-    }
-
-    std::string take() { return std::move(out_); }
-
-private:
-    template <typename Number>
-    void appendNumber(Number number) {
-        char buffer[32];
-        auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
-        out_.append(buffer, result.ptr);
-    }
-
-    void newline(int depth) {
-        out_ += '\n';
-        out_.append(static_cast<std::size_t>(depth) * 2, ' ');
-    }
-
-    bool printString(std::string_view text) {
-        if (!isValidUtf8(text)) return false;
-        out_ += '"';
-        for (char c : text) {
-            switch (c) {
-                case '"':
-                    out_ += "\\\"";
-                    break;
-                case '\\':
-                    out_ += "\\\\";
-                    break;
-                case '\b':
-                    out_ += "\\b";
-                    break;
-                case '\f':
-                    out_ += "\\f";
-                    break;
-                case '\n':
-                    out_ += "\\n";
-                    break;
-                case '\r':
-                    out_ += "\\r";
-                    break;
-                case '\t':
-                    out_ += "\\t";
-                    break;
-                default:
-                    if (static_cast<unsigned char>(c) < 0x20) {
-                        constexpr char hex[] = "0123456789abcdef";
-                        out_ += "\\u00";
-                        out_ += hex[(static_cast<unsigned char>(c) >> 4) & 0xF];
-                        out_ += hex[static_cast<unsigned char>(c) & 0xF];
-                    } else {
-                        out_ += c;
-                    }
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out_.append(text.substr(run, i - run));
+        run = i + 1;
+        switch (c) {
+            case '"':
+                out_ += "\\\"";
+                break;
+            case '\\':
+                out_ += "\\\\";
+                break;
+            case '\b':
+                out_ += "\\b";
+                break;
+            case '\f':
+                out_ += "\\f";
+                break;
+            case '\n':
+                out_ += "\\n";
+                break;
+            case '\r':
+                out_ += "\\r";
+                break;
+            case '\t':
+                out_ += "\\t";
+                break;
+            default: {
+                constexpr char hex[] = "0123456789abcdef";
+                const char escape[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
+                out_.append(escape, sizeof escape);
             }
         }
-        out_ += '"';
-        return true;
     }
+    out_.append(text.substr(run));
+    out_ += '"';
+}
 
-    bool printArray(const boost::json::array& array, int depth) {
-        if (array.empty()) {
-            out_ += "[]";
-            return true;
-        }
-        out_ += '[';
-        bool first = true;
-        for (const auto& element : array) {
-            if (!first) out_ += ',';
-            first = false;
-            newline(depth + 1);
-            if (!print(element, depth + 1)) return false;
-        }
-        newline(depth);
-        out_ += ']';
-        return true;
-    }
-
-    bool printObject(const boost::json::object& object, int depth) {
-        if (object.empty()) {
-            out_ += "{}";
-            return true;
-        }
-        std::vector<const boost::json::key_value_pair*> members;
-        members.reserve(object.size());
-        for (const auto& member : object) members.push_back(&member);
-        std::sort(members.begin(), members.end(), [](const auto* a, const auto* b) {
-            return std::string_view(a->key()) < std::string_view(b->key());
-        });
-        out_ += '{';
-        bool first = true;
-        for (const auto* member : members) {
-            if (!first) out_ += ',';
-            first = false;
-            newline(depth + 1);
-            if (!printString(member->key())) return false;
-            out_ += " : ";
-            if (!print(member->value(), depth + 1)) return false;
-        }
-        newline(depth);
-        out_ += '}';
-        return true;
-    }
-
-    std::string out_;
-};
-
-}  // namespace
-
-std::optional<std::string> prettyJson(const boost::json::value& value) {
-    Printer printer;
-    if (!printer.print(value, 0)) return std::nullopt;
-    return printer.take();
+std::optional<std::string> JsonWriter::finish() && {
+    if (!valid_) return std::nullopt;
+    return std::move(out_);
 }
 
 }  // namespace cli

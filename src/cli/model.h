@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cli {
@@ -21,12 +22,27 @@ enum class NameKind {
     LongWithSingleDash,  // written "-" + a name of two or more characters
 };
 
+// A name as a command line spells it: a view of the argument's text, valid while the argument
+// is. Splitting yields these, so that no name is copied unless an error or a parsed value keeps
+// it.
+struct NameView {
+    NameKind kind = NameKind::Long;
+    std::string_view name;  // without dashes
+
+    friend bool operator==(NameView a, NameView b) { return a.kind == b.kind && a.name == b.name; }
+};
+
 struct Name {
     NameKind kind = NameKind::Long;
     std::string name;  // without dashes
 
+    Name() = default;
+    Name(NameKind nameKind, std::string text) : kind(nameKind), name(std::move(text)) {}
+    explicit Name(NameView view) : kind(view.kind), name(view.name) {}
+
     // The written form: "--force", "-h", "-help".
     std::string written() const { return (kind == NameKind::Long ? "--" : "-") + name; }
+    operator NameView() const { return {kind, name}; }
     friend bool operator==(const Name&, const Name&) = default;
 };
 

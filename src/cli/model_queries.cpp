@@ -6,7 +6,7 @@
 
 namespace cli {
 
-const ArgumentDefinition* argumentNamed(const CommandDefinition& command, const Name& name) {
+const ArgumentDefinition* argumentNamed(const CommandDefinition& command, NameView name) {
     for (const ArgumentDefinition& argument : command.arguments) {
         if (!argument.isNamed()) continue;
         for (const Name& candidate : argument.names) {

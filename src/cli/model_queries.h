@@ -14,7 +14,7 @@ namespace cli {
 
 // The first of the command's named definitions that has this name: the one the parser matches
 // it to. Nothing when no definition has it.
-const ArgumentDefinition* argumentNamed(const CommandDefinition& command, const Name& name);
+const ArgumentDefinition* argumentNamed(const CommandDefinition& command, NameView name);
 
 // The subcommands of a command in configuration order: the ungrouped ones, then those of each
 // named group in turn.

@@ -34,6 +34,12 @@ constexpr std::string_view kDumpName = "experimental-dump-help";
 
 bool isGroupMember(const Element& element) { return element.position.offset.has_value(); }
 
+// A copy of the name, for what outlives the command line's text: a parsed value, an error.
+std::optional<Name> owned(std::optional<NameView> name) {
+    if (!name) return std::nullopt;
+    return Name(*name);
+}
+
 // The parse state: the elements, which of them are used, and what they were used for.
 class Parser {
 public:
@@ -48,13 +54,16 @@ public:
         if (auto request = builtinRequest()) return *request;
         if (auto error = leftovers()) return wrap(std::move(*error));
         if (auto error = missingRequiredValue()) return wrap(std::move(*error));
-        // Positional values are handed out last; put every use back in command-line order.
-        std::stable_sort(values_.uses.begin(), values_.uses.end(),
-                         [](const ParsedValue& a, const ParsedValue& b) {
-                             return a.where.index < b.where.index ||
-                                    (a.where.index == b.where.index &&
-                                     a.where.offset.value_or(0) < b.where.offset.value_or(0));
-                         });
+        // Positional values are handed out last; put every use back in command-line order. The
+        // uses mostly are in that order already, and a check costs less than a sort.
+        const auto before = [](const ParsedValue& a, const ParsedValue& b) {
+            return a.where.index < b.where.index ||
+                   (a.where.index == b.where.index &&
+                    a.where.offset.value_or(0) < b.where.offset.value_or(0));
+        };
+        if (!std::is_sorted(values_.uses.begin(), values_.uses.end(), before)) {
+            std::stable_sort(values_.uses.begin(), values_.uses.end(), before);
+        }
         return std::move(values_);
     }
 
@@ -80,9 +89,9 @@ private:
         for (std::size_t i = begin; i < end; ++i) used_[i] = true;
     }
 
-    void record(const ArgumentDefinition& definition, std::optional<Name> name, Position where,
+    void record(const ArgumentDefinition& definition, std::optional<NameView> name, Position where,
                 std::optional<std::string> value) {
-        values_.uses.push_back(ParsedValue{&definition, std::move(name), where, std::move(value)});
+        values_.uses.push_back(ParsedValue{&definition, owned(name), where, std::move(value)});
     }
 
     // Takes the value of an option given without "=", from the elements at and after `next`.
@@ -94,7 +103,7 @@ private:
                     if (elements_[i].kind == Element::Kind::Terminator) break;
                     if (!used_[i] && elements_[i].kind == Element::Kind::Value) {
                         used_[i] = true;
-                        return elements_[i].value;
+                        return std::string(elements_[i].typed);
                     }
                 }
                 return std::nullopt;
@@ -103,27 +112,27 @@ private:
                 const Element& element = elements_[next];
                 const std::size_t end = element.isOption() ? groupEnd(next) : next + 1;
                 markUsed(next, end);
-                return element.typed;
+                return std::string(element.typed);
             }
             default:
                 if (next < elements_.size() && !used_[next] &&
                     elements_[next].kind == Element::Kind::Value) {
                     used_[next] = true;
-                    return elements_[next].value;
+                    return std::string(elements_[next].typed);
                 }
                 return std::nullopt;
         }
     }
 
     std::optional<ParseError> checkAllowed(const ArgumentDefinition& definition,
-                                           const std::optional<Name>& name,
+                                           std::optional<NameView> name,
                                            std::optional<Position> where,
                                            const std::string& value) const {
         const auto& allowed = definition.allowedValues;
         if (allowed.empty() || std::find(allowed.begin(), allowed.end(), value) != allowed.end()) {
             return std::nullopt;
         }
-        return UnableToParseValue{where, name, value, definition.key, std::nullopt};
+        return UnableToParseValue{where, owned(name), value, definition.key, std::nullopt};
     }
 
     // One named use: a flag must not carry a value, an option must find one.
@@ -131,15 +140,16 @@ private:
                                        std::size_t next) {
         if (!definition.takesValue()) {
             if (element.attachedValue) {
-                return UnexpectedValueForOption{element.position, element.name,
-                                                *element.attachedValue};
+                return UnexpectedValueForOption{element.position, Name(element.name),
+                                                std::string(*element.attachedValue)};
             }
             record(definition, element.name, element.position, std::nullopt);
             return std::nullopt;
         }
-        std::optional<std::string> value =
-            element.attachedValue ? element.attachedValue : takeValue(definition, next);
-        if (!value) return MissingValueForOption{element.position, element.name};
+        std::optional<std::string> value = element.attachedValue
+                                               ? std::string(*element.attachedValue)
+                                               : takeValue(definition, next);
+        if (!value) return MissingValueForOption{element.position, Name(element.name)};
         if (auto error = checkAllowed(definition, element.name, element.position, *value)) {
             return error;
         }
@@ -167,8 +177,8 @@ private:
             std::optional<std::string> value;
             if (i + 1 == end) value = takeValue(*definition, end);
             if (!value) {
-                return MissingValueOrUnknownCompositeOption{member.position, member.name,
-                                                            elements_[group].name};
+                return MissingValueOrUnknownCompositeOption{member.position, Name(member.name),
+                                                            Name(elements_[group].name)};
             }
             if (auto error = checkAllowed(*definition, member.name, member.position, *value)) {
                 return error;
@@ -252,17 +262,17 @@ private:
             const std::size_t index = pool.elements[pool.next++];
             used_[index] = true;
             const Element& element = elements_[index];
-            if (auto error =
-                    checkAllowed(definition, std::nullopt, element.position, element.value)) {
+            std::string value(element.typed);
+            if (auto error = checkAllowed(definition, std::nullopt, element.position, value)) {
                 return error;
             }
-            record(definition, std::nullopt, element.position, element.value);
+            record(definition, std::nullopt, element.position, std::move(value));
             if (!definition.repeating) break;
         }
         return std::nullopt;
     }
 
-    bool remainingOptionNamed(const Name& name) const {
+    bool remainingOptionNamed(NameView name) const {
         for (std::size_t i = 0; i < elements_.size(); ++i) {
             if (!used_[i] && elements_[i].isOption() && elements_[i].name == name) return true;
         }
@@ -285,7 +295,7 @@ private:
             hidden && remainingOptionNamed(*hidden)) {
             return BuiltinRequest::HiddenHelp;
         }
-        if (remainingOptionNamed(longName(std::string(kDumpName)))) return BuiltinRequest::Dump;
+        if (remainingOptionNamed({NameKind::Long, kDumpName})) return BuiltinRequest::Dump;
         return std::nullopt;
     }
 
@@ -293,13 +303,14 @@ private:
     std::optional<ParseError> leftovers() const {
         for (std::size_t i = 0; i < elements_.size(); ++i) {
             if (!used_[i] && elements_[i].isOption()) {
-                return UnknownOption{elements_[i].position, elements_[i].name};
+                return UnknownOption{elements_[i].position, Name(elements_[i].name)};
             }
         }
         UnexpectedExtraValues extra;
         for (std::size_t i = 0; i < elements_.size(); ++i) {
             if (!used_[i] && elements_[i].kind == Element::Kind::Value) {
-                extra.values.push_back(LeftoverValue{elements_[i].position, elements_[i].value});
+                extra.values.push_back(
+                    LeftoverValue{elements_[i].position, std::string(elements_[i].typed)});
             }
         }
         if (extra.values.empty()) return std::nullopt;

@@ -13,13 +13,19 @@ namespace platform {
 
 namespace {
 
-// Standard output is one per process, and so is the note of its first failure and of its
-// closing: every SystemConsole shares them.
-std::optional<SystemError> outFailure;
+// Standard output is one per process, and so is the note of its first failure, of anything
+// written to it and of its closing: every SystemConsole shares them. Plain values, so that
+// nothing is constructed before main or destroyed at exit.
+struct OutFailure {
+    const char* operation = nullptr;  // nullptr: none
+    int code = 0;
+};
+OutFailure outFailure;
+bool outWritten = false;
 bool outClosed = false;
 
 void noteOutFailure(const char* operation, int code) {
-    if (!outFailure) outFailure = SystemError{operation, "standard output", code};
+    if (outFailure.operation == nullptr) outFailure = {operation, code};
 }
 
 // One line put together from the blocks read: its first `keep` bytes, its length, and whether
@@ -78,7 +84,8 @@ InputKind inputKind(int fd) {
 }  // namespace
 
 void SystemConsole::writeOut(std::string_view text) {
-    if (outClosed) return;
+    if (outClosed || text.empty()) return;
+    outWritten = true;
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) {
         noteOutFailure("write", errno);
     }
@@ -100,9 +107,12 @@ std::optional<SystemError> SystemConsole::closeOut() {
         // A failure that left no errno behind, as after a write by other means than ours.
         if (std::ferror(stdout) != 0) noteOutFailure("write", EIO);
         // Where data is written back late (NFS, a full disk on some systems), close says so.
-        if (std::fclose(stdout) != 0) noteOutFailure("close", errno);
+        // Without anything written there is nothing to hear about, and the stream is left to
+        // exit: most starts write nothing at all.
+        if (outWritten && std::fclose(stdout) != 0) noteOutFailure("close", errno);
     }
-    return outFailure;
+    if (outFailure.operation == nullptr) return std::nullopt;
+    return SystemError{outFailure.operation, "standard output", outFailure.code};
 }
 
 std::optional<std::string> SystemConsole::readLine(std::size_t keep) {

@@ -19,7 +19,7 @@ public:
     virtual void flushOut() = 0;
     // Flushes and closes standard output, the last thing done with it before the process ends.
     // The first failure to write, flush or close it since the process started; nothing when
-    // everything written reached it.
+    // everything written reached it. A stream that was never written to need not be closed.
     virtual std::optional<SystemError> closeOut() = 0;
     // The first `keep` bytes of one line of standard input, without its line end ("\n", or
     // "\r\n" as a terminal or file from elsewhere may send it); the rest of the line is read and
@@ -28,11 +28,12 @@ public:
     virtual std::optional<std::string> readLine(std::size_t keep) = 0;
 };
 
-// The real standard streams. Output goes through the C library's buffered stdio. Input is read
-// straight from descriptor 0, and never past the line end, so that what follows is left to a
-// child that later shares standard input: a terminal in canonical mode hands out one line per
-// read and a regular file is set back to the line end, so both are read in blocks; anything
-// else (a pipe, a terminal in raw mode) one byte at a time.
+// The real standard streams. Output goes through the C library's buffered stdio; standard output
+// is closed by closeOut only when something was written to it, and otherwise left to exit.
+// Input is read straight from descriptor 0, and never past the line end, so that what follows
+// is left to a child that later shares standard input: a terminal in canonical mode hands out
+// one line per read and a regular file is set back to the line end, so both are read in blocks;
+// anything else (a pipe, a terminal in raw mode) one byte at a time.
 class SystemConsole final : public Console {
 public:
     void writeOut(std::string_view text) override;

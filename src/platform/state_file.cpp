@@ -69,17 +69,17 @@ void removeAbandonedTemporaries(const std::string& directory, std::string_view n
 
 }  // namespace
 
-StateFile::StateFile(std::optional<std::string> directory, std::string_view name)
-    : directory_(std::move(directory)) {
-    if (directory_) {
-        name_ = name;
-        path_ = *directory_ + "/" + name_;
-    }
+StateFile::StateFile(std::optional<std::string> directory, std::string_view name) {
+    if (!directory) return;
+    path_.reserve(directory->size() + 1 + name.size());
+    path_.append(*directory).append(1, '/');
+    nameAt_ = path_.size();
+    path_.append(name);
 }
 
 FileContents StateFile::read() const {
     using Status = FileContents::Status;
-    if (!directory_) return {Status::unavailable, {}, {"locate", "", ENOENT}};
+    if (path_.empty()) return {Status::unavailable, {}, {"locate", "", ENOENT}};
     int fd;
     do {
         // Without O_NONBLOCK a FIFO under the name would hold the open, and the start of every
@@ -119,8 +119,9 @@ FileContents StateFile::read() const {
 }
 
 std::optional<SystemError> StateFile::replace(std::string_view contents) const {
-    if (!directory_) return SystemError{"locate", "", ENOENT};
-    if (auto error = makeDirectories(*directory_)) return error;
+    if (path_.empty()) return SystemError{"locate", "", ENOENT};
+    const std::string directory(this->directory());
+    if (auto error = makeDirectories(directory)) return error;
     std::string temporary = path_ + std::string(kPartialSuffix) + "XXXXXX";
     FileDescriptor file(mkstemp(temporary.data()));
     if (!file) return SystemError{"mkstemp", temporary, errno};
@@ -136,9 +137,9 @@ std::optional<SystemError> StateFile::replace(std::string_view contents) const {
     if (!file.close()) return fail("close");
     if (rename(temporary.c_str(), path_.c_str()) != 0) return fail("rename");
     // Make the rename itself durable; failing that is no reason to report the write as failed.
-    const FileDescriptor directory(open(directory_->c_str(), O_RDONLY | O_CLOEXEC));
-    if (directory) flushToDisk(directory.get());
-    removeAbandonedTemporaries(*directory_, name_);
+    const FileDescriptor listing(open(directory.c_str(), O_RDONLY | O_CLOEXEC));
+    if (listing) flushToDisk(listing.get());
+    removeAbandonedTemporaries(directory, name());
     return std::nullopt;
 }
 

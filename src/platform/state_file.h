@@ -41,9 +41,11 @@ public:
     std::optional<SystemError> replace(std::string_view contents) const;
 
 private:
-    std::optional<std::string> directory_;
-    std::string name_;
-    std::string path_;
+    std::string_view directory() const { return std::string_view(path_).substr(0, nameAt_ - 1); }
+    std::string_view name() const { return std::string_view(path_).substr(nameAt_); }
+
+    std::string path_;        // the directory, "/" and the name; empty when there is no directory
+    std::size_t nameAt_ = 0;  // where the name begins in path_
 };
 
 }  // namespace platform

@@ -5,9 +5,18 @@
 
 namespace update {
 
+platform::RunLock::Attempt SystemRunLock::tryAcquire() {
+    if (!lock_)
+        lock_.emplace(platform::runLockDirectory(platform::ProcessEnvironment()), "tovaline.lock");
+    return lock_->tryAcquire();
+}
+
+void SystemRunLock::release() {
+    if (lock_) lock_->release();
+}
+
 SystemServices::SystemServices()
     : record_(platform::systemRecordStore(platform::ProcessEnvironment())),
-      lock_(platform::runLockDirectory(platform::ProcessEnvironment()), "tovaline.lock"),
       services_{console_, clock_, record_, lock_, processes_, terminal_} {}
 
 }  // namespace update

@@ -1,12 +1,25 @@
 #pragma once
 
+#include <optional>
+
 #include "platform/system_record.h"
 #include "update/services.h"
 
 namespace update {
 
-// The real services. Construction only notes where the record and the lock live: nothing is
-// opened, spawned or allocated beyond that, because most runs end after reading the record.
+// The run lock of this user, looked for only when a run first asks for it: most starts end after
+// reading the record and never take it.
+class SystemRunLock final : public platform::RunLock {
+public:
+    Attempt tryAcquire() override;
+    void release() override;
+
+private:
+    std::optional<platform::FileRunLock> lock_;
+};
+
+// The real services. Construction only notes where the record lives: nothing is opened, spawned
+// or allocated beyond that, because most runs end after reading the record.
 class SystemServices {
 public:
     SystemServices();
@@ -16,7 +29,7 @@ private:
     platform::SystemConsole console_;
     platform::SystemClock clock_;
     platform::SystemRecordStore record_;
-    platform::FileRunLock lock_;
+    SystemRunLock lock_;
     platform::SystemProcessRunner processes_;
     platform::SystemTerminal terminal_;
     Services services_;

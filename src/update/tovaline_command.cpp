@@ -6,23 +6,25 @@ namespace {
 
 constexpr const char* kForceKey = "force";
 
-cli::CommandDefinition makeDefinition() {
-    cli::ArgumentDefinition force;
+// Built in place, where it stays: moving a definition member by member costs as much as
+// building it.
+const cli::CommandDefinition* makeDefinition() {
+    auto* command = new cli::CommandDefinition;
+    command->typeName = "Tovaline";
+    cli::ArgumentDefinition& force = command->arguments.emplace_back();
     force.kind = cli::ArgumentKind::Flag;
-    force.names = {cli::longName(kForceKey)};
+    force.names.push_back(cli::longName(kForceKey));
     force.key = kForceKey;
     force.help = "Skip the daily run check and run regardless.";
-
-    cli::CommandDefinition command;
-    command.typeName = "Tovaline";
-    command.arguments.push_back(std::move(force));
     return command;
 }
 
 }  // namespace
 
 const cli::CommandDefinition& tovalineDefinition() {
-    static const cli::CommandDefinition definition = makeDefinition();
+    // Never destroyed: a destructor registered with atexit would cost every start, and most
+    // starts end a moment later having done nothing else.
+    static const cli::CommandDefinition& definition = *makeDefinition();
     return definition;
 }
 

@@ -60,12 +60,19 @@ TEST(Dump, KeyOrderCheckCatchesDisorderAndNull) {
     EXPECT_NONFATAL_FAILURE(expectKeysSortedAndNoNull("{\"a\" : null}"), "null");
 }
 
+std::optional<std::string> writtenString(std::string_view text) {
+    JsonWriter json;
+    json.string(text);
+    return std::move(json).finish();
+}
+
 TEST(JsonText, EscapesWhatJsonRequiresAndNothingElse) {
     struct Case {
         std::string text;
         std::string written;
     };
     const std::vector<Case> cases = {
+        {"", "\"\""},
         {"plain", "\"plain\""},
         {"say \"hi\"", "\"say \\\"hi\\\"\""},
         {"C:\\dir", "\"C:\\\\dir\""},
@@ -74,34 +81,60 @@ TEST(JsonText, EscapesWhatJsonRequiresAndNothingElse) {
         {std::string("nul\0x\x1f", 6), "\"nul\\u0000x\\u001f\""},
         {"gr\xc3\xbc\xc3\x9f \xf0\x9f\x98\x80", "\"gr\xc3\xbc\xc3\x9f \xf0\x9f\x98\x80\""},
         {"$HOME 'q' [b] {c}", "\"$HOME 'q' [b] {c}\""},
+        // Escapes at both ends and side by side, between runs of plain characters.
+        {"\"\\x\n\n\"", "\"\\\"\\\\x\\n\\n\\\"\""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(prettyJson(boost::json::value(c.text)), c.written);
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        EXPECT_EQ(writtenString(c.text), c.written);
         // And it reads back as the same text.
         EXPECT_EQ(boost::json::parse(c.written), boost::json::value(c.text));
     }
 }
 
-TEST(JsonText, LayoutSortsKeysAndWritesEmptyContainersInline) {
-    boost::json::object object;
-    object["zeta"] = boost::json::array{1, -2, true};
-    object["alpha"] = boost::json::object{};
-    object["Beta"] = boost::json::array{};
-    object["m"] = boost::json::object{{"y", false}, {"x", "s"}};
-    object["big"] = std::uint64_t{18446744073709551615u};
-    EXPECT_EQ(prettyJson(object),
+TEST(JsonText, LayoutNestsAndWritesEmptyContainersInline) {
+    JsonWriter json;
+    json.beginObject();
+    json.key("Beta");
+    json.beginArray();
+    json.endArray();
+    json.key("alpha");
+    json.beginObject();
+    json.endObject();
+    json.key("big");
+    json.number(-9223372036854775807 - 1);
+    json.key("m");
+    json.beginObject();
+    json.key("x");
+    json.string("s");
+    json.key("y");
+    json.boolean(false);
+    json.endObject();
+    json.key("zeta");
+    json.beginArray();
+    json.number(1);
+    json.beginArray();
+    json.boolean(true);
+    json.endArray();
+    json.beginObject();
+    json.endObject();
+    json.endArray();
+    json.endObject();
+    EXPECT_EQ(std::move(json).finish(),
               "{\n"
               "  \"Beta\" : [],\n"
               "  \"alpha\" : {},\n"
-              "  \"big\" : 18446744073709551615,\n"
+              "  \"big\" : -9223372036854775808,\n"
               "  \"m\" : {\n"
               "    \"x\" : \"s\",\n"
               "    \"y\" : false\n"
               "  },\n"
               "  \"zeta\" : [\n"
               "    1,\n"
-              "    -2,\n"
-              "    true\n"
+              "    [\n"
+              "      true\n"
+              "    ],\n"
+              "    {}\n"
               "  ]\n"
               "}");
 }
@@ -115,8 +148,19 @@ TEST(JsonText, InvalidUtf8FailsTheWholeDocument) {
         "\xf4\x90\x80\x80",  // beyond U+10FFFF
     };
     for (const auto& text : invalid) {
-        EXPECT_EQ(prettyJson(boost::json::array{"fine", boost::json::string(text)}), std::nullopt);
-        EXPECT_EQ(prettyJson(boost::json::object{{text, 1}}), std::nullopt) << "as a key";
+        SCOPED_TRACE(testing::PrintToString(text));
+        JsonWriter asValue;
+        asValue.beginArray();
+        asValue.string("fine");
+        asValue.string(text);
+        asValue.endArray();
+        EXPECT_EQ(std::move(asValue).finish(), std::nullopt);
+        JsonWriter asKey;
+        asKey.beginObject();
+        asKey.key(text);
+        asKey.number(1);
+        asKey.endObject();
+        EXPECT_EQ(std::move(asKey).finish(), std::nullopt);
     }
     // The dump of a definition with such a text is empty, so nothing at all is printed.
     CommandDefinition command = testing_support::tovalineLike();

@@ -16,12 +16,12 @@ std::string describe(const cli::Element& element) {
         case cli::Element::Kind::Terminator:
             return "terminator" + where;
         case cli::Element::Kind::Value:
-            return "value:" + element.value + where;
+            return "value:" + std::string(element.typed) + where;
         case cli::Element::Kind::Option:
             break;
     }
-    std::string text = element.name.written();
-    if (element.attachedValue) text += "=" + *element.attachedValue;
+    std::string text = cli::Name(element.name).written();
+    if (element.attachedValue) text += "=" + std::string(*element.attachedValue);
     return text + where;
 }
 
@@ -97,7 +97,8 @@ TEST(SplitArguments, ReportsTheFirstInvalidOption) {
 }
 
 TEST(SplitArguments, KeepsEveryArgumentAsTyped) {
-    auto split = cli::splitArguments({"-vq", "--out=a", "x"});
+    const std::vector<std::string> arguments = {"-vq", "--out=a", "x"};
+    auto split = cli::splitArguments(arguments);
     const auto& elements = std::get<std::vector<cli::Element>>(split);
     ASSERT_EQ(elements.size(), 5u);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(elements[i].typed, "-vq");

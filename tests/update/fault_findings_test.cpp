@@ -30,16 +30,25 @@ TEST(FaultFindings, ARecordWithANumberBeyondADoubleIsWrittenAsJson) {
               R"({"n":1e300,"ca":11e999,"lastRunDate":"2026-12-22T00:51:20.123Z"})");
 }
 
-TEST(FaultFindings, TheMembersOfALongGroupShareTheArgument) {
+TEST(FaultFindings, TheMembersOfALongGroupReferToTheArgument) {
     // One argument of the system's largest size (128 KiB) as a single-dash group used to be
-    // copied into each of its 131,071 members: 16 GB and half a minute for one word.
-    const std::string group = "-" + std::string(131071, 'x');
-    const auto split = cli::splitArguments({group});
+    // copied into each of its 131,071 members: 16 GB and half a minute for one word. Every
+    // member's name and text are views of the argument itself.
+    const std::vector<std::string> arguments = {"-" + std::string(131071, 'x')};
+    const std::string& group = arguments.front();
+    const auto split = cli::splitArguments(arguments);
     const auto& elements = std::get<std::vector<cli::Element>>(split);
     ASSERT_EQ(elements.size(), 131072u);
-    EXPECT_EQ(elements.front().typed, group);
-    EXPECT_EQ(elements.back().typed, group);
-    EXPECT_EQ(&elements.front().typed.str(), &elements.back().typed.str());
+    const auto within = [&](std::string_view view) {
+        return view.data() >= group.data() &&
+               view.data() + view.size() <= group.data() + group.size();
+    };
+    for (const cli::Element& element : elements) {
+        ASSERT_EQ(element.typed.data(), group.data());
+        ASSERT_EQ(element.typed.size(), group.size());
+        ASSERT_TRUE(within(element.name.name));
+    }
+    EXPECT_EQ(elements.back().name.name.data(), group.data() + group.size() - 1);
 }
 
 }  // namespace

@@ -36,6 +36,18 @@ const std::string failed = "Error: failed to run brew\n";
 const std::string twoFormulae = R"({"formulae":[{"name":"a"},{"name":"b"}],"casks":[]})";
 const std::string twoFormulaeSummary = "2 formula updates\n";
 
+// Waits for the child and gives its peak resident memory in KiB.
+long waitForPeakKiB(pid_t pid, int& status) {
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+#ifdef __APPLE__
+    return usage.ru_maxrss / 1024;  // bytes on macOS
+#else
+    return usage.ru_maxrss;  // KiB on Linux
+#endif
+}
+
 class Faults : public ::testing::Test, protected testing_support::TovalineSandbox {
 protected:
     void SetUp() override {
@@ -520,19 +532,12 @@ TEST_F(Faults, AnAnswerLineOfAnyLengthTakesNoMemory) {
         l.in = fault_process::Stream::file(answer);
         l.out = fault_process::Stream::file(root() + "/out");
         l.err = fault_process::Stream::file(root() + "/err");
-        const pid_t pid = fault_process::start(l);
         int status = 0;
-        rusage usage{};
-        while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-        }
+        const long peak = waitForPeakKiB(fault_process::start(l), status);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         EXPECT_EQ(fault_process::readFile(root() + "/out"), twoFormulaeSummary + prompt);
         EXPECT_EQ(fault_process::readFile(root() + "/err"), "");
-#ifdef __APPLE__
-        return usage.ru_maxrss / 1024;  // bytes on macOS
-#else
-        return usage.ru_maxrss;  // KiB on Linux
-#endif
+        return peak;
     };
     writeFile(root() + "/short", "n\n");
     // 64 MiB without a line end, then a yes that must not be read; written in blocks, so that
@@ -623,6 +628,38 @@ TEST_F(Faults, AHundredThousandArguments) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, twoFormulaeSummary + prompt);
     EXPECT_EQ(brewCalls(), 1u);
+}
+
+TEST_F(Faults, ALongSingleDashGroupTakesAFewWordsALetter) {
+    // The peak memory of the report on a single-dash group of the system's largest size, against
+    // that of a short group: it counts what the child shared with this process before it started
+    // tovaline. Each letter is an element of its own, which refers to the argument's text; with a
+    // copy of the letter and a share of the argument in each, the group took twice as much.
+    auto peakKiB = [&](const std::string& group) {
+        auto l = launch({group});
+        l.out = fault_process::Stream::file(root() + "/out");
+        l.err = fault_process::Stream::file(root() + "/err");
+        int status = 0;
+        const long peak = waitForPeakKiB(fault_process::start(l), status);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 64) << status;
+        EXPECT_TRUE(fault_process::readFile(root() + "/err")
+                        .starts_with("Error: Unknown option '" + group + "'"));
+        return peak;
+    };
+    constexpr long letters = 131000;
+    // 128 bytes a letter; AddressSanitizer's shadow memory and red zones add about a third.
+    long bytesALetter = 128;
+#if defined(__SANITIZE_ADDRESS__)
+    bytesALetter = bytesALetter * 3 / 2;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    bytesALetter = bytesALetter * 3 / 2;
+#endif
+#endif
+    const long shortGroup = peakKiB("-xy");
+    const long longGroup = peakKiB("-" + std::string(letters, 'x'));
+    EXPECT_LT(longGroup - shortGroup, letters * bytesALetter / 1024)
+        << "short group: " << shortGroup << " KiB, long group: " << longGroup << " KiB";
 }
 
 TEST_F(Faults, ColumnsAtTheLimitsOfSixtyFourBits) {

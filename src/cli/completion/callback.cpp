@@ -82,7 +82,8 @@ const CommandDefinition* subcommandNamed(const CommandDefinition& command, std::
 // position of a positional argument ("positional@1"), or a positional argument's key.
 const ArgumentDefinition* argumentIdentifiedBy(const CommandDefinition& command,
                                                const std::string& identifier) {
-    auto split = splitArguments({identifier});
+    const std::vector<std::string> arguments = {identifier};
+    auto split = splitArguments(arguments);
     if (std::holds_alternative<InvalidOption>(split)) return nullptr;
     const auto& elements = std::get<std::vector<Element>>(split);
     if (elements.empty()) return nullptr;

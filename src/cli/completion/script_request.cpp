@@ -26,7 +26,7 @@ struct ScriptRequest {
 };
 
 bool isScriptOption(const Element& element) {
-    return element.isOption() && element.name == longName(kCompletionScriptOption);
+    return element.isOption() && element.name == NameView{NameKind::Long, kCompletionScriptOption};
 }
 
 // The option taking one value: attached after "=", or the plain value that follows. An
@@ -36,9 +36,9 @@ std::optional<std::string> scriptOptionValue(const std::vector<Element>& element
     for (std::size_t i = 0; i < elements.size(); ++i) {
         if (!isScriptOption(elements[i])) continue;
         if (elements[i].attachedValue) {
-            value = elements[i].attachedValue;
+            value = std::string(*elements[i].attachedValue);
         } else if (i + 1 < elements.size() && elements[i + 1].kind == Element::Kind::Value) {
-            value = elements[i + 1].value;
+            value = std::string(elements[i + 1].typed);
             ++i;
         } else {
             return std::nullopt;

@@ -45,7 +45,8 @@ cli::Outcome answer(const std::vector<std::string>& arguments) {
     }
     for (const auto& element : elements) {
         if (element.isOption()) {
-            return cli::composeReport(cli::UnknownOption{element.position, element.name}, path, 80);
+            return cli::composeReport(cli::UnknownOption{element.position, cli::Name(element.name)},
+                                      path, 80);
         }
     }
     return cli::composeReport(cli::InternalUnimplemented{}, path, 80);
