@@ -13,6 +13,7 @@
 #include "platform/process.h"
 #include "platform/record_store.h"
 #include "platform/run_lock.h"
+#include "support/fake_clock.h"
 #include "update/services.h"
 
 namespace update_fakes {
@@ -49,26 +50,7 @@ public:
     std::function<void()> onRead;  // lets a test look around while the answer is awaited
 };
 
-// A clock in a zone of a fixed offset from UTC, which a test may change between calls.
-class FakeClock final : public platform::Clock {
-public:
-    explicit FakeClock(std::int64_t now, int offsetMinutes = 0)
-        : now_(now), offsetMinutes_(offsetMinutes) {}
-    std::int64_t nowMilliseconds() override { return now_; }
-    platform::CivilDate localDate(std::int64_t seconds) override {
-        namespace chrono = std::chrono;
-        const chrono::sys_seconds local(chrono::seconds(seconds + offsetMinutes_ * 60LL));
-        const chrono::year_month_day date{chrono::floor<chrono::days>(local)};
-        return {static_cast<int>(date.year()), static_cast<int>(unsigned(date.month())),
-                static_cast<int>(unsigned(date.day()))};
-    }
-    void setNow(std::int64_t now) { now_ = now; }
-    void setOffset(int minutes) { offsetMinutes_ = minutes; }
-
-private:
-    std::int64_t now_;
-    int offsetMinutes_;
-};
+using testing_support::FakeClock;
 
 // A record store in memory. An unavailable one holds nothing and takes nothing, as a store that
 // cannot be opened.

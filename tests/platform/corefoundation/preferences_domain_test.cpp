@@ -10,6 +10,7 @@
 
 #include "platform/timestamp.h"
 #include "stand_in.h"
+#include "support/fake_clock.h"
 #include "update/daily_run_record.h"
 
 namespace {
@@ -25,23 +26,7 @@ double absolute(std::int64_t milliseconds) {
     return static_cast<double>(milliseconds - 978307200000) / 1000.0;
 }
 
-// The user's calendar in a zone of a fixed offset from UTC.
-class ZoneClock final : public platform::Clock {
-public:
-    ZoneClock(std::int64_t now, int offsetMinutes) : now_(now), offsetMinutes_(offsetMinutes) {}
-    std::int64_t nowMilliseconds() override { return now_; }
-    platform::CivilDate localDate(std::int64_t seconds) override {
-        namespace chrono = std::chrono;
-        const chrono::sys_seconds local(chrono::seconds(seconds + offsetMinutes_ * 60LL));
-        const chrono::year_month_day date{chrono::floor<chrono::days>(local)};
-        return {static_cast<int>(date.year()), static_cast<int>(unsigned(date.month())),
-                static_cast<int>(unsigned(date.day()))};
-    }
-
-private:
-    std::int64_t now_;
-    int offsetMinutes_;
-};
+using testing_support::FakeClock;
 
 class PreferencesDomainTest : public ::testing::Test {
 protected:
@@ -58,7 +43,7 @@ protected:
 
     PreferencesDomain domain;
     // 10:30 on 22 December, in a zone one hour ahead of UTC.
-    ZoneClock clock{at("2026-12-22T09:30:00Z"), 60};
+    FakeClock clock{at("2026-12-22T09:30:00Z"), 60};
 };
 
 TEST_F(PreferencesDomainTest, NoValueIsNoDate) {
