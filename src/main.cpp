@@ -14,10 +14,10 @@ int main(int argc, char** argv) {
     const platform::SystemTerminal terminal;
     const int status =
         cli::mainEntry(update::tovalineDefinition(), argc, argv, {console, environment, terminal},
-                       [](const cli::ParsedValues& values) {
+                       [&console](const cli::ParsedValues& values) {
                            // Built only for a command line that runs, so a usage error touches no
                            // state.
-                           update::SystemServices system;
+                           update::SystemServices system(console);
                            return update::tovalineFromValues(values).run(system.services());
                        });
     cli::exitWith(cli::Outcome::ended(status), console);

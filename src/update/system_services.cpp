@@ -15,8 +15,8 @@ void SystemRunLock::release() {
     if (lock_) lock_->release();
 }
 
-SystemServices::SystemServices()
+SystemServices::SystemServices(platform::Console& console)
     : record_(platform::systemRecordStore(platform::ProcessEnvironment())),
-      services_{console_, clock_, record_, lock_, processes_, terminal_} {}
+      services_{console, clock_, record_, lock_, processes_, terminal_} {}
 
 }  // namespace update

@@ -18,15 +18,15 @@ private:
     std::optional<platform::FileRunLock> lock_;
 };
 
-// The real services. Construction only notes where the record lives: nothing is opened, spawned
-// or allocated beyond that, because most runs end after reading the record.
+// The real services around the process's console. Construction only notes where the record
+// lives: nothing is opened, spawned or allocated beyond that, because most runs end after reading
+// the record.
 class SystemServices {
 public:
-    SystemServices();
+    explicit SystemServices(platform::Console& console);
     Services& services() { return services_; }
 
 private:
-    platform::SystemConsole console_;
     platform::SystemClock clock_;
     platform::SystemRecordStore record_;
     SystemRunLock lock_;
