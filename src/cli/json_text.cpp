@@ -26,35 +26,26 @@ void JsonWriter::beginValue() {
     newline();
 }
 
-void JsonWriter::beginObject() {
+void JsonWriter::open(char bracket) {
     beginValue();
-    out_ += '{';
-    ++depth_;
-    empty_ = true;
-}
-
-void JsonWriter::beginArray() {
-    beginValue();
-    out_ += '[';
+    out_ += bracket;
     ++depth_;
     empty_ = true;
 }
 
 // A container that got something ends on a line of its own. Either way the container around it
 // now has a value.
-void JsonWriter::endObject() {
+void JsonWriter::close(char bracket) {
     --depth_;
     if (!empty_) newline();
-    out_ += '}';
+    out_ += bracket;
     empty_ = false;
 }
 
-void JsonWriter::endArray() {
-    --depth_;
-    if (!empty_) newline();
-    out_ += ']';
-    empty_ = false;
-}
+void JsonWriter::beginObject() { open('{'); }
+void JsonWriter::endObject() { close('}'); }
+void JsonWriter::beginArray() { open('['); }
+void JsonWriter::endArray() { close(']'); }
 
 void JsonWriter::key(std::string_view name) {
     beginValue();

@@ -36,6 +36,8 @@ private:
     // Before each value: the comma and line break that separate it from the previous one in its
     // container; nothing after a key or at the top level.
     void beginValue();
+    void open(char bracket);
+    void close(char bracket);
     void newline();
     void quoted(std::string_view text);
 
