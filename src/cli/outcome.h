@@ -20,9 +20,6 @@ struct Outcome {
     static Outcome usageError(std::string report) {
         return {Stream::Err, std::move(report), kUsageStatus};
     }
-    static Outcome failure(std::string report, int status = 1) {
-        return {Stream::Err, std::move(report), status};
-    }
     // The end of a command that has written its own output.
     static Outcome ended(int status) { return {Stream::Out, {}, status}; }
 };
