@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The release as a maintainer makes it, in a temporary directory:
 #
-#   release_test.sh SOURCE_DIR [CMAKE]
+#   release_test.sh SOURCE_DIR VERSION [CMAKE]
+#
+# VERSION is the project's version as CMake read it from project().
 #
 # tools/release.sh runs in a repository of its own that holds, as its one commit, the tracked
 # files of SOURCE_DIR as they are on disk: in a clean clone that is HEAD, and in a developer's work
@@ -16,8 +18,9 @@
 set -euo pipefail
 export LC_ALL=C
 
-source_dir=$(cd "${1:?usage: release_test.sh SOURCE_DIR [CMAKE]}" && pwd)
-cmake=${2:-cmake}
+source_dir=$(cd "${1:?usage: release_test.sh SOURCE_DIR VERSION [CMAKE]}" && pwd)
+version=${2:?usage: release_test.sh SOURCE_DIR VERSION [CMAKE]}
+cmake=${3:-cmake}
 base_url=https://example.invalid/tovaline
 
 passed=0
@@ -71,8 +74,6 @@ in_repository git -C "$repository" init --quiet
 in_repository git -C "$repository" add --all
 in_repository git -C "$repository" commit --quiet --no-verify -m "The tree to release"
 
-version=$(sed -n -E 's/^project\(tovaline VERSION ([0-9.]+) .*/\1/p' "$repository/CMakeLists.txt")
-[[ -n $version ]] || fatal "no version in the project() line of CMakeLists.txt"
 name=tovaline-$version
 release() { in_repository "$repository/tools/release.sh" "$@"; }
 
