@@ -11,7 +11,11 @@ option(TOVALINE_COMPLETIONS
        "Generate and install the shell completion scripts by running the built binary (turn off when cross-compiling without an emulator)"
        ${_tovaline_completions_default})
 
-install(FILES ${PROJECT_SOURCE_DIR}/docs/tovaline.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The manual page's header names the version, which is written only in project(); the page is
+# filled in when the build is configured, so the copy in the build directory is the one to read.
+set(TOVALINE_MANUAL_PAGE ${PROJECT_BINARY_DIR}/man/tovaline.1)
+configure_file(${PROJECT_SOURCE_DIR}/docs/tovaline.1.in ${TOVALINE_MANUAL_PAGE} @ONLY)
+install(FILES ${TOVALINE_MANUAL_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 if(TOVALINE_COMPLETIONS)
     set(_completions_dir ${PROJECT_BINARY_DIR}/completions)

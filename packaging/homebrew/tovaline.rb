@@ -1,10 +1,10 @@
-# Homebrew formula for tovaline, to be placed in a tap (Formula/tovaline.rb).
-# Before publishing a release, point `url` at its source archive and set `sha256` to the
-# archive's checksum (`shasum -a 256 tovaline-VERSION.tar.gz`).
+# Homebrew formula for tovaline, for a tap (Formula/tovaline.rb). `tools/release.sh VERSION
+# BASE_URL` writes the copy to publish to dist/tovaline.rb, with `url` naming the release's archive
+# and `sha256` its checksum; in the project's own copy (packaging/homebrew) both are placeholders.
 class Tovaline < Formula
   desc "Keep Homebrew packages current with one prompt a day"
   homepage "https://example.invalid/tovaline"
-  url "https://example.invalid/tovaline/tovaline-0.1.0.tar.gz"
+  url "https://example.invalid/tovaline/tovaline-VERSION.tar.gz"
   sha256 "0000000000000000000000000000000000000000000000000000000000000000"
 
   depends_on "cmake" => :build

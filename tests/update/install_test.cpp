@@ -26,7 +26,8 @@ using testing_support::runProgram;
 using testing_support::TemporaryDirectory;
 
 const std::string sourceDir = TOVALINE_SOURCE_DIR;
-const std::string manualPage = sourceDir + "/docs/tovaline.1";
+// The page as the build fills it in, which is the one installed.
+const std::string manualPage = TOVALINE_MANUAL_PAGE;
 const std::string formula = sourceDir + "/packaging/homebrew/tovaline.rb";
 
 // The build directory is where the binary is built; its cache names the cmake that made it.
@@ -138,6 +139,23 @@ TEST(HomebrewFormula, NamesTheBinaryAsBrewAuditWants) {
     const std::string text = readFile(formula);
     EXPECT_EQ(text.find("\"#{bin}/tovaline\""), std::string::npos)
         << "use bin/\"tovaline\" instead of \"#{bin}/tovaline\" in " << formula;
+}
+
+// The version is written once, in project(): the page's header shows it, and nothing of the
+// template is left unfilled.
+TEST(ManualPage, HeaderShowsTheProjectVersion) {
+    const std::string page = readFile(manualPage);
+    std::smatch header;
+    ASSERT_TRUE(std::regex_search(page, header, std::regex(R"((^|\n)(\.TH [^\n]*))")))
+        << "no header line in " << manualPage;
+    const std::string line = header[2];
+    std::smatch fields;
+    ASSERT_TRUE(
+        std::regex_match(line, fields, std::regex(R"(\.TH TOVALINE 1 \d{4}-\d{2}-\d{2} (.*))")))
+        << line;
+    EXPECT_EQ(fields[1], "\"tovaline " TOVALINE_VERSION "\" \"User Commands\"");
+    EXPECT_FALSE(std::regex_search(page, std::regex("@[A-Za-z_]+@")))
+        << "unfilled in " << manualPage;
 }
 
 TEST(ManualPage, RendersWithoutWarnings) {
