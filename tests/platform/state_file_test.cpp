@@ -47,6 +47,40 @@ TEST(StateDirectory, FromTheEnvironment) {
     }
 }
 
+// A mkdir(2) that fails with refusedWith, whether the directory is there or not, as systems may
+// for a parent that cannot be written.
+int refusedWith = 0;
+int refusingMkdir(const char*, mode_t) {
+    errno = refusedWith;
+    return -1;
+}
+
+TEST(StateDirectory, AnExistingDirectoryIsThereWhateverErrorMakingItAgainGives) {
+    TemporaryDirectory temporary;
+    const std::string existing = temporary.path() + "/home/.local/state";
+    std::filesystem::create_directories(existing);
+    testing_support::writeFile(temporary.path() + "/file", "");
+    for (const int code : {EEXIST, EACCES, EROFS, EPERM}) {
+        SCOPED_TRACE(code);
+        refusedWith = code;
+        EXPECT_EQ(platform::makeDirectories(existing, refusingMkdir), std::nullopt);
+        // Where it is not there, the failure is mkdir's own.
+        const auto missing = platform::makeDirectories(existing + "/new/deeper", refusingMkdir);
+        ASSERT_NE(missing, std::nullopt);
+        if (code == EEXIST) {
+            EXPECT_EQ(missing->operation, "stat");
+            EXPECT_EQ(missing->code, ENOENT);
+        } else {
+            EXPECT_EQ(missing->operation, "mkdir");
+            EXPECT_EQ(missing->path, existing + "/new");
+            EXPECT_EQ(missing->code, code);
+        }
+        // A file is no directory, whatever mkdir says.
+        EXPECT_NE(platform::makeDirectories(temporary.path() + "/file", refusingMkdir),
+                  std::nullopt);
+    }
+}
+
 TEST(StateFile, MissingThenWrittenThenReplaced) {
     TemporaryDirectory temporary;
     const std::string directory = temporary.path() + "/home/.local/state";
