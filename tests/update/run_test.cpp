@@ -262,6 +262,51 @@ TEST(Run, TheWaitingLineOfASlowReportOnATerminal) {
     EXPECT_TRUE(checked.processes.noticeDelays.empty());
 }
 
+// A terminal whose size a test changes as a user resizing the window would.
+class ResizableTerminal final : public platform::Terminal {
+public:
+    std::optional<platform::WindowSize> windowSize() const override { return size; }
+    std::optional<platform::WindowSize> size;
+};
+
+TEST(Run, TheWaitingLineIsErasedAtTheWidthInForceWhenItGoes) {
+    const std::string summary = "2 formula updates\n" + prompt;
+    struct Case {
+        std::int64_t shownAt;
+        std::optional<std::int64_t> erasedAt;  // nothing: the terminal no longer says
+        std::string out;
+    };
+    const std::string line = "Checking for Homebrew updates...";
+    const std::string spaces = "\r" + std::string(line.size(), ' ') + "\r";
+    const Case cases[] = {
+        {80, 80, line + spaces + summary},
+        {80, 120, line + spaces + summary},
+        {80, 40, line + spaces + summary},
+        {80, 20, line + "\r\x1b[1A\x1b[J" + summary},
+        {80, 10, line + "\r\x1b[3A\x1b[J" + summary},
+        {80, std::nullopt, line + spaces + summary},
+        {20, 80, "Checking for...\r" + std::string(15, ' ') + "\r" + summary},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.shownAt) + " to " +
+                     (c.erasedAt ? std::to_string(*c.erasedAt) : "unknown"));
+        World world;
+        ResizableTerminal terminal;
+        terminal.size = platform::WindowSize{c.shownAt, 24};
+        update::Services services{world.console, world.clock,     world.record,
+                                  world.lock,    world.processes, terminal};
+        world.processes.report = twoFormulae;
+        world.processes.slow = true;
+        world.processes.whileSlow = [&] {
+            terminal.size.reset();
+            if (c.erasedAt) terminal.size = platform::WindowSize{*c.erasedAt, 24};
+        };
+        world.console.input.push_back("n");
+        EXPECT_EQ(update::Tovaline{}.run(services), 0);
+        EXPECT_EQ(world.console.out, c.out);
+    }
+}
+
 TEST(Run, AHolderAtTheQuestionKeepsNoLaterStartFromChecking) {
     // One run waits at the question while another starts, the record saying the check is due
     // (it could not be written, or the day changed meanwhile): the second one checks.

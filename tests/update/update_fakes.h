@@ -108,7 +108,10 @@ public:
             const auto size = std::min(chunkSize, rest.size());
             if (size != 0) sink.consume(rest.substr(0, size));
             rest.remove_prefix(size);
-            if (first && slow && notice.stillWaiting) notice.stillWaiting();
+            if (first && slow && notice.stillWaiting) {
+                notice.stillWaiting();
+                if (whileSlow) whileSlow();
+            }
             first = false;
         } while (!rest.empty());
         return true;
@@ -123,6 +126,7 @@ public:
     bool slow = false;
     std::string report;
     std::size_t chunkSize = 4096;
+    std::function<void()> whileSlow;  // after the notice of a slow report, before its end
     std::vector<std::vector<std::string>> captured;
     // The delay of the notice asked for at each query; nothing where none was.
     std::vector<std::optional<std::chrono::milliseconds>> noticeDelays;
