@@ -13,6 +13,7 @@
 #include "platform/record_json.h"
 #include "platform/timestamp.h"
 #include "support/run_program.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -189,20 +190,22 @@ TEST(RecordFile, ARecordThatTheNewDateWouldMakeTooLargeIsLeftAsItIs) {
 }
 
 TEST(RecordFile, AnUnreadableRecordIsReplacedWhereTheDirectoryCanBeWritten) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
-    TemporaryDirectory temporary;
-    const std::string path = temporary.path() + "/tovaline.json";
-    writeFile(path, R"({"lastRunDate":"2026-12-22T10:00:00Z"})", 0000);
-    RecordFile record(temporary.path());
-    EXPECT_EQ(record.lastRunDate(), std::nullopt);
-    chmod(temporary.path().c_str(), 0500);
-    EXPECT_NE(record.setLastRunDate(now), std::nullopt);
-    chmod(temporary.path().c_str(), 0700);
-    chmod(path.c_str(), 0600);
-    EXPECT_EQ(contentsOf(path), R"({"lastRunDate":"2026-12-22T10:00:00Z"})");
-    chmod(path.c_str(), 0000);
-    EXPECT_EQ(record.setLastRunDate(now), std::nullopt);
-    EXPECT_EQ(contentsOf(path), freshRecord);
+    const auto skipped = testing_support::runUnprivileged([] {
+        TemporaryDirectory temporary;
+        const std::string path = temporary.path() + "/tovaline.json";
+        writeFile(path, R"({"lastRunDate":"2026-12-22T10:00:00Z"})", 0000);
+        RecordFile record(temporary.path());
+        EXPECT_EQ(record.lastRunDate(), std::nullopt);
+        chmod(temporary.path().c_str(), 0500);
+        EXPECT_NE(record.setLastRunDate(now), std::nullopt);
+        chmod(temporary.path().c_str(), 0700);
+        chmod(path.c_str(), 0600);
+        EXPECT_EQ(contentsOf(path), R"({"lastRunDate":"2026-12-22T10:00:00Z"})");
+        chmod(path.c_str(), 0000);
+        EXPECT_EQ(record.setLastRunDate(now), std::nullopt);
+        EXPECT_EQ(contentsOf(path), freshRecord);
+    });
+    if (skipped) GTEST_SKIP() << *skipped;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/state_directory.h"
 #include "support/golden.h"
 #include "support/run_program.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -137,20 +138,23 @@ TEST(StateFile, WithoutADirectoryNothingIsReadOrWritten) {
 }
 
 TEST(StateFile, FailuresAreValues) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
-    TemporaryDirectory temporary;
-    const std::string locked = temporary.path() + "/locked";
-    std::filesystem::create_directory(locked);
-    testing_support::writeFile(locked + "/tovaline.json", "{}", 0000);
-    StateFile unreadable(locked, "tovaline.json");
-    const auto contents = unreadable.read();
-    EXPECT_EQ(contents.status, Status::unreadable);
-    EXPECT_EQ(contents.error.code, EACCES);
-    chmod(locked.c_str(), 0500);
-    StateFile unwritable(locked, "other.json");
-    const auto error = unwritable.replace("x");
-    ASSERT_NE(error, std::nullopt);
-    EXPECT_EQ(error->code, EACCES);
+    const auto skipped = testing_support::runUnprivileged([] {
+        TemporaryDirectory temporary;
+        const std::string locked = temporary.path() + "/locked";
+        std::filesystem::create_directory(locked);
+        testing_support::writeFile(locked + "/tovaline.json", "{}", 0000);
+        StateFile unreadable(locked, "tovaline.json");
+        const auto contents = unreadable.read();
+        EXPECT_EQ(contents.status, Status::unreadable);
+        EXPECT_EQ(contents.error.code, EACCES);
+        chmod(locked.c_str(), 0500);
+        StateFile unwritable(locked, "other.json");
+        const auto error = unwritable.replace("x");
+        ASSERT_NE(error, std::nullopt);
+        EXPECT_EQ(error->code, EACCES);
+        chmod(locked.c_str(), 0700);
+    });
+    if (skipped) GTEST_SKIP() << *skipped;
 }
 
 TEST(StateFile, ADirectoryThatCannotBeMadeIsAFailure) {
