@@ -433,7 +433,9 @@ TEST_F(EndToEnd, OnATerminalASlowBrewIsExplainedMeanwhileAndLeavesNoTrace) {
         std::string shown;
     };
     const Case cases[] = {
-        {"brew in time", 80, nullptr, summary},
+        {"brew at once", 80, nullptr, summary},
+        // Within the delay, as when Homebrew has nothing to fetch: not a byte of the line.
+        {"brew in time", 80, "0.3", summary},
         {"slow brew", 80, "1.5",
          "Checking for Homebrew updates...\r" + std::string(32, ' ') + "\r" + summary},
         {"slow brew, narrow terminal", 20, "1.5",

@@ -57,7 +57,7 @@ TEST(Run, AnswersToThePrompt) {
         EXPECT_TRUE(world.console.flushedBeforeRead);
         EXPECT_EQ(world.console.reads, 1);
         EXPECT_EQ(world.processes.captured, std::vector<std::vector<std::string>>{outdatedCommand});
-        EXPECT_EQ(world.processes.attached.size(), c.upgrades ? 1u : 0u);
+        ASSERT_EQ(world.processes.attached.size(), c.upgrades ? 1u : 0u);
         if (c.upgrades) {
             EXPECT_EQ(world.processes.attached[0], upgradeCommand);
         }
