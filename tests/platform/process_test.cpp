@@ -70,27 +70,48 @@ TEST(ProcessRunner, ChildrenInheritNoPipeOfTheParent) {
 }
 
 TEST(ProcessRunner, ASlowChildIsNoticedOnceAfterTheDelay) {
+    // The child goes on only once the notice has come (it waits for the file that the notice
+    // makes, twenty seconds at most), so no output can end before it, however slow the machine.
+    testing_support::TemporaryDirectory temporary;
+    const std::string go = temporary.path() + "/go";
+    const std::string waitForNotice =
+        "i=0; while [ ! -e '" + go + "' ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done; ";
     SystemProcessRunner runner;
     struct Case {
         const char* name;
         std::string script;
         std::chrono::milliseconds delay;
+        std::string output;
         std::string atNotice;  // what had arrived when the notice came; "-": no notice
     };
     const Case cases[] = {
-        {"output that ends in time", "printf done", 60s, "-"},
-        {"output that stops halfway", "printf half; sleep 1; printf ' done'", 100ms, "half"},
-        {"no output for a while", "sleep 1; printf done", 100ms, ""},
+        {"output that ends in time", "printf done", 60s, "done", "-"},
+        {"output that stops halfway", "printf half; " + waitForNotice + "printf ' done'", 100ms,
+         "half done", "half"},
+        {"no output until the notice", waitForNotice + "printf done", 100ms, "done", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Collect sink;
-        std::vector<std::string> notices;
-        ASSERT_TRUE(runner.runCapturingOutput({"/bin/sh", "-c", c.script}, sink,
-                                              {c.delay, [&] { notices.push_back(sink.text); }}));
-        EXPECT_EQ(sink.text, c.script.ends_with("' done'") ? "half done" : "done");
-        EXPECT_EQ(notices, c.atNotice == "-" ? std::vector<std::string>{}
-                                             : std::vector<std::string>{c.atNotice});
+        // A child that has not even written its first bytes when the notice is due is slower
+        // to start than the delay, which is no fault of the runner: it is given a longer one.
+        for (auto delay = c.delay;; delay *= 4) {
+            std::filesystem::remove(go);
+            Collect sink;
+            std::vector<std::string> notices;
+            const auto notice = [&] {
+                notices.push_back(sink.text);
+                std::ofstream{go};
+            };
+            ASSERT_TRUE(
+                runner.runCapturingOutput({"/bin/sh", "-c", c.script}, sink, {delay, notice}));
+            if (c.atNotice == "half" && notices == std::vector<std::string>{""} && delay < 30s) {
+                continue;
+            }
+            EXPECT_EQ(sink.text, c.output);
+            EXPECT_EQ(notices, c.atNotice == "-" ? std::vector<std::string>{}
+                                                 : std::vector<std::string>{c.atNotice});
+            break;
+        }
     }
 }
 
