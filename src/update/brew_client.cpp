@@ -40,7 +40,8 @@ private:
         shown_ = waitingLine(size ? size->columns : 0);
         if (shown_.empty()) return;
         console_.writeOut(shown_);
-        console_.flushOut();
+        // A failure here is the console's to remember: the question will not be asked.
+        (void)console_.flushOut();
     }
 
     platform::Console& console_;

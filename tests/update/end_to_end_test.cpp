@@ -475,6 +475,66 @@ TEST_F(EndToEnd, OnATerminalTheAnswerLineIsAllThatIsTaken) {
         << result.shown;
 }
 
+TEST_F(EndToEnd, AnAnswerOnANonBlockingStandardInputIsWaitedFor) {
+    // Another program left the descriptor non-blocking (the file status flags of a terminal are
+    // shared by every program on it, and one that crashed may leave them so): the answer typed
+    // after the question is still its answer.
+    reportFixture("two-formulae-no-casks.json");
+    const std::string question = "2 formula updates\n" + prompt;
+    const auto nonBlocking = [](int fd) {
+        ASSERT_EQ(fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK), 0);
+    };
+    {
+        SCOPED_TRACE("a pipe");
+        int answer[2];
+        ASSERT_EQ(pipe(answer), 0);
+        fcntl(answer[1], F_SETFD, FD_CLOEXEC);
+        nonBlocking(answer[0]);
+        fault_process::Launch launch;
+        launch.argv = {TOVALINE_BINARY, "--force"};
+        launch.environment = environment;
+        launch.in = fault_process::Stream::descriptor(answer[0]);
+        launch.out = fault_process::Stream::file(root() + "/out");
+        const pid_t pid = fault_process::start(launch);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (readFile(root() + "/out") != question &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        // The read end is still open here, also when tovaline is gone already.
+        EXPECT_EQ(write(answer[1], "y\n", 2), 2);
+        close(answer[1]);
+        close(answer[0]);
+        const auto ended = fault_process::waitAtMost(pid, 20);
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(ended->status, 0);
+        EXPECT_EQ(readFile(root() + "/out"), question + "brew upgrade ran\n");
+    }
+    {
+        SCOPED_TRACE("a terminal");
+        testing_support::PseudoTerminal terminal(80, 24);
+        nonBlocking(terminal.terminal());
+        fault_process::Launch launch;
+        launch.argv = {TOVALINE_BINARY, "--force"};
+        launch.environment = environment;
+        launch.in = fault_process::Stream::descriptor(terminal.terminal());
+        launch.out = fault_process::Stream::descriptor(terminal.terminal());
+        launch.err = fault_process::Stream::descriptor(terminal.terminal());
+        const pid_t pid = fault_process::start(launch);
+        terminal.closeTerminal();
+        EXPECT_EQ(terminal.readUntil("Install updates? [Y/N] ", 20),
+                  "2 formula updates\r\n\r\nInstall updates? [Y/N] ");
+        terminal.type("y\n");
+        const std::string rest = terminal.readAll(20);
+        const auto ended = fault_process::waitAtMost(pid, 20);
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(ended->status, 0);
+        EXPECT_TRUE(rest.starts_with("y\r\nbrew upgrade ran\r\n")) << rest;
+    }
+    EXPECT_EQ(brewCalls(), (std::vector<std::string>{"outdated --json=v2", "upgrade",
+                                                     "outdated --json=v2", "upgrade"}));
+}
+
 TEST_F(EndToEnd, AStartLeftAtTheQuestionKeepsNoLaterStartFromChecking) {
     TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
     // A terminal left at the question overnight, its run forced or not: the next day's terminal

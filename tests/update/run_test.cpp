@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "platform/timestamp.h"
 #include "update/services.h"
 #include "update/tovaline.h"
@@ -61,6 +63,23 @@ TEST(Run, AnswersToThePrompt) {
         if (c.upgrades) {
             EXPECT_EQ(world.processes.attached[0], upgradeCommand);
         }
+        EXPECT_TRUE(world.recordedNow());
+        EXPECT_EQ(world.console.err, "");
+    }
+}
+
+TEST(Run, AQuestionThatCouldNotBeShownIsNotAnswered) {
+    // Standard output failed (full, closed, a reader gone): the yes waiting on standard input
+    // answers no question, and is not read. The day is recorded all the same, as the report came.
+    for (const bool force : {false, true}) {
+        SCOPED_TRACE(force ? "forced" : "daily");
+        World world;
+        world.processes.report = twoFormulae;
+        world.console.input.push_back("y");
+        world.console.failure = platform::SystemError{"write", "standard output", ENOSPC};
+        EXPECT_EQ(world.run(force), 0);
+        EXPECT_EQ(world.console.reads, 0);
+        EXPECT_TRUE(world.processes.attached.empty());
         EXPECT_TRUE(world.recordedNow());
         EXPECT_EQ(world.console.err, "");
     }

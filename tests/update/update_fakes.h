@@ -22,11 +22,12 @@ class FakeConsole final : public platform::Console {
 public:
     void writeOut(std::string_view text) override { out += text; }
     void writeErr(std::string_view text) override { err += text; }
-    void flushOut() override {
+    std::optional<platform::SystemError> flushOut() override {
         flushedUpTo = out.size();
         flushes.push_back(out);
+        return failure;
     }
-    std::optional<platform::SystemError> closeOut() override { return std::nullopt; }
+    std::optional<platform::SystemError> closeOut() override { return failure; }
     std::optional<std::string> readLine(std::size_t keep) override {
         ++reads;
         outBeforeRead = out;
@@ -48,6 +49,7 @@ public:
     std::string outBeforeRead;
     bool flushedBeforeRead = false;
     std::function<void()> onRead;  // lets a test look around while the answer is awaited
+    std::optional<platform::SystemError> failure;  // of standard output, when it fails
 };
 
 using testing_support::FakeClock;
