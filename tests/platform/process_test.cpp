@@ -140,25 +140,54 @@ TEST(ProcessRunner, AttachedChildIsWaitedForAndInterruptsOnlyIt) {
 }
 
 TEST(ProcessRunnerDeathTest, ATerminationSentToTheParentAloneIsPassedOnAndWaitedFor) {
-    for (const char* name : {"TERM", "HUP"}) {
-        SCOPED_TRACE(name);
-        testing_support::TemporaryDirectory temporary;
-        const std::string marker = temporary.path() + "/marker";
-        // The child sends the signal to its parent alone, as `kill PID` would, then takes its
-        // time to end when the signal reaches it: the parent ends by the signal only after that.
-        // Without the signal the child gives up after five seconds.
-        const std::string script =
-            std::string("trap 'sleep 0.3; echo passed on > ") + marker + "; exit 0' " + name +
-            "; kill -" + name +
-            " $PPID; i=0; while [ $i -lt 100 ]; do sleep 0.05; i=$((i+1)); done";
-        const int signal = std::string(name) == "TERM" ? SIGTERM : SIGHUP;
-        EXPECT_EXIT(SystemProcessRunner().runAttached({"/bin/sh", "-c", script}),
-                    testing::KilledBySignal(signal), "");
-        std::ifstream file(marker);
-        std::string line;
-        std::getline(file, line);
-        EXPECT_EQ(line, "passed on");
+    // Whether the child's output is captured or it shares the terminal: the child sends the
+    // signal to its parent alone, as `kill PID` would, then takes its time to end when the signal
+    // reaches it, writing a little more: the parent ends by the signal only after that. Without
+    // the signal the child gives up after five seconds.
+    for (const bool captured : {true, false}) {
+        for (const char* name : {"TERM", "HUP"}) {
+            SCOPED_TRACE(std::string(captured ? "captured, " : "attached, ") + name);
+            testing_support::TemporaryDirectory temporary;
+            const std::string marker = temporary.path() + "/marker";
+            const std::string script =
+                std::string("trap 'sleep 0.3; echo more; echo passed on > ") + marker +
+                "; exit 0' " + name + "; kill -" + name +
+                " $PPID; i=0; while [ $i -lt 100 ]; do sleep 0.05; i=$((i+1)); done";
+            const int signal = std::string(name) == "TERM" ? SIGTERM : SIGHUP;
+            const auto run = [&] {
+                if (!captured) return SystemProcessRunner().runAttached({"/bin/sh", "-c", script});
+                Collect sink;
+                return SystemProcessRunner().runCapturingOutput({"/bin/sh", "-c", script}, sink,
+                                                                {});
+            };
+            EXPECT_EXIT(run(), testing::KilledBySignal(signal), "");
+            std::ifstream file(marker);
+            std::string line;
+            std::getline(file, line);
+            EXPECT_EQ(line, "passed on");
+        }
     }
+}
+
+TEST(ProcessRunner, AfterACapturedChildTheSignalsAreAsTheyWere) {
+    SystemProcessRunner runner;
+    Collect sink;
+    ASSERT_TRUE(runner.runCapturingOutput({"/bin/sh", "-c", "printf done"}, sink, {}));
+    EXPECT_EQ(sink.text, "done");
+    for (int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
+        struct sigaction now {};
+        sigaction(signal, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_DFL) << signal;
+    }
+    sigset_t mask;
+    sigprocmask(SIG_SETMASK, nullptr, &mask);
+    for (int signal : {SIGCHLD, SIGTERM, SIGHUP}) EXPECT_EQ(sigismember(&mask, signal), 0);
+    // An interrupt is not the runner's to take: the captured child gets it from the terminal as
+    // its parent does, and neither ignores it.
+    Collect interrupted;
+    EXPECT_TRUE(runner.runCapturingOutput({"/bin/sh", "-c", "kill -INT $$; printf survived"},
+                                          interrupted, {}));
+    EXPECT_EQ(interrupted.text, "");
 }
 
 }  // namespace

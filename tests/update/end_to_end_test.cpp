@@ -629,6 +629,59 @@ esac
     }
 }
 
+TEST_F(EndToEnd, ATerminationSentToTovalineAloneDuringTheQueryReachesBrewToo) {
+    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
+    // `kill PID` of tovaline while brew outdated runs: brew is told as well and waited for, and
+    // tovaline then ends by the same signal without recording the day, so that no brew is left
+    // running on its own.
+    reportFixture("two-formulae-no-casks.json");
+    writeBrew(R"(#!/bin/sh
+printf '%s\n' "$*" >> "$FAKE_BREW_LOG"
+case "$1" in
+outdated)
+    trap 'sleep 0.3; echo "brew ended by TERM" >> "$FAKE_BREW_LOG"; exit 1' TERM
+    trap 'sleep 0.3; echo "brew ended by HUP" >> "$FAKE_BREW_LOG"; exit 1' HUP
+    echo started >> "$FAKE_BREW_LOG"
+    i=0; while [ $i -lt 100 ]; do sleep 0.05; i=$((i+1)); done
+    echo "brew ended alone" >> "$FAKE_BREW_LOG"
+    cat "$FAKE_BREW_REPORT" ;;
+esac
+)");
+    for (const auto& [signal, name] : {std::pair{SIGTERM, "TERM"}, std::pair{SIGHUP, "HUP"}}) {
+        for (const bool onTerminal : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (onTerminal ? ", on a terminal" : ""));
+            std::filesystem::remove(recordPath());
+            std::filesystem::remove(brewLogPath());
+            std::optional<testing_support::PseudoTerminal> terminal;
+            fault_process::Launch launch;
+            launch.argv = {TOVALINE_BINARY};
+            launch.environment = environment;
+            launch.in = fault_process::Stream::file("/dev/null");
+            launch.out = fault_process::Stream::file(root() + "/out");
+            if (onTerminal) {
+                // Where the waiting line is shown meanwhile.
+                terminal.emplace(80, 24);
+                launch.out = fault_process::Stream::descriptor(terminal->terminal());
+            }
+            const pid_t pid = fault_process::start(launch);
+            if (terminal) terminal->closeTerminal();
+            for (int i = 0; i < 1000 && brewLog().find("started\n") == std::string::npos; ++i) {
+                usleep(10000);
+            }
+            ASSERT_NE(brewLog().find("started\n"), std::string::npos);
+            kill(pid, signal);
+            const auto ended = fault_process::waitAtMost(pid, 20);
+            ASSERT_TRUE(ended);
+            EXPECT_EQ(ended->signal, signal);
+            // Brew's last words were written before tovaline ended: it was waited for.
+            EXPECT_EQ(brewCalls(),
+                      (std::vector<std::string>{"outdated --json=v2", "started",
+                                                std::string("brew ended by ") + name}));
+            EXPECT_FALSE(hasRecord());
+        }
+    }
+}
+
 TEST_F(EndToEnd, AFailedUpgradeStillEndsWithStatusZero) {
     reportFixture("two-formulae-no-casks.json");
     writeBrew(
