@@ -1,7 +1,5 @@
 #include "update/waiting_line.h"
 
-#include <charconv>
-
 namespace update {
 
 namespace {
@@ -34,13 +32,17 @@ std::string erasure(std::string_view shown, std::int64_t columns) {
         text.push_back('\r');
         return text;
     }
-    // The rows above the cursor's: the line's full rows at this width, but for the last one.
-    const std::int64_t rowsAbove = (length - 1) / columns;
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, rowsAbove).ptr;
-    std::string text = "\r\x1b[";
-    text.append(digits, end);
-    text.append("A\x1b[J");
+    // Row by row, the cursor's first, then each one above that the line took at this width.
+    // Each row is cleared on its own: clearing everything below the first one would, on a
+    // line at the top of the screen, be a clear of the whole screen, which some terminals (tmux)
+    // keep in their history.
+    constexpr std::string_view clearRow = "\x1b[K";
+    constexpr std::string_view upAndClear = "\x1b[A\x1b[K";
+    const auto rowsAbove = static_cast<std::size_t>((length - 1) / columns);
+    std::string text;
+    text.reserve(1 + clearRow.size() + rowsAbove * upAndClear.size());
+    text.append("\r").append(clearRow);
+    for (std::size_t row = 0; row < rowsAbove; ++row) text.append(upAndClear);
     return text;
 }
 

@@ -25,9 +25,9 @@ std::string waitingLine(std::int64_t columns);
 // Where the line still fits on one row, with no terminal escapes: a carriage return, a space for
 // each column it took, a carriage return. A terminal that has narrowed under the line since
 // (windows are often resized in their first second) may have wrapped it onto several rows, as
-// terminals that reflow their contents do, with the cursor on the last: the cursor goes back to
-// the start of the first of those rows, and everything from there on is cleared (VT100's cursor
-// up and erase below; nothing is written below the line).
+// terminals that reflow their contents do, with the cursor on the last: each of those rows is
+// cleared, from the last up to the first, where the cursor is left at the start (VT100's erase
+// in line and cursor up).
 std::string erasure(std::string_view shown, std::int64_t columns);
 
 }  // namespace update

@@ -2,11 +2,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <sstream>
 #include <thread>
 
 #include "fault_process.h"
@@ -15,6 +19,7 @@
 #include "support/pseudo_terminal.h"
 #include "support/run_program.h"
 #include "support/tovaline_sandbox.h"
+#include "tools_on_path.h"
 
 namespace {
 
@@ -461,6 +466,125 @@ TEST_F(EndToEnd, OnATerminalASlowBrewIsExplainedMeanwhileAndLeavesNoTrace) {
     const auto again = runOnTerminal(80);
     EXPECT_EQ(again.shown, "");
     EXPECT_EQ(brewCalls(), std::vector<std::string>(std::size(cases), "outdated --json=v2"));
+}
+
+// A terminal that reflows its contents when it is resized, as most terminal emulators do: a tmux
+// server of its own (its own socket, no configuration) with one session, driven by its commands.
+class TmuxSession {
+public:
+    TmuxSession(std::string tmux, std::string socket,
+                std::map<std::string, std::string> environment)
+        : tmux_(std::move(tmux)), socket_(std::move(socket)), environment_(std::move(environment)) {
+        environment_["TERM"] = "xterm";
+    }
+    ~TmuxSession() { (void)command({"kill-server"}); }
+    TmuxSession(const TmuxSession&) = delete;
+    TmuxSession& operator=(const TmuxSession&) = delete;
+
+    testing_support::ProgramResult command(std::vector<std::string> arguments) const {
+        testing_support::ProgramRun run;
+        run.program = tmux_;
+        run.arguments = {"-S", socket_, "-f", "/dev/null"};
+        run.arguments.insert(run.arguments.end(), arguments.begin(), arguments.end());
+        run.environment = environment_;
+        return testing_support::runProgram(run);
+    }
+    // The pane's rows as they are shown, those scrolled into its history first, without their
+    // trailing blanks and without the empty rows at the end; joined: wrapped rows as one line.
+    std::string screen(bool joined = false) const {
+        std::vector<std::string> capture = {"capture-pane", "-p", "-S", "-", "-t", "t"};
+        if (joined) capture.push_back("-J");
+        std::string rows;
+        std::istringstream text(command(capture).out);
+        for (std::string row; std::getline(text, row);) {
+            row.erase(row.find_last_not_of(' ') + 1);
+            rows += row + "\n";
+        }
+        while (rows.ends_with("\n\n")) rows.pop_back();
+        return rows;
+    }
+    // Waits for the screen to show what `shown` looks for; false when it never did.
+    bool waitFor(const std::function<bool(const std::string&)>& shown, bool joined = false) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (shown(screen(joined))) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    // The width of the pane's terminal as the program in it sees it.
+    int columns() const {
+        std::string tty = command({"display-message", "-p", "-t", "t", "#{pane_tty}"}).out;
+        tty.erase(tty.find_last_not_of('\n') + 1);
+        const int fd = open(tty.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) return -1;
+        winsize size{};
+        const int asked = ioctl(fd, TIOCGWINSZ, &size);
+        close(fd);
+        return asked == 0 ? size.ws_col : -1;
+    }
+
+private:
+    std::string tmux_;
+    std::string socket_;
+    std::map<std::string, std::string> environment_;
+};
+
+TEST_F(EndToEnd, TheWaitingLineLeavesNoTraceWhenTheTerminalIsResizedUnderIt) {
+    TOVALINE_REQUIRE_TOOL(tmux, "tmux", "tmux");
+    // Terminal windows are often resized in their first second (tiling window managers, split
+    // panes), while the line is shown: whatever the width then, the screen is that of a brew
+    // that answered at once at that width.
+    reportFixture("two-formulae-no-casks.json");
+    const std::string go = root() + "/go";
+    environment["FAKE_BREW_GO"] = go;
+    writeBrew(R"(#!/bin/sh
+printf '%s\n' "$*" >> "$FAKE_BREW_LOG"
+i=0; while [ ! -e "$FAKE_BREW_GO" ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done
+cat "$FAKE_BREW_REPORT"
+)");
+    const std::string before = "Last login: today\n";  // what the terminal showed before
+    struct Case {
+        int shownAt;
+        int erasedAt;
+        std::string screen;
+    };
+    const Case cases[] = {
+        {80, 20, before + "2 formula updates\n\nInstall updates? [Y/\nN]\n"},
+        {80, 16, "Last login: toda\ny\n2 formula update\ns\n\nInstall updates?\n [Y/N]\n"},
+        {80, 40, before + "2 formula updates\n\nInstall updates? [Y/N]\n"},
+        {20, 80, before + "2 formula updates\n\nInstall updates? [Y/N]\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.shownAt) + " columns, then " + std::to_string(c.erasedAt));
+        std::filesystem::remove(go);
+        // A server of its own for each case, so that none meets the end of the one before.
+        const TmuxSession session(tmux, root() + "/tmux-" + std::to_string(c.erasedAt),
+                                  environment);
+        const auto started = session.command(
+            {"new-session", "-d", "-s", "t", "-x", std::to_string(c.shownAt), "-y", "24", "/bin/sh",
+             "-c", "printf 'Last login: today\\n'; \"$0\" --force", TOVALINE_BINARY});
+        ASSERT_EQ(started.status, 0) << started.err;
+        ASSERT_TRUE(session.waitFor([](const std::string& screen) {
+            return screen.find("Checking") != std::string::npos;
+        })) << session.screen();
+        const auto resized = session.command(
+            {"resize-window", "-t", "t", "-x", std::to_string(c.erasedAt), "-y", "24"});
+        ASSERT_EQ(resized.status, 0) << resized.err;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (session.columns() != c.erasedAt && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_EQ(session.columns(), c.erasedAt);
+        writeFile(go, "");
+        ASSERT_TRUE(session.waitFor(
+            [](const std::string& screen) {
+                return screen.find("Install updates? [Y/N]") != std::string::npos;
+            },
+            true))
+            << session.screen();
+        EXPECT_EQ(session.screen(), c.screen);
+    }
 }
 
 TEST_F(EndToEnd, OnATerminalTheAnswerLineIsAllThatIsTaken) {

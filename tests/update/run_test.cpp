@@ -301,8 +301,8 @@ TEST(Run, TheWaitingLineIsErasedAtTheWidthInForceWhenItGoes) {
         {80, 80, line + spaces + summary},
         {80, 120, line + spaces + summary},
         {80, 40, line + spaces + summary},
-        {80, 20, line + "\r\x1b[1A\x1b[J" + summary},
-        {80, 10, line + "\r\x1b[3A\x1b[J" + summary},
+        {80, 20, line + "\r\x1b[K\x1b[A\x1b[K" + summary},
+        {80, 10, line + "\r\x1b[K\x1b[A\x1b[K\x1b[A\x1b[K\x1b[A\x1b[K" + summary},
         {80, std::nullopt, line + spaces + summary},
         {20, 80, "Checking for...\r" + std::string(15, ' ') + "\r" + summary},
     };

@@ -34,6 +34,13 @@ TEST(WaitingLine, ShortenedByWholeWordsToStayClearOfTheLastColumn) {
     }
 }
 
+// Clearing `rows` rows from the cursor's up: erase in line, then cursor up and erase in line.
+std::string clearedRows(int rows) {
+    std::string text = "\r\x1b[K";
+    for (int row = 1; row < rows; ++row) text += "\x1b[A\x1b[K";
+    return text;
+}
+
 TEST(WaitingLine, ErasedWhereverTheTerminalsWidthHasGoneMeanwhile) {
     const std::string line = update::waitingLine(80);  // 32 columns
     const std::string spaces = "\r" + std::string(32, ' ') + "\r";
@@ -50,20 +57,20 @@ TEST(WaitingLine, ErasedWhereverTheTerminalsWidthHasGoneMeanwhile) {
         {0, spaces},  // the terminal does not say
         {-1, spaces},
         {INT64_MIN, spaces},
-        // Wrapped onto two rows or more, the cursor on the last: up to the first, and clear.
-        {31, "\r\x1b[1A\x1b[J"},
-        {20, "\r\x1b[1A\x1b[J"},
-        {16, "\r\x1b[1A\x1b[J"},
-        {15, "\r\x1b[2A\x1b[J"},
-        {10, "\r\x1b[3A\x1b[J"},
-        {1, "\r\x1b[31A\x1b[J"},
+        // Wrapped onto two rows or more, the cursor on the last: each cleared, up to the first.
+        {31, "\r\x1b[K\x1b[A\x1b[K"},
+        {20, "\r\x1b[K\x1b[A\x1b[K"},
+        {16, "\r\x1b[K\x1b[A\x1b[K"},
+        {15, "\r\x1b[K\x1b[A\x1b[K\x1b[A\x1b[K"},
+        {10, "\r\x1b[K\x1b[A\x1b[K\x1b[A\x1b[K\x1b[A\x1b[K"},
+        {1, clearedRows(32)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.columns);
         EXPECT_EQ(update::erasure(line, c.columns), c.erasure);
     }
     EXPECT_EQ(update::erasure("Checking...", 12), "\r           \r");
-    EXPECT_EQ(update::erasure("Checking...", 5), "\r\x1b[2A\x1b[J");
+    EXPECT_EQ(update::erasure("Checking...", 5), "\r\x1b[K\x1b[A\x1b[K\x1b[A\x1b[K");
 }
 
 }  // namespace
