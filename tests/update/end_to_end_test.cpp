@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "fault_process.h"
+#include "platform/record_json.h"
 #include "platform/timestamp.h"
 #include "support/golden.h"
 #include "support/pseudo_terminal.h"
@@ -383,6 +384,30 @@ TEST_F(EndToEnd, WhereTheRecordIsKept) {
         EXPECT_TRUE(std::filesystem::exists(root() + c.where));
         EXPECT_EQ(run().out, "");
     }
+}
+
+TEST_F(EndToEnd, ARecordKeptElsewhereThroughALinkStaysThere) {
+    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
+    reportFixture("none-outdated.json");
+    const std::string real = root() + "/dotfiles/tovaline.json";
+    writeFile(real, R"({"lastRunDate":"2001-01-01T00:00:00Z"})");
+    std::filesystem::create_directories(state());
+    std::filesystem::create_symlink(real, recordPath());
+    EXPECT_EQ(run("n\n").out, "No updates available\n");
+    EXPECT_EQ(std::filesystem::read_symlink(recordPath()), real);
+    const auto stored = platform::storedLastRun(readFile(real));
+    ASSERT_TRUE(stored) << readFile(real);
+    EXPECT_GT(*stored, nowMilliseconds() - 60000);
+    EXPECT_EQ(run("n\n").out, "");
+
+    // A link that leads nowhere is no record: a file of its own takes its place, and nothing is
+    // made where it pointed.
+    std::filesystem::remove(recordPath());
+    std::filesystem::create_symlink(root() + "/nowhere/tovaline.json", recordPath());
+    EXPECT_EQ(run("n\n").out, "No updates available\n");
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(recordPath())));
+    EXPECT_FALSE(std::filesystem::exists(root() + "/nowhere"));
+    EXPECT_EQ(run("n\n").out, "");
 }
 
 TEST_F(EndToEnd, WithNowhereToKeepTheRecordEveryRunAsks) {
