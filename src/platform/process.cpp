@@ -233,35 +233,26 @@ private:
     bool entered_ = false;
 };
 
-}  // namespace
-
-bool SystemProcessRunner::runCapturingOutput(const std::vector<std::string>& arguments,
-                                             OutputSink& sink, const SlowOutput& slow) {
-    if (arguments.empty()) return false;
+// Starts the child with these file actions (none: it shares this process's streams) and its
+// signals as ChildSignals gives them, hands `whileRunning` whether it started, and waits for it.
+// A signal passed on to the child meanwhile ends this process once the child has ended.
+template <typename WhileRunning>
+bool runWatched(const std::vector<std::string>& arguments, const FileActions* actions,
+                ChildSignals::Interrupts interrupts, WhileRunning whileRunning) {
     int passed = 0;
     {
-        auto pipe = makePipe();
-        if (!pipe) return false;
-        FileActions actions;
-        actions.duplicate(pipe->write.get(), STDOUT_FILENO);
-        actions.open(STDERR_FILENO, "/dev/null", O_WRONLY);
-        if (!actions.ok()) return false;
-        ChildSignals signals(ChildSignals::Interrupts::kept);
+        ChildSignals signals(interrupts);
         SpawnAttributes attributes;
         attributes.resetSignals(signals.childDefaults(), signals.childMask());
         if (!attributes.ok()) return false;
         auto argv = argumentVector(arguments);
         signals.enter();
-        const auto started = SteadyClock::now();
         pid_t pid = 0;
-        const int spawned =
-            posix_spawn(&pid, argv[0], actions.get(), attributes.get(), argv.data(), environ);
-        // Only the child may hold the write end now, so that its end is the end of the output.
-        pipe->write.reset();
-        if (spawned != 0) return false;
-        signals.watch(pid);
-        readToEnd(pipe->read, sink, slow, started);
-        pipe->read.reset();
+        const bool started = posix_spawn(&pid, argv[0], actions ? actions->get() : nullptr,
+                                         attributes.get(), argv.data(), environ) == 0;
+        if (started) signals.watch(pid);
+        whileRunning(started);
+        if (!started) return false;
         passed = signals.waitFor(pid);
     }
     // With the signal's own disposition and this process's mask back in place.
@@ -269,26 +260,29 @@ bool SystemProcessRunner::runCapturingOutput(const std::vector<std::string>& arg
     return true;
 }
 
+}  // namespace
+
+bool SystemProcessRunner::runCapturingOutput(const std::vector<std::string>& arguments,
+                                             OutputSink& sink, const SlowOutput& slow) {
+    if (arguments.empty()) return false;
+    auto pipe = makePipe();
+    if (!pipe) return false;
+    FileActions actions;
+    actions.duplicate(pipe->write.get(), STDOUT_FILENO);
+    actions.open(STDERR_FILENO, "/dev/null", O_WRONLY);
+    if (!actions.ok()) return false;
+    const auto started = SteadyClock::now();
+    return runWatched(arguments, &actions, ChildSignals::Interrupts::kept, [&](bool running) {
+        // Only the child may hold the write end now, so that its end is the end of the output.
+        pipe->write.reset();
+        if (running) readToEnd(pipe->read, sink, slow, started);
+        pipe->read.reset();
+    });
+}
+
 bool SystemProcessRunner::runAttached(const std::vector<std::string>& arguments) {
     if (arguments.empty()) return false;
-    int passed = 0;
-    {
-        ChildSignals signals(ChildSignals::Interrupts::ignored);
-        SpawnAttributes attributes;
-        attributes.resetSignals(signals.childDefaults(), signals.childMask());
-        if (!attributes.ok()) return false;
-        auto argv = argumentVector(arguments);
-        signals.enter();
-        pid_t pid = 0;
-        if (posix_spawn(&pid, argv[0], nullptr, attributes.get(), argv.data(), environ) != 0) {
-            return false;
-        }
-        signals.watch(pid);
-        passed = signals.waitFor(pid);
-    }
-    // With the signal's own disposition and this process's mask back in place.
-    if (passed != 0) std::raise(passed);
-    return true;
+    return runWatched(arguments, nullptr, ChildSignals::Interrupts::ignored, [](bool) {});
 }
 
 }  // namespace platform

@@ -115,6 +115,20 @@ TEST(ProcessRunner, ASlowChildIsNoticedOnceAfterTheDelay) {
     }
 }
 
+// After a child: the dispositions and the mask of this process, which a test runs with at their
+// defaults, as they were before.
+void expectTheSignalsAsTheyWere() {
+    for (int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
+        struct sigaction now {};
+        sigaction(signal, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_DFL) << signal;
+    }
+    sigset_t mask;
+    sigprocmask(SIG_SETMASK, nullptr, &mask);
+    for (int signal : {SIGCHLD, SIGTERM, SIGHUP})
+        EXPECT_EQ(sigismember(&mask, signal), 0) << signal;
+}
+
 TEST(ProcessRunner, AttachedChildIsWaitedForAndInterruptsOnlyIt) {
     testing_support::TemporaryDirectory temporary;
     const std::string marker = temporary.path() + "/marker";
@@ -127,16 +141,7 @@ TEST(ProcessRunner, AttachedChildIsWaitedForAndInterruptsOnlyIt) {
     EXPECT_TRUE(runner.runAttached({"/bin/sh", "-c", "sleep 0.1; touch " + marker}));
     EXPECT_TRUE(std::filesystem::exists(marker));
 
-    // And the signals are as they were before.
-    for (int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
-        struct sigaction now {};
-        sigaction(signal, nullptr, &now);
-        EXPECT_EQ(now.sa_handler, SIG_DFL) << signal;
-    }
-    sigset_t mask;
-    sigprocmask(SIG_SETMASK, nullptr, &mask);
-    EXPECT_EQ(sigismember(&mask, SIGCHLD), 0);
-    EXPECT_EQ(sigismember(&mask, SIGTERM), 0);
+    expectTheSignalsAsTheyWere();
 }
 
 TEST(ProcessRunnerDeathTest, ATerminationSentToTheParentAloneIsPassedOnAndWaitedFor) {
@@ -169,25 +174,24 @@ TEST(ProcessRunnerDeathTest, ATerminationSentToTheParentAloneIsPassedOnAndWaited
     }
 }
 
+TEST(ProcessRunnerDeathTest, AnInterruptDuringACapturedChildEndsTheParentToo) {
+    // Unlike a child on the terminal, whose Ctrl-C is its own, a captured one is no reason to
+    // outlive an interrupt: the terminal sends it to both, and both end.
+    EXPECT_EXIT(
+        {
+            Collect sink;
+            SystemProcessRunner().runCapturingOutput(
+                {"/bin/sh", "-c", "kill -INT $PPID; sleep 0.2"}, sink, {});
+        },
+        testing::KilledBySignal(SIGINT), "");
+}
+
 TEST(ProcessRunner, AfterACapturedChildTheSignalsAreAsTheyWere) {
     SystemProcessRunner runner;
     Collect sink;
     ASSERT_TRUE(runner.runCapturingOutput({"/bin/sh", "-c", "printf done"}, sink, {}));
     EXPECT_EQ(sink.text, "done");
-    for (int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
-        struct sigaction now {};
-        sigaction(signal, nullptr, &now);
-        EXPECT_EQ(now.sa_handler, SIG_DFL) << signal;
-    }
-    sigset_t mask;
-    sigprocmask(SIG_SETMASK, nullptr, &mask);
-    for (int signal : {SIGCHLD, SIGTERM, SIGHUP}) EXPECT_EQ(sigismember(&mask, signal), 0);
-    // An interrupt is not the runner's to take: the captured child gets it from the terminal as
-    // its parent does, and neither ignores it.
-    Collect interrupted;
-    EXPECT_TRUE(runner.runCapturingOutput({"/bin/sh", "-c", "kill -INT $$; printf survived"},
-                                          interrupted, {}));
-    EXPECT_EQ(interrupted.text, "");
+    expectTheSignalsAsTheyWere();
 }
 
 }  // namespace

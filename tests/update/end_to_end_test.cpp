@@ -737,78 +737,44 @@ TEST_F(EndToEnd, CtrlCDuringTheUpgradeStopsBrewAndNotTovaline) {
     EXPECT_EQ(brewCalls(), (std::vector<std::string>{"outdated --json=v2", "upgrade"}));
 }
 
-TEST_F(EndToEnd, ATerminationSentToTovalineAloneDuringTheUpgradeReachesBrewToo) {
+TEST_F(EndToEnd, ATerminationSentToTovalineAloneReachesTheBrewThatRuns) {
     TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
-    // `kill PID` of tovaline while brew upgrade runs: brew is told as well and waited for, and
-    // tovaline then ends by the same signal, so that nothing is left running on the terminal.
+    // `kill PID` of tovaline while brew outdated or brew upgrade runs: brew is told as well and
+    // waited for, and tovaline then ends by the same signal, so that no brew is left running on
+    // its own (on a terminal that the shell has taken back, for the upgrade). During the query,
+    // the day is not recorded.
     reportFixture("two-formulae-no-casks.json");
     writeBrew(R"(#!/bin/sh
 printf '%s\n' "$*" >> "$FAKE_BREW_LOG"
-case "$1" in
-outdated) cat "$FAKE_BREW_REPORT" ;;
-upgrade)
-    trap 'sleep 0.3; echo "brew ended by TERM" >> "$FAKE_BREW_LOG"; exit 1' TERM
-    trap 'sleep 0.3; echo "brew ended by HUP" >> "$FAKE_BREW_LOG"; exit 1' HUP
-    echo started >> "$FAKE_BREW_LOG"
-    i=0; while [ $i -lt 100 ]; do sleep 0.05; i=$((i+1)); done
-    echo "brew ended alone" >> "$FAKE_BREW_LOG" ;;
-esac
-)");
-    writeFile(root() + "/answer", "y\n");
-    for (const auto& [signal, name] : {std::pair{SIGTERM, "TERM"}, std::pair{SIGHUP, "HUP"}}) {
-        SCOPED_TRACE(name);
-        std::filesystem::remove(recordPath());
-        std::filesystem::remove(brewLogPath());
-        fault_process::Launch launch;
-        launch.argv = {TOVALINE_BINARY};
-        launch.environment = environment;
-        launch.in = fault_process::Stream::file(root() + "/answer");
-        launch.out = fault_process::Stream::file(root() + "/out");
-        const pid_t pid = fault_process::start(launch);
-        for (int i = 0; i < 1000 && brewLog().find("started\n") == std::string::npos; ++i) {
-            usleep(10000);
-        }
-        ASSERT_NE(brewLog().find("started\n"), std::string::npos);
-        kill(pid, signal);
-        const auto ended = fault_process::waitAtMost(pid, 20);
-        ASSERT_TRUE(ended);
-        EXPECT_EQ(ended->signal, signal);
-        EXPECT_EQ(brewCalls(), (std::vector<std::string>{"outdated --json=v2", "upgrade", "started",
-                                                         std::string("brew ended by ") + name}));
-    }
-}
-
-TEST_F(EndToEnd, ATerminationSentToTovalineAloneDuringTheQueryReachesBrewToo) {
-    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
-    // `kill PID` of tovaline while brew outdated runs: brew is told as well and waited for, and
-    // tovaline then ends by the same signal without recording the day, so that no brew is left
-    // running on its own.
-    reportFixture("two-formulae-no-casks.json");
-    writeBrew(R"(#!/bin/sh
-printf '%s\n' "$*" >> "$FAKE_BREW_LOG"
-case "$1" in
-outdated)
+if [ "$1" = "$FAKE_BREW_LINGER" ]; then
     trap 'sleep 0.3; echo "brew ended by TERM" >> "$FAKE_BREW_LOG"; exit 1' TERM
     trap 'sleep 0.3; echo "brew ended by HUP" >> "$FAKE_BREW_LOG"; exit 1' HUP
     echo started >> "$FAKE_BREW_LOG"
     i=0; while [ $i -lt 100 ]; do sleep 0.05; i=$((i+1)); done
     echo "brew ended alone" >> "$FAKE_BREW_LOG"
-    cat "$FAKE_BREW_REPORT" ;;
-esac
+fi
+if [ "$1" = outdated ]; then cat "$FAKE_BREW_REPORT"; fi
 )");
-    for (const auto& [signal, name] : {std::pair{SIGTERM, "TERM"}, std::pair{SIGHUP, "HUP"}}) {
-        for (const bool onTerminal : {false, true}) {
-            SCOPED_TRACE(std::string(name) + (onTerminal ? ", on a terminal" : ""));
+    writeFile(root() + "/answer", "y\n");
+    struct Case {
+        const char* during;
+        bool onTerminal;  // where the waiting line is shown meanwhile
+    };
+    const Case cases[] = {{"outdated", false}, {"outdated", true}, {"upgrade", false}};
+    for (const auto& c : cases) {
+        for (const auto& [signal, name] : {std::pair{SIGTERM, "TERM"}, std::pair{SIGHUP, "HUP"}}) {
+            SCOPED_TRACE(std::string(c.during) + ", " + name + (c.onTerminal ? ", terminal" : ""));
+            const bool query = c.during == std::string("outdated");
             std::filesystem::remove(recordPath());
             std::filesystem::remove(brewLogPath());
+            environment["FAKE_BREW_LINGER"] = c.during;
             std::optional<testing_support::PseudoTerminal> terminal;
             fault_process::Launch launch;
             launch.argv = {TOVALINE_BINARY};
             launch.environment = environment;
-            launch.in = fault_process::Stream::file("/dev/null");
+            launch.in = fault_process::Stream::file(root() + "/answer");
             launch.out = fault_process::Stream::file(root() + "/out");
-            if (onTerminal) {
-                // Where the waiting line is shown meanwhile.
+            if (c.onTerminal) {
                 terminal.emplace(80, 24);
                 launch.out = fault_process::Stream::descriptor(terminal->terminal());
             }
@@ -823,10 +789,11 @@ esac
             ASSERT_TRUE(ended);
             EXPECT_EQ(ended->signal, signal);
             // Brew's last words were written before tovaline ended: it was waited for.
-            EXPECT_EQ(brewCalls(),
-                      (std::vector<std::string>{"outdated --json=v2", "started",
-                                                std::string("brew ended by ") + name}));
-            EXPECT_FALSE(hasRecord());
+            std::vector<std::string> calls = {"outdated --json=v2", "started",
+                                              std::string("brew ended by ") + name};
+            if (!query) calls.insert(calls.begin() + 1, "upgrade");
+            EXPECT_EQ(brewCalls(), calls);
+            EXPECT_EQ(hasRecord(), !query);
         }
     }
 }
