@@ -30,9 +30,10 @@ struct ParsedValues {
 
     // Whether any argument definition of this key was given (a flag: whether it is set).
     bool has(std::string_view key) const;
-    // The values given for the key, in command-line order; a repeated single-valued option
-    // takes the last.
+    // Every value given for the key, in command-line order: a repeated option gives them all,
+    // whether or not it takes more than one.
     std::vector<std::string> values(std::string_view key) const;
+    // The last value given for the key: the one that counts for a repeated single-valued option.
     std::optional<std::string> lastValue(std::string_view key) const;
 };
 

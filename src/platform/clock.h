@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace platform {
 
@@ -19,8 +20,9 @@ public:
     // Milliseconds since 1970-01-01T00:00:00Z.
     virtual std::int64_t nowMilliseconds() = 0;
     // The local calendar date of an instant given in seconds since the epoch, in the user's
-    // current time zone.
-    virtual CivilDate localDate(std::int64_t seconds) = 0;
+    // current time zone. Nothing when the instant has no date here (the conversion failed): a
+    // day that cannot be known is no particular day.
+    virtual std::optional<CivilDate> localDate(std::int64_t seconds) = 0;
 };
 
 // The system's real-time clock and the C library's time zone (TZ honoured). The zone is read at
@@ -28,7 +30,7 @@ public:
 class SystemClock final : public Clock {
 public:
     std::int64_t nowMilliseconds() override;
-    CivilDate localDate(std::int64_t seconds) override;
+    std::optional<CivilDate> localDate(std::int64_t seconds) override;
 
 private:
     bool zoneRead_ = false;

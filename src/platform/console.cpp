@@ -1,6 +1,7 @@
 #include "platform/console.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -23,9 +24,26 @@ struct OutFailure {
 OutFailure outFailure;
 bool outWritten = false;
 bool outClosed = false;
+bool outMissing = false;  // descriptor 1 was closed when the process started
 
 void noteOutFailure(const char* operation, int code) {
     if (outFailure.operation == nullptr) outFailure = {operation, code};
+}
+
+std::optional<SystemError> firstOutFailure() {
+    if (outFailure.operation == nullptr) return std::nullopt;
+    return SystemError{outFailure.operation, "standard output", outFailure.code};
+}
+
+// Blocks until descriptor `fd` has input, or its end, to read; false when it cannot be waited
+// on at all.
+bool waitForInput(int fd) {
+    for (;;) {
+        pollfd readable{fd, POLLIN, 0};
+        const int polled = poll(&readable, 1, -1);
+        if (polled < 0 && errno == EINTR) continue;
+        return polled > 0 && (readable.revents & POLLNVAL) == 0;
+    }
 }
 
 // One line put together from the blocks read: its first `keep` bytes, its length, and whether
@@ -85,6 +103,10 @@ InputKind inputKind(int fd) {
 
 void SystemConsole::writeOut(std::string_view text) {
     if (outClosed || text.empty()) return;
+    if (outMissing) {
+        noteOutFailure("write", EBADF);
+        return;
+    }
     outWritten = true;
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) {
         noteOutFailure("write", errno);
@@ -95,9 +117,9 @@ void SystemConsole::writeErr(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
-void SystemConsole::flushOut() {
-    if (outClosed) return;
-    if (std::fflush(stdout) != 0) noteOutFailure("write", errno);
+std::optional<SystemError> SystemConsole::flushOut() {
+    if (!outClosed && std::fflush(stdout) != 0) noteOutFailure("write", errno);
+    return firstOutFailure();
 }
 
 std::optional<SystemError> SystemConsole::closeOut() {
@@ -111,8 +133,7 @@ std::optional<SystemError> SystemConsole::closeOut() {
         // exit: most starts write nothing at all.
         if (outWritten && std::fclose(stdout) != 0) noteOutFailure("close", errno);
     }
-    if (outFailure.operation == nullptr) return std::nullopt;
-    return SystemError{outFailure.operation, "standard output", outFailure.code};
+    return firstOutFailure();
 }
 
 std::optional<std::string> SystemConsole::readLine(std::size_t keep) {
@@ -123,6 +144,13 @@ std::optional<std::string> SystemConsole::readLine(std::size_t keep) {
     while (!line.complete()) {
         const ssize_t got = read(STDIN_FILENO, buffer, block);
         if (got < 0 && errno == EINTR) continue;
+        // Non-blocking input (the file status flags of a terminal are shared by every process
+        // on it, and a program that crashed may have left them so) that has nothing yet has not
+        // ended: the answer is waited for, the flags left as they are.
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (waitForInput(STDIN_FILENO)) continue;
+            break;
+        }
         if (got <= 0) break;
         const auto size = static_cast<std::size_t>(got);
         const std::size_t used = line.take(std::string_view(buffer, size));
@@ -137,6 +165,7 @@ std::optional<std::string> SystemConsole::readLine(std::size_t keep) {
 void openMissingStandardStreams() {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
         if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        if (fd == STDOUT_FILENO) outMissing = true;
         // The lowest free number is this one, since the ones below it are open by now.
         const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
         if (opened >= 0 && opened != fd) {

@@ -16,7 +16,9 @@ public:
     virtual ~Console() = default;
     virtual void writeOut(std::string_view text) = 0;
     virtual void writeErr(std::string_view text) = 0;
-    virtual void flushOut() = 0;
+    // Flushes standard output. The first failure to write or flush it since the process started,
+    // the one that closeOut will report; nothing when everything written so far reached it.
+    virtual std::optional<SystemError> flushOut() = 0;
     // Flushes and closes standard output, the last thing done with it before the process ends.
     // The first failure to write, flush or close it since the process started; nothing when
     // everything written reached it. A stream that was never written to need not be closed.
@@ -25,6 +27,8 @@ public:
     // "\r\n" as a terminal or file from elsewhere may send it); the rest of the line is read and
     // discarded, so that a line of any length takes no more memory than that. Nothing when
     // input ends before any character was read. A last line without a line end is still a line.
+    // Waits for the line however standard input was opened: a descriptor that is non-blocking
+    // (left so by another program on the same terminal, say) is waited on, and left as it is.
     virtual std::optional<std::string> readLine(std::size_t keep) = 0;
 };
 
@@ -38,7 +42,7 @@ class SystemConsole final : public Console {
 public:
     void writeOut(std::string_view text) override;
     void writeErr(std::string_view text) override;
-    void flushOut() override;
+    std::optional<SystemError> flushOut() override;
     std::optional<SystemError> closeOut() override;
     std::optional<std::string> readLine(std::size_t keep) override;
 };
@@ -46,7 +50,9 @@ public:
 // Puts the null device on each of descriptors 0, 1 and 2 that is closed. Otherwise the next file
 // the process opens takes that number: with standard output closed, the summary and the prompt
 // were written into the run lock's file, and with standard input closed the answer was read
-// from it. Called first thing in the process.
+// from it. Called first thing in the process. A standard output that was closed stays one for
+// SystemConsole: whatever is written to it fails as on a closed descriptor (EBADF), rather than
+// vanishing into the null device as if it had been shown.
 void openMissingStandardStreams();
 
 // Ends the process through the C library's exit, which flushes buffered standard output.

@@ -125,28 +125,31 @@ void readToEnd(const FileDescriptor& pipe, OutputSink& sink, const SlowOutput& s
     }
 }
 
-// The child of runAttached while it runs, and the last signal passed on to it. Written by the
-// signal handler, hence of the one type that a handler may write.
-volatile std::sig_atomic_t attachedChild = 0;
+// The child that this process waits for while it runs, and the last signal passed on to it.
+// Written by the signal handler, hence of the one type that a handler may write.
+volatile std::sig_atomic_t watchedChild = 0;
 volatile std::sig_atomic_t passedOn = 0;
 static_assert(sizeof(pid_t) <= sizeof(std::sig_atomic_t));
 
 void passOnToChild(int signal) {
     const int saved = errno;
-    if (attachedChild > 0) kill(static_cast<pid_t>(attachedChild), signal);
+    if (watchedChild > 0) kill(static_cast<pid_t>(watchedChild), signal);
     passedOn = signal;
     errno = saved;
 }
 
-// The signals of this process while a child runs in the foreground on its terminal. As in
-// system(3), SIGINT and SIGQUIT are ignored (the terminal sends them to the child as well) and
-// SIGCHLD is blocked. SIGTERM and SIGHUP, when at their default action, are caught: one sent to
-// this process alone would otherwise end it and leave the child running on a terminal that the
-// shell has taken back, so it is passed on to the child instead, and this process ends by it
-// once the child has ended. Everything is put back as it was when the object goes.
-class ForegroundSignals {
+// The signals of this process while a child that it waits for runs. SIGTERM and SIGHUP, when at
+// their default action, are caught: one sent to this process alone would otherwise end it and
+// leave the child running, orphaned (on a terminal that the shell has taken back, for a child
+// in the foreground), so it is passed on to the child instead, and this process ends by it once
+// the child has ended. SIGCHLD is blocked. For a child in the foreground on the terminal, as in
+// system(3), SIGINT and SIGQUIT are ignored as well: the terminal sends them to the child too.
+// Everything is put back as it was when the object goes.
+class ChildSignals {
 public:
-    ForegroundSignals() {
+    enum class Interrupts { kept, ignored };
+
+    explicit ChildSignals(Interrupts interrupts) : interrupts_(interrupts) {
         for (std::size_t i = 0; i < std::size(handled); ++i) {
             sigaction(handled[i], nullptr, &previous_[i]);
         }
@@ -162,15 +165,15 @@ public:
             }
         }
     }
-    ~ForegroundSignals() {
+    ~ChildSignals() {
         if (!entered_) return;
         for (std::size_t i = 0; i < std::size(handled); ++i) {
             sigaction(handled[i], &previous_[i], nullptr);
         }
         sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
     }
-    ForegroundSignals(const ForegroundSignals&) = delete;
-    ForegroundSignals& operator=(const ForegroundSignals&) = delete;
+    ChildSignals(const ChildSignals&) = delete;
+    ChildSignals& operator=(const ChildSignals&) = delete;
 
     // What the child starts with: the dispositions and mask this process had before.
     const sigset_t& childDefaults() const { return childDefaults_; }
@@ -184,11 +187,13 @@ public:
         sigset_t blocked = passed_;
         sigaddset(&blocked, SIGCHLD);
         sigprocmask(SIG_BLOCK, &blocked, nullptr);
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGINT, &ignore, nullptr);
-        sigaction(SIGQUIT, &ignore, nullptr);
+        if (interrupts_ == Interrupts::ignored) {
+            struct sigaction ignore {};
+            ignore.sa_handler = SIG_IGN;
+            sigemptyset(&ignore.sa_mask);
+            sigaction(SIGINT, &ignore, nullptr);
+            sigaction(SIGQUIT, &ignore, nullptr);
+        }
         struct sigaction passOn {};
         passOn.sa_handler = passOnToChild;
         passOn.sa_mask = passed_;
@@ -197,10 +202,15 @@ public:
         }
     }
 
-    // Waits for the child to end and reaps it; the signal passed on to it meanwhile, or 0.
-    int waitFor(pid_t pid) {
-        attachedChild = pid;
+    // Once the child is started: from now on a signal is passed on to it.
+    void watch(pid_t pid) {
+        watchedChild = pid;
         sigprocmask(SIG_UNBLOCK, &passed_, nullptr);
+    }
+
+    // Waits for the watched child to end and reaps it; the signal passed on to it meanwhile, or
+    // 0.
+    int waitFor(pid_t pid) {
         // Waited for without reaping, so that a signal passed on up to the moment the handler
         // is blocked again still reaches this child and no other process that took its number.
         siginfo_t info{};
@@ -208,19 +218,47 @@ public:
                errno == EINTR) {
         }
         sigprocmask(SIG_BLOCK, &passed_, nullptr);
-        attachedChild = 0;
+        watchedChild = 0;
         reap(pid);
         return passedOn;
     }
 
 private:
     static constexpr int handled[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+    Interrupts interrupts_;
     struct sigaction previous_[std::size(handled)]{};
     sigset_t previousMask_;
     sigset_t passed_;
     sigset_t childDefaults_;
     bool entered_ = false;
 };
+
+// Starts the child with these file actions (none: it shares this process's streams) and its
+// signals as ChildSignals gives them, hands `whileRunning` whether it started, and waits for it.
+// A signal passed on to the child meanwhile ends this process once the child has ended.
+template <typename WhileRunning>
+bool runWatched(const std::vector<std::string>& arguments, const FileActions* actions,
+                ChildSignals::Interrupts interrupts, WhileRunning whileRunning) {
+    int passed = 0;
+    {
+        ChildSignals signals(interrupts);
+        SpawnAttributes attributes;
+        attributes.resetSignals(signals.childDefaults(), signals.childMask());
+        if (!attributes.ok()) return false;
+        auto argv = argumentVector(arguments);
+        signals.enter();
+        pid_t pid = 0;
+        const bool started = posix_spawn(&pid, argv[0], actions ? actions->get() : nullptr,
+                                         attributes.get(), argv.data(), environ) == 0;
+        if (started) signals.watch(pid);
+        whileRunning(started);
+        if (!started) return false;
+        passed = signals.waitFor(pid);
+    }
+    // With the signal's own disposition and this process's mask back in place.
+    if (passed != 0) std::raise(passed);
+    return true;
+}
 
 }  // namespace
 
@@ -233,38 +271,18 @@ bool SystemProcessRunner::runCapturingOutput(const std::vector<std::string>& arg
     actions.duplicate(pipe->write.get(), STDOUT_FILENO);
     actions.open(STDERR_FILENO, "/dev/null", O_WRONLY);
     if (!actions.ok()) return false;
-    auto argv = argumentVector(arguments);
     const auto started = SteadyClock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], actions.get(), nullptr, argv.data(), environ);
-    // Only the child may hold the write end now, so that its end is the end of the output.
-    pipe->write.reset();
-    if (spawned != 0) return false;
-    readToEnd(pipe->read, sink, slow, started);
-    pipe->read.reset();
-    reap(pid);
-    return true;
+    return runWatched(arguments, &actions, ChildSignals::Interrupts::kept, [&](bool running) {
+        // Only the child may hold the write end now, so that its end is the end of the output.
+        pipe->write.reset();
+        if (running) readToEnd(pipe->read, sink, slow, started);
+        pipe->read.reset();
+    });
 }
 
 bool SystemProcessRunner::runAttached(const std::vector<std::string>& arguments) {
     if (arguments.empty()) return false;
-    int passed = 0;
-    {
-        ForegroundSignals signals;
-        SpawnAttributes attributes;
-        attributes.resetSignals(signals.childDefaults(), signals.childMask());
-        if (!attributes.ok()) return false;
-        auto argv = argumentVector(arguments);
-        signals.enter();
-        pid_t pid = 0;
-        if (posix_spawn(&pid, argv[0], nullptr, attributes.get(), argv.data(), environ) != 0) {
-            return false;
-        }
-        passed = signals.waitFor(pid);
-    }
-    // With the signal's own disposition and this process's mask back in place.
-    if (passed != 0) std::raise(passed);
-    return true;
+    return runWatched(arguments, nullptr, ChildSignals::Interrupts::ignored, [](bool) {});
 }
 
 }  // namespace platform

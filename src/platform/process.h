@@ -31,7 +31,9 @@ public:
     virtual ~ProcessRunner() = default;
     // Standard output on a pipe read to end of file into `sink`, standard error on the null
     // device; then waits for the child. False when the child could not be started, or its
-    // streams could not be set up so (it is then not started).
+    // streams could not be set up so (it is then not started). A SIGTERM or SIGHUP sent to this
+    // process meanwhile is passed on to the child, which is still read and waited for; this
+    // process then ends by that signal, as in runAttached, and no child outlives it.
     virtual bool runCapturingOutput(const std::vector<std::string>& arguments, OutputSink& sink,
                                     const SlowOutput& slow) = 0;
     // The child shares this process's standard streams (the user's terminal) and is waited for.

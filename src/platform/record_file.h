@@ -24,8 +24,9 @@ public:
     // Only the value under lastRunKey changes; the file's other members stay as they were, byte
     // for byte. A file whose text is no JSON object, one that cannot be read (its permissions, a
     // FIFO, a device) and a missing one are replaced whole, as long as the directory can be
-    // written. A file too large to be a record is left alone, as is a directory under the name:
-    // that record then never holds a date, and every start checks.
+    // written. A file too large to be a record is left alone, as is a directory under the name,
+    // and so is a record that the new date would make too large: that record then never holds
+    // today's date, and every start checks.
     std::optional<SystemError> setLastRunDate(std::int64_t milliseconds) override;
 
 private:

@@ -13,6 +13,11 @@ bool isAbsolute(const std::optional<std::string>& path) {
     return path && !path->empty() && path->front() == '/';
 }
 
+bool isDirectory(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 }  // namespace
 
 std::optional<std::string> stateDirectory(const Environment& environment) {
@@ -43,7 +48,7 @@ std::optional<std::string> runLockDirectory(const Environment& environment) {
 #endif
 }
 
-std::optional<SystemError> makeDirectories(std::string_view path) {
+std::optional<SystemError> makeDirectories(std::string_view path, MakeDirectory make) {
     std::string prefix;
     prefix.reserve(path.size());
     std::size_t position = 0;
@@ -53,8 +58,10 @@ std::optional<SystemError> makeDirectories(std::string_view path) {
         prefix.assign(path.substr(0, next));
         position = next;
         if (prefix.empty() || prefix == "/") continue;
-        if (mkdir(prefix.c_str(), 0700) == 0 || errno == EEXIST) continue;
-        return SystemError{"mkdir", prefix, errno};
+        if (make(prefix.c_str(), 0700) == 0) continue;
+        const int failure = errno;
+        if (failure == EEXIST || isDirectory(prefix)) continue;
+        return SystemError{"mkdir", prefix, failure};
     }
     struct stat status {};
     if (stat(std::string(path).c_str(), &status) != 0)

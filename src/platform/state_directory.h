@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,8 +20,13 @@ std::optional<std::string> stateDirectory(const Environment& environment);
 // the record in the state directory elsewhere. Nothing when there is no such place.
 std::optional<std::string> runLockDirectory(const Environment& environment);
 
+// The call that makes one directory, as mkdir(2).
+using MakeDirectory = int (*)(const char* path, mode_t mode);
+
 // Creates `path` and every missing parent, each new one with mode 0700 (state is private to the
-// user). An existing directory is left as it is.
-std::optional<SystemError> makeDirectories(std::string_view path);
+// user). An existing directory is left as it is, whichever error the system gives for making it
+// again: EEXIST, or where a parent cannot be written, as POSIX allows, EACCES or EROFS (on the
+// Mac's read-only system volume). `make` stands in for mkdir(2) in tests.
+std::optional<SystemError> makeDirectories(std::string_view path, MakeDirectory make = ::mkdir);
 
 }  // namespace platform

@@ -67,6 +67,21 @@ void removeAbandonedTemporaries(const std::string& directory, std::string_view n
     closedir(listing);
 }
 
+// The final target of a symbolic link under `path` when that is a regular file: the file that
+// the user keeps elsewhere (a synced folder, a dotfiles tree) and reads through the link.
+// Nothing for anything else, a link that leads nowhere or to no regular file included.
+std::optional<std::string> regularFileBehindLink(const std::string& path) {
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return std::nullopt;
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return std::nullopt;
+    std::string target(resolved);
+    std::free(resolved);
+    if (target.empty() || target.front() != '/') return std::nullopt;
+    return target;
+}
+
 }  // namespace
 
 StateFile::StateFile(std::optional<std::string> directory, std::string_view name) {
@@ -120,9 +135,15 @@ FileContents StateFile::read() const {
 
 std::optional<SystemError> StateFile::replace(std::string_view contents) const {
     if (path_.empty()) return SystemError{"locate", "", ENOENT};
-    const std::string directory(this->directory());
-    if (auto error = makeDirectories(directory)) return error;
-    std::string temporary = path_ + std::string(kPartialSuffix) + "XXXXXX";
+    // What read() would refuse is not written: the file would be no state of ours from then on,
+    // and never replaced again.
+    if (contents.size() > largest) return SystemError{"write", path_, EFBIG};
+    if (auto error = makeDirectories(directory())) return error;
+    // Through a link to a regular file, its target is replaced, and the link stays as it is.
+    const std::string target = regularFileBehindLink(path_).value_or(path_);
+    const std::size_t slash = target.rfind('/');
+    const std::string directory = slash == 0 ? "/" : target.substr(0, slash);
+    std::string temporary = target + std::string(kPartialSuffix) + "XXXXXX";
     FileDescriptor file(mkstemp(temporary.data()));
     if (!file) return SystemError{"mkstemp", temporary, errno};
     auto fail = [&](const char* operation) {
@@ -135,11 +156,11 @@ std::optional<SystemError> StateFile::replace(std::string_view contents) const {
     if (!writeAll(file.get(), contents)) return fail("write");
     if (!flushToDisk(file.get())) return fail("fsync");
     if (!file.close()) return fail("close");
-    if (rename(temporary.c_str(), path_.c_str()) != 0) return fail("rename");
+    if (rename(temporary.c_str(), target.c_str()) != 0) return fail("rename");
     // Make the rename itself durable; failing that is no reason to report the write as failed.
     const FileDescriptor listing(open(directory.c_str(), O_RDONLY | O_CLOEXEC));
     if (listing) flushToDisk(listing.get());
-    removeAbandonedTemporaries(directory, name());
+    removeAbandonedTemporaries(directory, std::string_view(target).substr(slash + 1));
     return std::nullopt;
 }
 

@@ -36,13 +36,16 @@ public:
     // Replaces the file atomically: readers see either the old or the new contents, never a
     // mixture, also when the process or the machine stops halfway. Writes a temporary file
     // beside the old one, flushes it to the disk, gives it mode 0600 and renames it over the old
-    // one; the directory is created (0700) when it is missing. Temporary files that writers
-    // killed halfway left behind are removed once they are ten minutes old.
+    // one; the directory is created (0700) when it is missing. Where the name is a symbolic link
+    // to a regular file, that file is replaced so, its temporary file beside it, and the link
+    // stays; any other link (one that leads nowhere, to a device, to a FIFO) is replaced by a
+    // regular file, and nothing is created at its target. Temporary files that writers killed
+    // halfway left behind are removed once they are ten minutes old. Contents larger than
+    // `largest`, which read() would refuse, are not written: the file is left as it is.
     std::optional<SystemError> replace(std::string_view contents) const;
 
 private:
     std::string_view directory() const { return std::string_view(path_).substr(0, nameAt_ - 1); }
-    std::string_view name() const { return std::string_view(path_).substr(nameAt_); }
 
     std::string path_;        // the directory, "/" and the name; empty when there is no directory
     std::size_t nameAt_ = 0;  // where the name begins in path_

@@ -26,8 +26,11 @@ public:
         if (!terminal_.isTerminal()) return {};
         return {waitingLineDelay, [this] { show(); }};
     }
+    // At the width in force now: the terminal may have been resized under the line.
     void erase() {
-        if (!shown_.empty()) console_.writeOut(erasure(shown_));
+        if (shown_.empty()) return;
+        const auto size = terminal_.windowSize();
+        console_.writeOut(erasure(shown_, size ? size->columns : 0));
         shown_.clear();
     }
 
@@ -37,7 +40,8 @@ private:
         shown_ = waitingLine(size ? size->columns : 0);
         if (shown_.empty()) return;
         console_.writeOut(shown_);
-        console_.flushOut();
+        // A failure here is the console's to remember: the question will not be asked.
+        (void)console_.flushOut();
     }
 
     platform::Console& console_;

@@ -61,7 +61,10 @@ int Tovaline::run(Services& services) const {
     if (!summary->shouldUpdate) return 0;
 
     services.console.writeOut(prompt);
-    services.console.flushOut();
+    // An answer to a question that could not be shown is no answer: where the summary or the
+    // question did not reach standard output, nothing is read and nothing upgraded. The exit step
+    // reports the failure.
+    if (services.console.flushOut()) return 0;
     const auto answer = services.console.readLine(answerBytesKept);
     if (answer && isYes(*answer)) brewUpgrade(services.processes);
     return 0;

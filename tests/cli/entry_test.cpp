@@ -21,7 +21,10 @@ class RecordingConsole final : public platform::Console {
 public:
     void writeOut(std::string_view text) override { out.append(text); }
     void writeErr(std::string_view text) override { err.append(text); }
-    void flushOut() override { ++flushes; }
+    std::optional<platform::SystemError> flushOut() override {
+        ++flushes;
+        return failure;
+    }
     std::optional<platform::SystemError> closeOut() override {
         ++closes;
         return failure;

@@ -243,6 +243,21 @@ TEST(Parser, TakesTheValuesOfOptions) {
               });
 }
 
+TEST(Parser, ARepeatedOptionKeepsEveryValueAndTheLastIsTheOneThatCounts) {
+    const CommandDefinition rich = richCommand();
+    const std::vector<std::string> arguments = {"--output", "a", "in", "-o", "b", "--output=c"};
+    auto split = cli::splitArguments(arguments);
+    auto parsed = cli::parseCommandLine(cli::CommandPath{&rich},
+                                        std::move(std::get<std::vector<cli::Element>>(split)));
+    const auto* values = std::get_if<cli::ParsedValues>(&parsed);
+    ASSERT_NE(values, nullptr);
+    EXPECT_EQ(values->values("output"), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(values->lastValue("output"), "c");
+    EXPECT_EQ(values->values("input"), std::vector<std::string>{"in"});
+    EXPECT_EQ(values->values("color"), std::vector<std::string>{});
+    EXPECT_EQ(values->lastValue("color"), std::nullopt);
+}
+
 TEST(Parser, HandsPlainValuesToThePositionalArguments) {
     expectAll(
         richCommand(),

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -44,6 +47,15 @@ TEST(SystemClock, LocalDateFollowsTheZoneInForce) {
         platform::SystemClock clock;
         EXPECT_EQ(clock.localDate(instant + 10 * 3600), (platform::CivilDate{2026, 12, 23}));
     }
+}
+
+TEST(SystemClock, AnInstantWithoutALocalDateHasNone) {
+    // Past the years that the C library's calendar can count: no date, rather than a made-up one.
+    ZoneSetting zone("UTC0");
+    platform::SystemClock clock;
+    EXPECT_EQ(clock.localDate(INT64_MAX), std::nullopt);
+    EXPECT_EQ(clock.localDate(INT64_MIN), std::nullopt);
+    EXPECT_EQ(clock.localDate(0), (platform::CivilDate{1970, 1, 1}));
 }
 
 TEST(SystemClock, NowIsTheRealTime) {

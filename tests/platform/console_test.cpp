@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <optional>
+#include <string>
 #include <thread>
 
+#include "support/pseudo_terminal.h"
 #include "support/run_program.h"
 
 namespace {
@@ -89,6 +93,50 @@ TEST(SystemConsole, ReadsOneLineKeepsItsStartAndLeavesTheRestForTheNextReader) {
             }
             if (writer.joinable()) writer.join();
         }
+    }
+}
+
+TEST(SystemConsole, WaitsForTheLineOnANonBlockingDescriptorAndLeavesItSo) {
+    // Another program on the same terminal, or one that crashed, may have left the descriptor
+    // non-blocking: an answer that has not come yet has not ended.
+    for (const char* source : {"a pipe", "a terminal"}) {
+        SCOPED_TRACE(source);
+        std::optional<testing_support::PseudoTerminal> terminal;
+        int reading = -1;
+        int writing = -1;
+        if (source == std::string("a pipe")) {
+            int ends[2];
+            ASSERT_EQ(pipe(ends), 0);
+            reading = ends[0];
+            writing = ends[1];
+        } else {
+            terminal.emplace(80, 24);
+            reading = dup(terminal->terminal());
+            terminal->closeTerminal();
+        }
+        ASSERT_EQ(fcntl(reading, F_SETFL, fcntl(reading, F_GETFL) | O_NONBLOCK), 0);
+        // The answer comes late, when the read has long found nothing there (and if it came
+        // early on a slow machine, the line is still read as it should be).
+        std::thread user([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            if (terminal) {
+                terminal->type("y\nmore\n");
+            } else {
+                EXPECT_EQ(write(writing, "y\nmore\n", 7), 7);
+                close(writing);
+            }
+        });
+        {
+            StandardInputFrom input(dup(reading));
+            EXPECT_EQ(platform::SystemConsole().readLine(8), "y");
+            EXPECT_NE(fcntl(STDIN_FILENO, F_GETFL) & O_NONBLOCK, 0);
+        }
+        user.join();
+        // The rest is left for whoever reads next.
+        char rest[16] = {};
+        EXPECT_EQ(read(reading, rest, sizeof rest), 5);
+        EXPECT_EQ(std::string(rest), "more\n");
+        close(reading);
     }
 }
 

@@ -70,28 +70,63 @@ TEST(ProcessRunner, ChildrenInheritNoPipeOfTheParent) {
 }
 
 TEST(ProcessRunner, ASlowChildIsNoticedOnceAfterTheDelay) {
+    // The child goes on only once the notice has come (it waits for the file that the notice
+    // makes, twenty seconds at most), so no output can end before it, however slow the machine.
+    testing_support::TemporaryDirectory temporary;
+    const std::string go = temporary.path() + "/go";
+    const std::string waitForNotice =
+        "i=0; while [ ! -e '" + go + "' ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done; ";
     SystemProcessRunner runner;
     struct Case {
         const char* name;
         std::string script;
         std::chrono::milliseconds delay;
+        std::string output;
         std::string atNotice;  // what had arrived when the notice came; "-": no notice
     };
     const Case cases[] = {
-        {"output that ends in time", "printf done", 60s, "-"},
-        {"output that stops halfway", "printf half; sleep 1; printf ' done'", 100ms, "half"},
-        {"no output for a while", "sleep 1; printf done", 100ms, ""},
+        {"output that ends in time", "printf done", 60s, "done", "-"},
+        {"output that stops halfway", "printf half; " + waitForNotice + "printf ' done'", 100ms,
+         "half done", "half"},
+        {"no output until the notice", waitForNotice + "printf done", 100ms, "done", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Collect sink;
-        std::vector<std::string> notices;
-        ASSERT_TRUE(runner.runCapturingOutput({"/bin/sh", "-c", c.script}, sink,
-                                              {c.delay, [&] { notices.push_back(sink.text); }}));
-        EXPECT_EQ(sink.text, c.script.ends_with("' done'") ? "half done" : "done");
-        EXPECT_EQ(notices, c.atNotice == "-" ? std::vector<std::string>{}
-                                             : std::vector<std::string>{c.atNotice});
+        // A child that has not even written its first bytes when the notice is due is slower
+        // to start than the delay, which is no fault of the runner: it is given a longer one.
+        for (auto delay = c.delay;; delay *= 4) {
+            std::filesystem::remove(go);
+            Collect sink;
+            std::vector<std::string> notices;
+            const auto notice = [&] {
+                notices.push_back(sink.text);
+                std::ofstream{go};
+            };
+            ASSERT_TRUE(
+                runner.runCapturingOutput({"/bin/sh", "-c", c.script}, sink, {delay, notice}));
+            if (c.atNotice == "half" && notices == std::vector<std::string>{""} && delay < 30s) {
+                continue;
+            }
+            EXPECT_EQ(sink.text, c.output);
+            EXPECT_EQ(notices, c.atNotice == "-" ? std::vector<std::string>{}
+                                                 : std::vector<std::string>{c.atNotice});
+            break;
+        }
     }
+}
+
+// After a child: the dispositions and the mask of this process, which a test runs with at their
+// defaults, as they were before.
+void expectTheSignalsAsTheyWere() {
+    for (int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
+        struct sigaction now {};
+        sigaction(signal, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_DFL) << signal;
+    }
+    sigset_t mask;
+    sigprocmask(SIG_SETMASK, nullptr, &mask);
+    for (int signal : {SIGCHLD, SIGTERM, SIGHUP})
+        EXPECT_EQ(sigismember(&mask, signal), 0) << signal;
 }
 
 TEST(ProcessRunner, AttachedChildIsWaitedForAndInterruptsOnlyIt) {
@@ -106,38 +141,57 @@ TEST(ProcessRunner, AttachedChildIsWaitedForAndInterruptsOnlyIt) {
     EXPECT_TRUE(runner.runAttached({"/bin/sh", "-c", "sleep 0.1; touch " + marker}));
     EXPECT_TRUE(std::filesystem::exists(marker));
 
-    // And the signals are as they were before.
-    for (int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
-        struct sigaction now {};
-        sigaction(signal, nullptr, &now);
-        EXPECT_EQ(now.sa_handler, SIG_DFL) << signal;
-    }
-    sigset_t mask;
-    sigprocmask(SIG_SETMASK, nullptr, &mask);
-    EXPECT_EQ(sigismember(&mask, SIGCHLD), 0);
-    EXPECT_EQ(sigismember(&mask, SIGTERM), 0);
+    expectTheSignalsAsTheyWere();
 }
 
 TEST(ProcessRunnerDeathTest, ATerminationSentToTheParentAloneIsPassedOnAndWaitedFor) {
-    for (const char* name : {"TERM", "HUP"}) {
-        SCOPED_TRACE(name);
-        testing_support::TemporaryDirectory temporary;
-        const std::string marker = temporary.path() + "/marker";
-        // The child sends the signal to its parent alone, as `kill PID` would, then takes its
-        // time to end when the signal reaches it: the parent ends by the signal only after that.
-        // Without the signal the child gives up after five seconds.
-        const std::string script =
-            std::string("trap 'sleep 0.3; echo passed on > ") + marker + "; exit 0' " + name +
-            "; kill -" + name +
-            " $PPID; i=0; while [ $i -lt 100 ]; do sleep 0.05; i=$((i+1)); done";
-        const int signal = std::string(name) == "TERM" ? SIGTERM : SIGHUP;
-        EXPECT_EXIT(SystemProcessRunner().runAttached({"/bin/sh", "-c", script}),
-                    testing::KilledBySignal(signal), "");
-        std::ifstream file(marker);
-        std::string line;
-        std::getline(file, line);
-        EXPECT_EQ(line, "passed on");
+    // Whether the child's output is captured or it shares the terminal: the child sends the
+    // signal to its parent alone, as `kill PID` would, then takes its time to end when the signal
+    // reaches it, writing a little more: the parent ends by the signal only after that. Without
+    // the signal the child gives up after five seconds.
+    for (const bool captured : {true, false}) {
+        for (const char* name : {"TERM", "HUP"}) {
+            SCOPED_TRACE(std::string(captured ? "captured, " : "attached, ") + name);
+            testing_support::TemporaryDirectory temporary;
+            const std::string marker = temporary.path() + "/marker";
+            const std::string script =
+                std::string("trap 'sleep 0.3; echo more; echo passed on > ") + marker +
+                "; exit 0' " + name + "; kill -" + name +
+                " $PPID; i=0; while [ $i -lt 100 ]; do sleep 0.05; i=$((i+1)); done";
+            const int signal = std::string(name) == "TERM" ? SIGTERM : SIGHUP;
+            const auto run = [&] {
+                if (!captured) return SystemProcessRunner().runAttached({"/bin/sh", "-c", script});
+                Collect sink;
+                return SystemProcessRunner().runCapturingOutput({"/bin/sh", "-c", script}, sink,
+                                                                {});
+            };
+            EXPECT_EXIT(run(), testing::KilledBySignal(signal), "");
+            std::ifstream file(marker);
+            std::string line;
+            std::getline(file, line);
+            EXPECT_EQ(line, "passed on");
+        }
     }
+}
+
+TEST(ProcessRunnerDeathTest, AnInterruptDuringACapturedChildEndsTheParentToo) {
+    // Unlike a child on the terminal, whose Ctrl-C is its own, a captured one is no reason to
+    // outlive an interrupt: the terminal sends it to both, and both end.
+    EXPECT_EXIT(
+        {
+            Collect sink;
+            SystemProcessRunner().runCapturingOutput(
+                {"/bin/sh", "-c", "kill -INT $PPID; sleep 0.2"}, sink, {});
+        },
+        testing::KilledBySignal(SIGINT), "");
+}
+
+TEST(ProcessRunner, AfterACapturedChildTheSignalsAreAsTheyWere) {
+    SystemProcessRunner runner;
+    Collect sink;
+    ASSERT_TRUE(runner.runCapturingOutput({"/bin/sh", "-c", "printf done"}, sink, {}));
+    EXPECT_EQ(sink.text, "done");
+    expectTheSignalsAsTheyWere();
 }
 
 }  // namespace

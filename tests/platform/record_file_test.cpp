@@ -4,13 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 
+#include "platform/record_json.h"
 #include "platform/timestamp.h"
 #include "support/run_program.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -90,21 +93,119 @@ TEST(RecordFile, WhatCannotBeReadIsReplacedAndWhatMayBeDataIsLeft) {
     EXPECT_EQ(contentsOf(path), large + "{}");
 }
 
-TEST(RecordFile, AnUnreadableRecordIsReplacedWhereTheDirectoryCanBeWritten) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+std::vector<std::string> namesIn(const std::string& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(RecordFile, ARecordKeptElsewhereIsWrittenThroughItsLink) {
+    // The user keeps the file in another folder (synced, a dotfiles tree) and links to it: the
+    // file there gets the new date, and the link stays a link.
+    struct Case {
+        const char* name;
+        std::string link;     // what the link under the record's name holds
+        std::string between;  // a second link on the way, when not empty
+    };
+    const Case cases[] = {
+        {"an absolute link", "{elsewhere}/real.json", ""},
+        {"a relative link", "../elsewhere/real.json", ""},
+        {"a link to a link", "{elsewhere}/between.json", "real.json"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryDirectory temporary;
+        const std::string state = temporary.path() + "/state";
+        const std::string elsewhere = temporary.path() + "/elsewhere";
+        std::filesystem::create_directories(state);
+        const std::string real = elsewhere + "/real.json";
+        writeFile(real, "{\"theme\": \"dark\", \"lastRunDate\": \"2001-01-01T00:00:00Z\"}\n", 0644);
+        std::string link = c.link;
+        if (link.starts_with("{elsewhere}")) link.replace(0, 11, elsewhere);
+        std::filesystem::create_symlink(link, state + "/tovaline.json");
+        if (!c.between.empty())
+            std::filesystem::create_symlink(c.between, elsewhere + "/between.json");
+
+        RecordFile record(state);
+        EXPECT_EQ(record.lastRunDate(), *platform::parseTimestamp("2001-01-01T00:00:00Z"));
+        ASSERT_EQ(record.setLastRunDate(now), std::nullopt);
+        EXPECT_TRUE(std::filesystem::is_symlink(state + "/tovaline.json"));
+        EXPECT_EQ(std::filesystem::read_symlink(state + "/tovaline.json"), link);
+        EXPECT_EQ(contentsOf(real),
+                  "{\"theme\": \"dark\", \"lastRunDate\": \"2026-12-22T11:00:00.250Z\"}\n");
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(real)));
+        EXPECT_EQ(record.lastRunDate(), now);
+        // No temporary file stays behind, here or there.
+        EXPECT_EQ(namesIn(state), std::vector<std::string>{"tovaline.json"});
+        const std::vector<std::string> there =
+            c.between.empty() ? std::vector<std::string>{"real.json"}
+                              : std::vector<std::string>{"between.json", "real.json"};
+        EXPECT_EQ(namesIn(elsewhere), there);
+    }
+}
+
+TEST(RecordFile, ARecordThatTheNewDateWouldMakeTooLargeIsLeftAsItIs) {
+    // Written, it would be refused by the next read, and never replaced again.
     TemporaryDirectory temporary;
     const std::string path = temporary.path() + "/tovaline.json";
-    writeFile(path, R"({"lastRunDate":"2026-12-22T10:00:00Z"})", 0000);
-    RecordFile record(temporary.path());
-    EXPECT_EQ(record.lastRunDate(), std::nullopt);
-    chmod(temporary.path().c_str(), 0500);
-    EXPECT_NE(record.setLastRunDate(now), std::nullopt);
-    chmod(temporary.path().c_str(), 0700);
-    chmod(path.c_str(), 0600);
-    EXPECT_EQ(contentsOf(path), R"({"lastRunDate":"2026-12-22T10:00:00Z"})");
-    chmod(path.c_str(), 0000);
-    EXPECT_EQ(record.setLastRunDate(now), std::nullopt);
-    EXPECT_EQ(contentsOf(path), freshRecord);
+    const std::size_t limit = platform::StateFile::largest;
+    // A record of `size` bytes: `member` (if any), then a string member that fills the rest.
+    const auto padded = [](std::size_t size, const std::string& member) {
+        const std::string before = "{" + (member.empty() ? "" : member + ",") + R"("x":")";
+        return before + std::string(size - before.size() - 2, 'a') + "\"}";
+    };
+    const std::string old = R"("lastRunDate":"2001-01-01T00:00:00Z")";
+    struct Case {
+        const char* name;
+        std::string record;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"no date, growing past the limit", padded(limit - 10, ""), false},
+        {"a date, at the limit, growing past it", padded(limit, old), false},
+        {"no date, growing to the limit exactly", padded(limit - 41, ""), true},
+        {"a date, short of the limit, growing to it", padded(limit - 4, old), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path, c.record, 0600);
+        RecordFile record(temporary.path());
+        const auto written = platform::withLastRun(c.record, now);
+        EXPECT_EQ(written.size() <= limit, c.replaced) << written.size();
+        const auto error = record.setLastRunDate(now);
+        if (c.replaced) {
+            EXPECT_EQ(error, std::nullopt);
+            EXPECT_EQ(contentsOf(path), written);
+            EXPECT_EQ(record.lastRunDate(), now);
+        } else {
+            ASSERT_NE(error, std::nullopt);
+            EXPECT_EQ(error->code, EFBIG);
+            EXPECT_TRUE(contentsOf(path) == c.record);
+        }
+        EXPECT_EQ(namesIn(temporary.path()), std::vector<std::string>{"tovaline.json"});
+    }
+}
+
+TEST(RecordFile, AnUnreadableRecordIsReplacedWhereTheDirectoryCanBeWritten) {
+    const auto skipped = testing_support::runUnprivileged([] {
+        TemporaryDirectory temporary;
+        const std::string path = temporary.path() + "/tovaline.json";
+        writeFile(path, R"({"lastRunDate":"2026-12-22T10:00:00Z"})", 0000);
+        RecordFile record(temporary.path());
+        EXPECT_EQ(record.lastRunDate(), std::nullopt);
+        chmod(temporary.path().c_str(), 0500);
+        EXPECT_NE(record.setLastRunDate(now), std::nullopt);
+        chmod(temporary.path().c_str(), 0700);
+        chmod(path.c_str(), 0600);
+        EXPECT_EQ(contentsOf(path), R"({"lastRunDate":"2026-12-22T10:00:00Z"})");
+        chmod(path.c_str(), 0000);
+        EXPECT_EQ(record.setLastRunDate(now), std::nullopt);
+        EXPECT_EQ(contentsOf(path), freshRecord);
+    });
+    if (skipped) GTEST_SKIP() << *skipped;
 }
 
 }  // namespace

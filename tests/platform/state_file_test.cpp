@@ -10,6 +10,7 @@
 #include "platform/state_directory.h"
 #include "support/golden.h"
 #include "support/run_program.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -44,6 +45,40 @@ TEST(StateDirectory, FromTheEnvironment) {
     for (const auto& c : cases) {
         EXPECT_EQ(stateDirectory(MapEnvironment(c.variables)), c.directory)
             << c.directory.value_or("<none>");
+    }
+}
+
+// A mkdir(2) that fails with refusedWith, whether the directory is there or not, as systems may
+// for a parent that cannot be written.
+int refusedWith = 0;
+int refusingMkdir(const char*, mode_t) {
+    errno = refusedWith;
+    return -1;
+}
+
+TEST(StateDirectory, AnExistingDirectoryIsThereWhateverErrorMakingItAgainGives) {
+    TemporaryDirectory temporary;
+    const std::string existing = temporary.path() + "/home/.local/state";
+    std::filesystem::create_directories(existing);
+    testing_support::writeFile(temporary.path() + "/file", "");
+    for (const int code : {EEXIST, EACCES, EROFS, EPERM}) {
+        SCOPED_TRACE(code);
+        refusedWith = code;
+        EXPECT_EQ(platform::makeDirectories(existing, refusingMkdir), std::nullopt);
+        // Where it is not there, the failure is mkdir's own.
+        const auto missing = platform::makeDirectories(existing + "/new/deeper", refusingMkdir);
+        ASSERT_NE(missing, std::nullopt);
+        if (code == EEXIST) {
+            EXPECT_EQ(missing->operation, "stat");
+            EXPECT_EQ(missing->code, ENOENT);
+        } else {
+            EXPECT_EQ(missing->operation, "mkdir");
+            EXPECT_EQ(missing->path, existing + "/new");
+            EXPECT_EQ(missing->code, code);
+        }
+        // A file is no directory, whatever mkdir says.
+        EXPECT_NE(platform::makeDirectories(temporary.path() + "/file", refusingMkdir),
+                  std::nullopt);
     }
 }
 
@@ -103,20 +138,23 @@ TEST(StateFile, WithoutADirectoryNothingIsReadOrWritten) {
 }
 
 TEST(StateFile, FailuresAreValues) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
-    TemporaryDirectory temporary;
-    const std::string locked = temporary.path() + "/locked";
-    std::filesystem::create_directory(locked);
-    testing_support::writeFile(locked + "/tovaline.json", "{}", 0000);
-    StateFile unreadable(locked, "tovaline.json");
-    const auto contents = unreadable.read();
-    EXPECT_EQ(contents.status, Status::unreadable);
-    EXPECT_EQ(contents.error.code, EACCES);
-    chmod(locked.c_str(), 0500);
-    StateFile unwritable(locked, "other.json");
-    const auto error = unwritable.replace("x");
-    ASSERT_NE(error, std::nullopt);
-    EXPECT_EQ(error->code, EACCES);
+    const auto skipped = testing_support::runUnprivileged([] {
+        TemporaryDirectory temporary;
+        const std::string locked = temporary.path() + "/locked";
+        std::filesystem::create_directory(locked);
+        testing_support::writeFile(locked + "/tovaline.json", "{}", 0000);
+        StateFile unreadable(locked, "tovaline.json");
+        const auto contents = unreadable.read();
+        EXPECT_EQ(contents.status, Status::unreadable);
+        EXPECT_EQ(contents.error.code, EACCES);
+        chmod(locked.c_str(), 0500);
+        StateFile unwritable(locked, "other.json");
+        const auto error = unwritable.replace("x");
+        ASSERT_NE(error, std::nullopt);
+        EXPECT_EQ(error->code, EACCES);
+        chmod(locked.c_str(), 0700);
+    });
+    if (skipped) GTEST_SKIP() << *skipped;
 }
 
 TEST(StateFile, ADirectoryThatCannotBeMadeIsAFailure) {

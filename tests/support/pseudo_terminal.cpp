@@ -59,11 +59,14 @@ void PseudoTerminal::type(const std::string& text) {
     }
 }
 
-std::string PseudoTerminal::readAll(double seconds) {
+std::string PseudoTerminal::readAll(double seconds) { return readUntil("", seconds); }
+
+std::string PseudoTerminal::readUntil(const std::string& ending, double seconds) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
     std::string shown;
     for (;;) {
+        if (!ending.empty() && shown.ends_with(ending)) return shown;
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) return shown;

@@ -24,6 +24,9 @@ public:
     void type(const std::string& text);
     // Everything shown until the output ends, or until `seconds` have passed.
     std::string readAll(double seconds);
+    // What is shown from now until it ends with `ending`, the output ends, or `seconds` have
+    // passed.
+    std::string readUntil(const std::string& ending, double seconds);
 
 private:
     int controller_ = -1;

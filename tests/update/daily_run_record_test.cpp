@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/timestamp.h"
 #include "update_fakes.h"
 
@@ -64,6 +66,30 @@ TEST(DailyRunRecord, InstantsBeforeTheEpochFallOnTheirOwnDay) {
     EXPECT_FALSE(hasRunToday(record, clock));
     clock.setNow(at("1969-12-31T12:00:00Z"));
     EXPECT_TRUE(hasRunToday(record, clock));
+}
+
+TEST(DailyRunRecord, ADayThatCannotBeKnownIsNotToday) {
+    // The calendar cannot convert the stored instant, today's, or either: two days that cannot
+    // be known are not the same day.
+    const std::int64_t now = at("2026-12-22T11:00:00Z");
+    const std::int64_t earlier = at("2026-12-22T10:00:00Z");
+    struct Case {
+        const char* name;
+        std::function<bool(std::int64_t)> fails;
+    };
+    const Case cases[] = {
+        {"every conversion", [](std::int64_t) { return true; }},
+        {"the stored instant", [&](std::int64_t seconds) { return seconds == earlier / 1000; }},
+        {"now", [&](std::int64_t seconds) { return seconds == now / 1000; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeRecordStore record(earlier);
+        FakeClock clock(now);
+        EXPECT_TRUE(hasRunToday(record, clock));
+        clock.fails = c.fails;
+        EXPECT_FALSE(hasRunToday(record, clock));
+    }
 }
 
 TEST(DailyRunRecord, AStoreThatCannotBeOpenedHoldsNoDayAndTheMarkIsSilent) {

@@ -2,19 +2,25 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <sstream>
 #include <thread>
 
 #include "fault_process.h"
+#include "platform/record_json.h"
 #include "platform/timestamp.h"
 #include "support/golden.h"
 #include "support/pseudo_terminal.h"
 #include "support/run_program.h"
 #include "support/tovaline_sandbox.h"
+#include "tools_on_path.h"
 
 namespace {
 
@@ -380,6 +386,30 @@ TEST_F(EndToEnd, WhereTheRecordIsKept) {
     }
 }
 
+TEST_F(EndToEnd, ARecordKeptElsewhereThroughALinkStaysThere) {
+    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
+    reportFixture("none-outdated.json");
+    const std::string real = root() + "/dotfiles/tovaline.json";
+    writeFile(real, R"({"lastRunDate":"2001-01-01T00:00:00Z"})");
+    std::filesystem::create_directories(state());
+    std::filesystem::create_symlink(real, recordPath());
+    EXPECT_EQ(run("n\n").out, "No updates available\n");
+    EXPECT_EQ(std::filesystem::read_symlink(recordPath()), real);
+    const auto stored = platform::storedLastRun(readFile(real));
+    ASSERT_TRUE(stored) << readFile(real);
+    EXPECT_GT(*stored, nowMilliseconds() - 60000);
+    EXPECT_EQ(run("n\n").out, "");
+
+    // A link that leads nowhere is no record: a file of its own takes its place, and nothing is
+    // made where it pointed.
+    std::filesystem::remove(recordPath());
+    std::filesystem::create_symlink(root() + "/nowhere/tovaline.json", recordPath());
+    EXPECT_EQ(run("n\n").out, "No updates available\n");
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(recordPath())));
+    EXPECT_FALSE(std::filesystem::exists(root() + "/nowhere"));
+    EXPECT_EQ(run("n\n").out, "");
+}
+
 TEST_F(EndToEnd, WithNowhereToKeepTheRecordEveryRunAsks) {
     TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
     reportFixture("none-outdated.json");
@@ -433,7 +463,9 @@ TEST_F(EndToEnd, OnATerminalASlowBrewIsExplainedMeanwhileAndLeavesNoTrace) {
         std::string shown;
     };
     const Case cases[] = {
-        {"brew in time", 80, nullptr, summary},
+        {"brew at once", 80, nullptr, summary},
+        // Within the delay, as when Homebrew has nothing to fetch: not a byte of the line.
+        {"brew in time", 80, "0.3", summary},
         {"slow brew", 80, "1.5",
          "Checking for Homebrew updates...\r" + std::string(32, ' ') + "\r" + summary},
         {"slow brew, narrow terminal", 20, "1.5",
@@ -461,6 +493,125 @@ TEST_F(EndToEnd, OnATerminalASlowBrewIsExplainedMeanwhileAndLeavesNoTrace) {
     EXPECT_EQ(brewCalls(), std::vector<std::string>(std::size(cases), "outdated --json=v2"));
 }
 
+// A terminal that reflows its contents when it is resized, as most terminal emulators do: a tmux
+// server of its own (its own socket, no configuration) with one session, driven by its commands.
+class TmuxSession {
+public:
+    TmuxSession(std::string tmux, std::string socket,
+                std::map<std::string, std::string> environment)
+        : tmux_(std::move(tmux)), socket_(std::move(socket)), environment_(std::move(environment)) {
+        environment_["TERM"] = "xterm";
+    }
+    ~TmuxSession() { (void)command({"kill-server"}); }
+    TmuxSession(const TmuxSession&) = delete;
+    TmuxSession& operator=(const TmuxSession&) = delete;
+
+    testing_support::ProgramResult command(std::vector<std::string> arguments) const {
+        testing_support::ProgramRun run;
+        run.program = tmux_;
+        run.arguments = {"-S", socket_, "-f", "/dev/null"};
+        run.arguments.insert(run.arguments.end(), arguments.begin(), arguments.end());
+        run.environment = environment_;
+        return testing_support::runProgram(run);
+    }
+    // The pane's rows as they are shown, those scrolled into its history first, without their
+    // trailing blanks and without the empty rows at the end; joined: wrapped rows as one line.
+    std::string screen(bool joined = false) const {
+        std::vector<std::string> capture = {"capture-pane", "-p", "-S", "-", "-t", "t"};
+        if (joined) capture.push_back("-J");
+        std::string rows;
+        std::istringstream text(command(capture).out);
+        for (std::string row; std::getline(text, row);) {
+            row.erase(row.find_last_not_of(' ') + 1);
+            rows += row + "\n";
+        }
+        while (rows.ends_with("\n\n")) rows.pop_back();
+        return rows;
+    }
+    // Waits for the screen to show what `shown` looks for; false when it never did.
+    bool waitFor(const std::function<bool(const std::string&)>& shown, bool joined = false) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (shown(screen(joined))) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    // The width of the pane's terminal as the program in it sees it.
+    int columns() const {
+        std::string tty = command({"display-message", "-p", "-t", "t", "#{pane_tty}"}).out;
+        tty.erase(tty.find_last_not_of('\n') + 1);
+        const int fd = open(tty.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) return -1;
+        winsize size{};
+        const int asked = ioctl(fd, TIOCGWINSZ, &size);
+        close(fd);
+        return asked == 0 ? size.ws_col : -1;
+    }
+
+private:
+    std::string tmux_;
+    std::string socket_;
+    std::map<std::string, std::string> environment_;
+};
+
+TEST_F(EndToEnd, TheWaitingLineLeavesNoTraceWhenTheTerminalIsResizedUnderIt) {
+    TOVALINE_REQUIRE_TOOL(tmux, "tmux", "tmux");
+    // Terminal windows are often resized in their first second (tiling window managers, split
+    // panes), while the line is shown: whatever the width then, the screen is that of a brew
+    // that answered at once at that width.
+    reportFixture("two-formulae-no-casks.json");
+    const std::string go = root() + "/go";
+    environment["FAKE_BREW_GO"] = go;
+    writeBrew(R"(#!/bin/sh
+printf '%s\n' "$*" >> "$FAKE_BREW_LOG"
+i=0; while [ ! -e "$FAKE_BREW_GO" ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done
+cat "$FAKE_BREW_REPORT"
+)");
+    const std::string before = "Last login: today\n";  // what the terminal showed before
+    struct Case {
+        int shownAt;
+        int erasedAt;
+        std::string screen;
+    };
+    const Case cases[] = {
+        {80, 20, before + "2 formula updates\n\nInstall updates? [Y/\nN]\n"},
+        {80, 16, "Last login: toda\ny\n2 formula update\ns\n\nInstall updates?\n [Y/N]\n"},
+        {80, 40, before + "2 formula updates\n\nInstall updates? [Y/N]\n"},
+        {20, 80, before + "2 formula updates\n\nInstall updates? [Y/N]\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.shownAt) + " columns, then " + std::to_string(c.erasedAt));
+        std::filesystem::remove(go);
+        // A server of its own for each case, so that none meets the end of the one before.
+        const TmuxSession session(tmux, root() + "/tmux-" + std::to_string(c.erasedAt),
+                                  environment);
+        const auto started = session.command(
+            {"new-session", "-d", "-s", "t", "-x", std::to_string(c.shownAt), "-y", "24", "/bin/sh",
+             "-c", "printf 'Last login: today\\n'; \"$0\" --force", TOVALINE_BINARY});
+        ASSERT_EQ(started.status, 0) << started.err;
+        ASSERT_TRUE(session.waitFor([](const std::string& screen) {
+            return screen.find("Checking") != std::string::npos;
+        })) << session.screen();
+        const auto resized = session.command(
+            {"resize-window", "-t", "t", "-x", std::to_string(c.erasedAt), "-y", "24"});
+        ASSERT_EQ(resized.status, 0) << resized.err;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (session.columns() != c.erasedAt && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_EQ(session.columns(), c.erasedAt);
+        writeFile(go, "");
+        ASSERT_TRUE(session.waitFor(
+            [](const std::string& screen) {
+                return screen.find("Install updates? [Y/N]") != std::string::npos;
+            },
+            true))
+            << session.screen();
+        EXPECT_EQ(session.screen(), c.screen);
+    }
+}
+
 TEST_F(EndToEnd, OnATerminalTheAnswerLineIsAllThatIsTaken) {
     // A terminal hands out a line at a time, so the line after the answer is still there for
     // brew upgrade.
@@ -471,6 +622,66 @@ TEST_F(EndToEnd, OnATerminalTheAnswerLineIsAllThatIsTaken) {
     EXPECT_TRUE(result.shown.ends_with(
         "2 formula updates\r\n\r\nInstall updates? [Y/N] brew upgrade ran\r\nbrew read: more\r\n"))
         << result.shown;
+}
+
+TEST_F(EndToEnd, AnAnswerOnANonBlockingStandardInputIsWaitedFor) {
+    // Another program left the descriptor non-blocking (the file status flags of a terminal are
+    // shared by every program on it, and one that crashed may leave them so): the answer typed
+    // after the question is still its answer.
+    reportFixture("two-formulae-no-casks.json");
+    const std::string question = "2 formula updates\n" + prompt;
+    const auto nonBlocking = [](int fd) {
+        ASSERT_EQ(fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK), 0);
+    };
+    {
+        SCOPED_TRACE("a pipe");
+        int answer[2];
+        ASSERT_EQ(pipe(answer), 0);
+        fcntl(answer[1], F_SETFD, FD_CLOEXEC);
+        nonBlocking(answer[0]);
+        fault_process::Launch launch;
+        launch.argv = {TOVALINE_BINARY, "--force"};
+        launch.environment = environment;
+        launch.in = fault_process::Stream::descriptor(answer[0]);
+        launch.out = fault_process::Stream::file(root() + "/out");
+        const pid_t pid = fault_process::start(launch);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (readFile(root() + "/out") != question &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        // The read end is still open here, also when tovaline is gone already.
+        EXPECT_EQ(write(answer[1], "y\n", 2), 2);
+        close(answer[1]);
+        close(answer[0]);
+        const auto ended = fault_process::waitAtMost(pid, 20);
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(ended->status, 0);
+        EXPECT_EQ(readFile(root() + "/out"), question + "brew upgrade ran\n");
+    }
+    {
+        SCOPED_TRACE("a terminal");
+        testing_support::PseudoTerminal terminal(80, 24);
+        nonBlocking(terminal.terminal());
+        fault_process::Launch launch;
+        launch.argv = {TOVALINE_BINARY, "--force"};
+        launch.environment = environment;
+        launch.in = fault_process::Stream::descriptor(terminal.terminal());
+        launch.out = fault_process::Stream::descriptor(terminal.terminal());
+        launch.err = fault_process::Stream::descriptor(terminal.terminal());
+        const pid_t pid = fault_process::start(launch);
+        terminal.closeTerminal();
+        EXPECT_EQ(terminal.readUntil("Install updates? [Y/N] ", 20),
+                  "2 formula updates\r\n\r\nInstall updates? [Y/N] ");
+        terminal.type("y\n");
+        const std::string rest = terminal.readAll(20);
+        const auto ended = fault_process::waitAtMost(pid, 20);
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(ended->status, 0);
+        EXPECT_TRUE(rest.starts_with("y\r\nbrew upgrade ran\r\n")) << rest;
+    }
+    EXPECT_EQ(brewCalls(), (std::vector<std::string>{"outdated --json=v2", "upgrade",
+                                                     "outdated --json=v2", "upgrade"}));
 }
 
 TEST_F(EndToEnd, AStartLeftAtTheQuestionKeepsNoLaterStartFromChecking) {
@@ -526,44 +737,64 @@ TEST_F(EndToEnd, CtrlCDuringTheUpgradeStopsBrewAndNotTovaline) {
     EXPECT_EQ(brewCalls(), (std::vector<std::string>{"outdated --json=v2", "upgrade"}));
 }
 
-TEST_F(EndToEnd, ATerminationSentToTovalineAloneDuringTheUpgradeReachesBrewToo) {
+TEST_F(EndToEnd, ATerminationSentToTovalineAloneReachesTheBrewThatRuns) {
     TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
-    // `kill PID` of tovaline while brew upgrade runs: brew is told as well and waited for, and
-    // tovaline then ends by the same signal, so that nothing is left running on the terminal.
+    // `kill PID` of tovaline while brew outdated or brew upgrade runs: brew is told as well and
+    // waited for, and tovaline then ends by the same signal, so that no brew is left running on
+    // its own (on a terminal that the shell has taken back, for the upgrade). During the query,
+    // the day is not recorded.
     reportFixture("two-formulae-no-casks.json");
     writeBrew(R"(#!/bin/sh
 printf '%s\n' "$*" >> "$FAKE_BREW_LOG"
-case "$1" in
-outdated) cat "$FAKE_BREW_REPORT" ;;
-upgrade)
+if [ "$1" = "$FAKE_BREW_LINGER" ]; then
     trap 'sleep 0.3; echo "brew ended by TERM" >> "$FAKE_BREW_LOG"; exit 1' TERM
     trap 'sleep 0.3; echo "brew ended by HUP" >> "$FAKE_BREW_LOG"; exit 1' HUP
     echo started >> "$FAKE_BREW_LOG"
     i=0; while [ $i -lt 100 ]; do sleep 0.05; i=$((i+1)); done
-    echo "brew ended alone" >> "$FAKE_BREW_LOG" ;;
-esac
+    echo "brew ended alone" >> "$FAKE_BREW_LOG"
+fi
+if [ "$1" = outdated ]; then cat "$FAKE_BREW_REPORT"; fi
 )");
     writeFile(root() + "/answer", "y\n");
-    for (const auto& [signal, name] : {std::pair{SIGTERM, "TERM"}, std::pair{SIGHUP, "HUP"}}) {
-        SCOPED_TRACE(name);
-        std::filesystem::remove(recordPath());
-        std::filesystem::remove(brewLogPath());
-        fault_process::Launch launch;
-        launch.argv = {TOVALINE_BINARY};
-        launch.environment = environment;
-        launch.in = fault_process::Stream::file(root() + "/answer");
-        launch.out = fault_process::Stream::file(root() + "/out");
-        const pid_t pid = fault_process::start(launch);
-        for (int i = 0; i < 1000 && brewLog().find("started\n") == std::string::npos; ++i) {
-            usleep(10000);
+    struct Case {
+        const char* during;
+        bool onTerminal;  // where the waiting line is shown meanwhile
+    };
+    const Case cases[] = {{"outdated", false}, {"outdated", true}, {"upgrade", false}};
+    for (const auto& c : cases) {
+        for (const auto& [signal, name] : {std::pair{SIGTERM, "TERM"}, std::pair{SIGHUP, "HUP"}}) {
+            SCOPED_TRACE(std::string(c.during) + ", " + name + (c.onTerminal ? ", terminal" : ""));
+            const bool query = c.during == std::string("outdated");
+            std::filesystem::remove(recordPath());
+            std::filesystem::remove(brewLogPath());
+            environment["FAKE_BREW_LINGER"] = c.during;
+            std::optional<testing_support::PseudoTerminal> terminal;
+            fault_process::Launch launch;
+            launch.argv = {TOVALINE_BINARY};
+            launch.environment = environment;
+            launch.in = fault_process::Stream::file(root() + "/answer");
+            launch.out = fault_process::Stream::file(root() + "/out");
+            if (c.onTerminal) {
+                terminal.emplace(80, 24);
+                launch.out = fault_process::Stream::descriptor(terminal->terminal());
+            }
+            const pid_t pid = fault_process::start(launch);
+            if (terminal) terminal->closeTerminal();
+            for (int i = 0; i < 1000 && brewLog().find("started\n") == std::string::npos; ++i) {
+                usleep(10000);
+            }
+            ASSERT_NE(brewLog().find("started\n"), std::string::npos);
+            kill(pid, signal);
+            const auto ended = fault_process::waitAtMost(pid, 20);
+            ASSERT_TRUE(ended);
+            EXPECT_EQ(ended->signal, signal);
+            // Brew's last words were written before tovaline ended: it was waited for.
+            std::vector<std::string> calls = {"outdated --json=v2", "started",
+                                              std::string("brew ended by ") + name};
+            if (!query) calls.insert(calls.begin() + 1, "upgrade");
+            EXPECT_EQ(brewCalls(), calls);
+            EXPECT_EQ(hasRecord(), !query);
         }
-        ASSERT_NE(brewLog().find("started\n"), std::string::npos);
-        kill(pid, signal);
-        const auto ended = fault_process::waitAtMost(pid, 20);
-        ASSERT_TRUE(ended);
-        EXPECT_EQ(ended->signal, signal);
-        EXPECT_EQ(brewCalls(), (std::vector<std::string>{"outdated --json=v2", "upgrade", "started",
-                                                         std::string("brew ended by ") + name}));
     }
 }
 

@@ -434,7 +434,9 @@ TEST_F(Faults, StandardOutputClosedOrABrokenPipe) {
 
     // Deterministically: the reader is gone before the first byte is written, with SIGPIPE at
     // its default action (the process ends by it, as writers to a closed pipe do) and ignored
-    // (the write fails and the process ends normally). And standard output closed outright.
+    // (the write fails and the process ends normally). And standard output closed outright, or
+    // open for reading only (`1</dev/null`): a write failure, status 74. The answer is a yes that
+    // none of them may act on, as its question was never shown.
     struct Case {
         std::vector<std::string> arguments;
         const char* name;
@@ -446,10 +448,12 @@ TEST_F(Faults, StandardOutputClosedOrABrokenPipe) {
         {{"--bogus"}, "usage error"},
         {{}, "the daily run"},
     };
-    writeFile(root() + "/answer", "n\n");
+    const std::string badDescriptor =
+        "Error: failed to write to standard output: Bad file descriptor\n";
+    writeFile(root() + "/answer", "y\n");
     for (const auto& c : requests) {
         for (const char* how : {"broken pipe, SIGPIPE default", "broken pipe, SIGPIPE ignored",
-                                "standard output closed"}) {
+                                "standard output closed", "standard output read-only"}) {
             SCOPED_TRACE(std::string(c.name) + ", " + how);
             std::filesystem::remove(recordPath());
             int fds[2];
@@ -459,12 +463,20 @@ TEST_F(Faults, StandardOutputClosedOrABrokenPipe) {
             l.in = fault_process::Stream::file(root() + "/answer");
             l.err = fault_process::Stream::file(root() + "/err");
             const std::string way = how;
+            const int readOnly = open("/dev/null", O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(readOnly, 0);
             l.out = way == "standard output closed" ? fault_process::Stream::closed()
-                                                    : fault_process::Stream::descriptor(fds[1]);
+                    : way == "standard output read-only"
+                        ? fault_process::Stream::descriptor(readOnly)
+                        : fault_process::Stream::descriptor(fds[1]);
             l.defaultSigpipe = way == "broken pipe, SIGPIPE default";
+            const std::size_t upgrades = brewCalls("upgrade");
             const auto ended = fault_process::wait(fault_process::start(l));
             close(fds[1]);
-            const int status = c.name == std::string("usage error") ? 64 : 0;
+            close(readOnly);
+            const bool usageError = c.name == std::string("usage error");
+            const bool badOut = way.starts_with("standard output");
+            const int status = usageError ? 64 : badOut ? 74 : 0;
             if (way == "broken pipe, SIGPIPE default") {
                 EXPECT_TRUE(ended.signal == SIGPIPE || ended.status == status)
                     << ended.status << " " << ended.signal;
@@ -474,11 +486,12 @@ TEST_F(Faults, StandardOutputClosedOrABrokenPipe) {
             }
             // Nothing meant for standard output went into a file that was opened meanwhile.
             EXPECT_EQ(lockContents(), "");
+            EXPECT_EQ(brewCalls("upgrade"), upgrades);
             const std::string err = fault_process::readFile(root() + "/err");
-            if (c.name == std::string("usage error")) {
+            if (usageError) {
                 EXPECT_TRUE(err.starts_with("Error: Unknown option '--bogus'")) << err;
             } else {
-                EXPECT_EQ(err, "");
+                EXPECT_EQ(err, badOut ? badDescriptor : "");
             }
         }
     }
@@ -503,7 +516,8 @@ TEST_F(Faults, AFullStandardOutputIsAnError) {
         // A usage error writes nothing on standard output, so nothing failed there.
         {"usage error", {"--bogus"}, "", 64},
     };
-    writeFile(root() + "/answer", "n\n");
+    // A yes to a question that could not be shown is not acted on.
+    writeFile(root() + "/answer", "y\n");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(recordPath());
@@ -514,6 +528,7 @@ TEST_F(Faults, AFullStandardOutputIsAnError) {
         l.err = fault_process::Stream::file(root() + "/err");
         const auto ended = fault_process::wait(fault_process::start(l));
         EXPECT_EQ(ended.status, c.status);
+        EXPECT_EQ(brewCalls("upgrade"), 0u);
         const std::string err = fault_process::readFile(root() + "/err");
         if (c.status == 64) {
             EXPECT_TRUE(err.starts_with("Error: Unknown option '--bogus'")) << err;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "platform/timestamp.h"
 #include "update/services.h"
 #include "update/tovaline.h"
@@ -57,10 +59,27 @@ TEST(Run, AnswersToThePrompt) {
         EXPECT_TRUE(world.console.flushedBeforeRead);
         EXPECT_EQ(world.console.reads, 1);
         EXPECT_EQ(world.processes.captured, std::vector<std::vector<std::string>>{outdatedCommand});
-        EXPECT_EQ(world.processes.attached.size(), c.upgrades ? 1u : 0u);
+        ASSERT_EQ(world.processes.attached.size(), c.upgrades ? 1u : 0u);
         if (c.upgrades) {
             EXPECT_EQ(world.processes.attached[0], upgradeCommand);
         }
+        EXPECT_TRUE(world.recordedNow());
+        EXPECT_EQ(world.console.err, "");
+    }
+}
+
+TEST(Run, AQuestionThatCouldNotBeShownIsNotAnswered) {
+    // Standard output failed (full, closed, a reader gone): the yes waiting on standard input
+    // answers no question, and is not read. The day is recorded all the same, as the report came.
+    for (const bool force : {false, true}) {
+        SCOPED_TRACE(force ? "forced" : "daily");
+        World world;
+        world.processes.report = twoFormulae;
+        world.console.input.push_back("y");
+        world.console.failure = platform::SystemError{"write", "standard output", ENOSPC};
+        EXPECT_EQ(world.run(force), 0);
+        EXPECT_EQ(world.console.reads, 0);
+        EXPECT_TRUE(world.processes.attached.empty());
         EXPECT_TRUE(world.recordedNow());
         EXPECT_EQ(world.console.err, "");
     }
@@ -260,6 +279,51 @@ TEST(Run, TheWaitingLineOfASlowReportOnATerminal) {
     checked.run();
     EXPECT_EQ(checked.console.out, "");
     EXPECT_TRUE(checked.processes.noticeDelays.empty());
+}
+
+// A terminal whose size a test changes as a user resizing the window would.
+class ResizableTerminal final : public platform::Terminal {
+public:
+    std::optional<platform::WindowSize> windowSize() const override { return size; }
+    std::optional<platform::WindowSize> size;
+};
+
+TEST(Run, TheWaitingLineIsErasedAtTheWidthInForceWhenItGoes) {
+    const std::string summary = "2 formula updates\n" + prompt;
+    struct Case {
+        std::int64_t shownAt;
+        std::optional<std::int64_t> erasedAt;  // nothing: the terminal no longer says
+        std::string out;
+    };
+    const std::string line = "Checking for Homebrew updates...";
+    const std::string spaces = "\r" + std::string(line.size(), ' ') + "\r";
+    const Case cases[] = {
+        {80, 80, line + spaces + summary},
+        {80, 120, line + spaces + summary},
+        {80, 40, line + spaces + summary},
+        {80, 20, line + "\r\x1b[K\x1b[A\x1b[K" + summary},
+        {80, 10, line + "\r\x1b[K\x1b[A\x1b[K\x1b[A\x1b[K\x1b[A\x1b[K" + summary},
+        {80, std::nullopt, line + spaces + summary},
+        {20, 80, "Checking for...\r" + std::string(15, ' ') + "\r" + summary},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.shownAt) + " to " +
+                     (c.erasedAt ? std::to_string(*c.erasedAt) : "unknown"));
+        World world;
+        ResizableTerminal terminal;
+        terminal.size = platform::WindowSize{c.shownAt, 24};
+        update::Services services{world.console, world.clock,     world.record,
+                                  world.lock,    world.processes, terminal};
+        world.processes.report = twoFormulae;
+        world.processes.slow = true;
+        world.processes.whileSlow = [&] {
+            terminal.size.reset();
+            if (c.erasedAt) terminal.size = platform::WindowSize{*c.erasedAt, 24};
+        };
+        world.console.input.push_back("n");
+        EXPECT_EQ(update::Tovaline{}.run(services), 0);
+        EXPECT_EQ(world.console.out, c.out);
+    }
 }
 
 TEST(Run, AHolderAtTheQuestionKeepsNoLaterStartFromChecking) {

@@ -22,11 +22,12 @@ class FakeConsole final : public platform::Console {
 public:
     void writeOut(std::string_view text) override { out += text; }
     void writeErr(std::string_view text) override { err += text; }
-    void flushOut() override {
+    std::optional<platform::SystemError> flushOut() override {
         flushedUpTo = out.size();
         flushes.push_back(out);
+        return failure;
     }
-    std::optional<platform::SystemError> closeOut() override { return std::nullopt; }
+    std::optional<platform::SystemError> closeOut() override { return failure; }
     std::optional<std::string> readLine(std::size_t keep) override {
         ++reads;
         outBeforeRead = out;
@@ -48,6 +49,7 @@ public:
     std::string outBeforeRead;
     bool flushedBeforeRead = false;
     std::function<void()> onRead;  // lets a test look around while the answer is awaited
+    std::optional<platform::SystemError> failure;  // of standard output, when it fails
 };
 
 using testing_support::FakeClock;
@@ -108,7 +110,10 @@ public:
             const auto size = std::min(chunkSize, rest.size());
             if (size != 0) sink.consume(rest.substr(0, size));
             rest.remove_prefix(size);
-            if (first && slow && notice.stillWaiting) notice.stillWaiting();
+            if (first && slow && notice.stillWaiting) {
+                notice.stillWaiting();
+                if (whileSlow) whileSlow();
+            }
             first = false;
         } while (!rest.empty());
         return true;
@@ -123,6 +128,7 @@ public:
     bool slow = false;
     std::string report;
     std::size_t chunkSize = 4096;
+    std::function<void()> whileSlow;  // after the notice of a slow report, before its end
     std::vector<std::vector<std::string>> captured;
     // The delay of the notice asked for at each query; nothing where none was.
     std::vector<std::optional<std::chrono::milliseconds>> noticeDelays;

@@ -65,6 +65,6 @@ int main(int argc, char** argv) {
             console.writeErr(outcome.text + "\n");
         }
     }
-    console.flushOut();
+    (void)console.flushOut();
     platform::exitProcess(outcome.status);
 }
