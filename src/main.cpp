@@ -12,13 +12,11 @@ int main(int argc, char** argv) {
     platform::SystemConsole console;
     const platform::ProcessEnvironment environment;
     const platform::SystemTerminal terminal;
-    const int status =
-        cli::mainEntry(update::tovalineDefinition(), argc, argv, {console, environment, terminal},
-                       [&console](const cli::ParsedValues& values) {
-                           // Built only for a command line that runs, so a usage error touches no
-                           // state.
-                           update::SystemServices system(console);
-                           return update::tovalineFromValues(values).run(system.services());
-                       });
-    cli::exitWith(cli::Outcome::ended(status), console);
+    cli::mainEntry(update::tovalineDefinition(), argc, argv, {console, environment, terminal},
+                   [&](const cli::ParsedValues& values) {
+                       // Built only for a command line that runs, so a usage error touches no
+                       // state.
+                       update::SystemServices system(console, environment, terminal);
+                       return update::tovalineFromValues(values).run(system.services());
+                   });
 }

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 
 namespace platform {
 
@@ -100,7 +99,7 @@ void SystemConsole::flushOut() {
     if (std::fflush(stdout) != 0) noteOutFailure("write", errno);
 }
 
-std::optional<SystemError> SystemConsole::closeOut() {
+ClosedOutput SystemConsole::closeOut() {
     if (!outClosed) {
         outClosed = true;
         if (std::fflush(stdout) != 0) noteOutFailure("write", errno);
@@ -111,8 +110,11 @@ std::optional<SystemError> SystemConsole::closeOut() {
         // exit: most starts write nothing at all.
         if (outWritten && std::fclose(stdout) != 0) noteOutFailure("close", errno);
     }
-    if (outFailure.operation == nullptr) return std::nullopt;
-    return SystemError{outFailure.operation, "standard output", outFailure.code};
+    if (outFailure.operation == nullptr) return {};
+    // A reader that has gone away wanted no more: what it did not take is no loss.
+    if (outFailure.code == EPIPE) return {ClosedOutput::State::ReaderGone, {}};
+    return {ClosedOutput::State::Failed,
+            SystemError{outFailure.operation, "standard output", outFailure.code}};
 }
 
 std::optional<std::string> SystemConsole::readLine(std::size_t keep) {
@@ -145,7 +147,5 @@ void openMissingStandardStreams() {
         }
     }
 }
-
-void exitProcess(int status) { std::exit(status); }
 
 }  // namespace platform

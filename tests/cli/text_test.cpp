@@ -1,5 +1,3 @@
-#include "cli/text.h"
-
 #include <gtest/gtest.h>
 #include <utf8proc.h>
 
@@ -10,6 +8,12 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "cli/screen_size.h"
+#include "cli/strings.h"
+#include "cli/unicode.h"
+#include "cli/wrapping.h"
+#include "support/map_environment.h"
 
 namespace {
 
@@ -84,7 +88,7 @@ TEST(QueryScreenSize, ReadsColumnsAndLinesExactlyAndFallsBackPerDimension) {
     for (const Case& c : cases) {
         SCOPED_TRACE("COLUMNS " + c.columns.value_or("(unset)") + ", LINES " +
                      c.lines.value_or("(unset)"));
-        platform::MapEnvironment environment;
+        testing_support::MapEnvironment environment;
         if (c.columns) environment.set("COLUMNS", *c.columns);
         if (c.lines) environment.set("LINES", *c.lines);
         const CountingTerminal terminal(c.terminal);
@@ -119,7 +123,7 @@ TEST(ParseDecimal, LeadingPlusOnlyWhereTheCallerAllowsIt) {
 }
 
 TEST(QueryScreenSize, AsksTheTerminalOnlyWhenADimensionIsMissingAndAnewEachTime) {
-    platform::MapEnvironment environment({{"COLUMNS", "50"}, {"LINES", "10"}});
+    testing_support::MapEnvironment environment({{"COLUMNS", "50"}, {"LINES", "10"}});
     const CountingTerminal terminal(platform::WindowSize{120, 40});
     EXPECT_EQ(queryScreenSize(environment, terminal).width, 50);
     EXPECT_EQ(terminal.queries, 0);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/timestamp.h"
+#include "support/fixed_terminal.h"
 #include "update/services.h"
 #include "update/tovaline.h"
 #include "update/waiting_line.h"
@@ -29,7 +30,7 @@ struct World {
     FakeRecordStore record;
     FakeLock lock;
     FakeProcessRunner processes;
-    platform::FixedTerminal terminal;  // none: standard output is not a terminal
+    testing_support::FixedTerminal terminal;  // none: standard output is not a terminal
     update::Services services{console, clock, record, lock, processes, terminal};
 
     World() { processes.lock = &lock; }
@@ -234,7 +235,7 @@ TEST(Run, TheWaitingLineOfASlowReportOnATerminal) {
         SCOPED_TRACE(c.name);
         World world;
         if (c.columns)
-            world.terminal = platform::FixedTerminal(platform::WindowSize{*c.columns, 24});
+            world.terminal = testing_support::FixedTerminal(platform::WindowSize{*c.columns, 24});
         world.processes.report = c.report;
         world.processes.slow = c.slow;
         world.console.input.push_back("n");
@@ -255,7 +256,7 @@ TEST(Run, TheWaitingLineOfASlowReportOnATerminal) {
 
     // A day already checked starts nothing that could be slow.
     World checked;
-    checked.terminal = platform::FixedTerminal(platform::WindowSize{80, 24});
+    checked.terminal = testing_support::FixedTerminal(platform::WindowSize{80, 24});
     checked.record.stored = at("2026-12-22T00:00:00Z");
     checked.run();
     EXPECT_EQ(checked.console.out, "");

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/console.h"
+#include "platform/interfaces/console.h"
 #include "platform/process.h"
 #include "platform/record_store.h"
 #include "platform/run_lock.h"
@@ -26,7 +26,7 @@ public:
         flushedUpTo = out.size();
         flushes.push_back(out);
     }
-    std::optional<platform::SystemError> closeOut() override { return std::nullopt; }
+    platform::ClosedOutput closeOut() override { return {}; }
     std::optional<std::string> readLine(std::size_t keep) override {
         ++reads;
         outBeforeRead = out;
