@@ -6,6 +6,7 @@
 #include "cli/completion/callback.h"
 #include "cli/completion/protocol.h"
 #include "cli/completion/script_request.h"
+#include "cli/definition_check.h"
 #include "cli/dump.h"
 #include "cli/help.h"
 #include "cli/messages.h"
@@ -126,6 +127,16 @@ void exitWith(const Outcome& outcome, platform::Console& console) {
 
 void mainEntry(const CommandDefinition& root, int argc, const char* const* argv,
                const EntryServices& services, const RunCommand& run, const Validation& validate) {
+#ifndef NDEBUG
+    // A faulty definition is the program's own fault: a debug build stops at once, as at a
+    // failed assertion. Release builds do not look, so that a start costs nothing more.
+    if (const std::vector<DefinitionProblem> problems = checkDefinition(root); !problems.empty()) {
+        for (const DefinitionProblem& problem : problems) {
+            services.console.writeErr("Error: " + describeProblem(problem) + "\n");
+        }
+        std::abort();
+    }
+#endif
     Decision decision = decideCommandLine(root, argumentsOf(argc, argv), services.environment,
                                           services.terminal, validate);
     if (auto* outcome = std::get_if<Outcome>(&decision)) exitWith(*outcome, services.console);

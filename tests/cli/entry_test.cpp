@@ -11,6 +11,7 @@
 #include "cli/dump.h"
 #include "platform/console.h"
 #include "support/builders.h"
+#include "support/declaration_invariants.h"
 #include "support/fixed_terminal.h"
 #include "support/map_environment.h"
 
@@ -42,9 +43,9 @@ cli::CommandDefinition sampleCommand() {
     cli::ArgumentDefinition secret =
         testing_support::flag("secret", {cli::longName("secret")}, "Say it softly.");
     secret.visibility = cli::Visibility::Hidden;
-    return testing_support::command(
+    return testing_support::wellFormed(testing_support::command(
         "SayHello",
-        {testing_support::flag("loud", {cli::longName("loud")}, "Say it loudly."), secret});
+        {testing_support::flag("loud", {cli::longName("loud")}, "Say it loudly."), secret}));
 }
 
 // The last lines of every report of the command.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/builders.h"
+#include "support/declaration_invariants.h"
 
 namespace {
 
@@ -46,10 +47,10 @@ CommandDefinition catalogueCommand() {
     files.optional = true;
     files.repeating = true;
 
-    return testing_support::command(
+    return testing_support::wellFormed(testing_support::command(
         "Tool", {option("output", {shortName('o'), longName("output")}, "file", "Where to write."),
                  option("raw", {longName("raw")}, ""), level, pair, tri, six, name, url, path,
-                 secret, count, files, flag("verbose", {longName("verbose")})});
+                 secret, count, files, flag("verbose", {longName("verbose")})}));
 }
 
 TEST(Messages, CatalogueAndHelpLines) {

@@ -8,6 +8,7 @@
 #include "cli/completion/shells.h"
 #include "cli/entry.h"
 #include "support/builders.h"
+#include "support/declaration_invariants.h"
 #include "support/golden.h"
 #include "support/map_environment.h"
 #include "support/run_program.h"
@@ -199,7 +200,7 @@ CommandDefinition probeCommand() {
                                        {name == "tag" ? singleDashName(name) : longName(name)},
                                        "value", "", std::move(completion));
     };
-    return testing_support::command(
+    return testing_support::wellFormed(testing_support::command(
         "Probe",
         {
             custom("boom", CompletionKind::customRoutine(
@@ -224,7 +225,7 @@ CommandDefinition probeCommand() {
                        auto version = requestingShell().version;
                        return Words{shellProbeName(), version ? *version : "none"};
                    })),
-        });
+        }));
 }
 
 TEST_F(Completion, RoutinesThatFailOrAreMissingAreTheInvalidStateReport) {
