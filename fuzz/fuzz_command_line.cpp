@@ -20,6 +20,8 @@
 #include "fuzz_support.h"
 #include "platform/environment.h"
 #include "platform/terminal.h"
+#include "support/fixed_terminal.h"
+#include "support/map_environment.h"
 #include "support/sample_command.h"
 #include "update/tovaline_command.h"
 
@@ -239,7 +241,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                       static_cast<std::int64_t>(input.integer(2))};
     }
     std::vector<std::string> fields = input.fields();
-    platform::MapEnvironment environment;
+    testing_support::MapEnvironment environment;
     std::size_t field = 0;
     const char* const variables[] = {"COLUMNS", "LINES", "SHELL", "COMPLETION_SHELL",
                                      "COMPLETION_SHELL_VERSION"};
@@ -250,7 +252,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::vector<std::string> arguments(fields.begin() + static_cast<std::ptrdiff_t>(field),
                                              fields.end());
-    const platform::FixedTerminal terminal(window);
+    const testing_support::FixedTerminal terminal(window);
 
     const cli::CommandDefinition& root = useSample ? sample() : update::tovalineDefinition();
     const cli::Decision decision = decide(root, arguments, environment, terminal);

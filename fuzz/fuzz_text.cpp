@@ -11,8 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/messages.h"
-#include "cli/text.h"
+#include "cli/strings.h"
+#include "cli/suggestion.h"
+#include "cli/unicode.h"
+#include "cli/wrapping.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -12,13 +12,14 @@ int main(int argc, char** argv) {
     platform::SystemConsole console;
     const platform::ProcessEnvironment environment;
     const platform::SystemTerminal terminal;
-    const int status =
-        cli::mainEntry(update::tovalineDefinition(), argc, argv, {console, environment, terminal},
-                       [&console](const cli::ParsedValues& values) {
-                           // Built only for a command line that runs, so a usage error touches no
-                           // state.
-                           update::SystemServices system(console);
-                           return update::tovalineFromValues(values).run(system.services());
-                       });
-    cli::exitWith(cli::Outcome::ended(status), console);
+    const cli::EntryServices services{console, environment, terminal};
+    // One reference captured, so that the run fits in the function object without an allocation.
+    cli::mainEntry(update::tovalineDefinition(), argc, argv, services,
+                   [&services](const cli::ParsedValues& values) {
+                       // Built only for a command line that runs, so a usage error touches no
+                       // state.
+                       update::SystemServices system(services.console, services.environment,
+                                                     services.terminal);
+                       return update::tovalineFromValues(values).run(system.services());
+                   });
 }

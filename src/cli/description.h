@@ -62,10 +62,6 @@ struct ToolDescription {
 // to its subcommands.
 ToolDescription describeTool(const CommandPath& path);
 
-// The JSON help dump: pretty-printed, keys sorted, no null. Empty when encoding fails.
-std::string renderDump(const CommandPath& path);
-std::string renderDump(const ToolDescription& description);
-
 // The `help` subcommand that every description lists, whether or not the command's parser
 // knows it.
 CommandDefinition builtInHelpCommand();

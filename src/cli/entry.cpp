@@ -1,15 +1,16 @@
 #include "cli/entry.h"
 
-#include <cerrno>
+#include <cstdlib>
 #include <system_error>
 
 #include "cli/completion/callback.h"
 #include "cli/completion/protocol.h"
 #include "cli/completion/script_request.h"
-#include "cli/description.h"
+#include "cli/definition_check.h"
+#include "cli/dump.h"
 #include "cli/help.h"
 #include "cli/messages.h"
-#include "cli/text.h"
+#include "cli/screen_size.h"
 
 namespace cli {
 
@@ -20,7 +21,7 @@ Outcome report(const ParseError& error, const CommandPath& path,
                const platform::Environment& environment, const platform::Terminal& terminal) {
     const std::int64_t width = std::holds_alternative<NoArguments>(error)
                                    ? queryScreenSize(environment, terminal).width
-                                   : ScreenSize{}.width;
+                                   : kDefaultScreenWidth;
     return composeReport(error, path, width);
 }
 
@@ -37,7 +38,7 @@ Outcome answer(BuiltinRequest request, const CommandPath& path,
         case BuiltinRequest::Dump:
             return Outcome::cleanExit(renderDump(path));
     }
-    return composeReport(InternalInvalidState{}, path, ScreenSize{}.width);
+    return composeReport(InternalInvalidState{}, path, kDefaultScreenWidth);
 }
 
 }  // namespace
@@ -45,11 +46,11 @@ Outcome answer(BuiltinRequest request, const CommandPath& path,
 Decision decideCommandLine(const CommandDefinition& root, const std::vector<std::string>& arguments,
                            const platform::Environment& environment,
                            const platform::Terminal& terminal, const Validation& validate) {
+    const CommandPath path{&root};
     if (!arguments.empty() && arguments.front() == kCompletionCallbackWord) {
-        return answerCompletionCallback(root, arguments, environment);
+        return completionOutcome(answerCompletionCallback(root, arguments, environment), path);
     }
 
-    const CommandPath path{&root};
     auto split = splitArguments(arguments);
     if (auto* invalid = std::get_if<InvalidOption>(&split)) {
         return report(std::move(*invalid), path, environment, terminal);
@@ -58,7 +59,7 @@ Decision decideCommandLine(const CommandDefinition& root, const std::vector<std:
 
     if (!elements.empty()) {
         if (auto script = answerCompletionScriptRequest(root, elements, environment)) {
-            return std::move(*script);
+            return completionOutcome(std::move(*script), path);
         }
     }
 
@@ -79,6 +80,12 @@ Decision decideCommandLine(const CommandDefinition& root, const std::vector<std:
         }
     }
     return std::move(values);
+}
+
+Outcome completionOutcome(CompletionAnswer answer, const CommandPath& path) {
+    if (auto* text = std::get_if<std::string>(&answer)) return Outcome::cleanExit(std::move(*text));
+    // Never the error of an empty command line, so the report needs no screen size.
+    return composeReport(std::get<ParseError>(answer), path, kDefaultScreenWidth);
 }
 
 std::vector<std::string> argumentsOf(int argc, const char* const* argv) {
@@ -107,23 +114,33 @@ void writeOutcome(const Outcome& outcome, platform::Console& console) {
 
 int finishWith(const Outcome& outcome, platform::Console& console) {
     writeOutcome(outcome, console);
-    const std::optional<platform::SystemError> failure = console.closeOut();
-    if (!failure || failure->code == EPIPE) return outcome.status;
+    const platform::OutputState closed = console.closeOut();
+    if (closed.state != platform::OutputState::State::Failed) return outcome.status;
     console.writeErr("Error: failed to write to standard output: " +
-                     std::generic_category().message(failure->code) + "\n");
+                     std::generic_category().message(closed.failure.code) + "\n");
     return kOutputErrorStatus;
 }
 
 void exitWith(const Outcome& outcome, platform::Console& console) {
-    platform::exitProcess(finishWith(outcome, console));
+    std::exit(finishWith(outcome, console));
 }
 
-int mainEntry(const CommandDefinition& root, int argc, const char* const* argv,
-              const EntryServices& services, const RunCommand& run, const Validation& validate) {
+void mainEntry(const CommandDefinition& root, int argc, const char* const* argv,
+               const EntryServices& services, const RunCommand& run, const Validation& validate) {
+#ifndef NDEBUG
+    // A faulty definition is the program's own fault: a debug build stops at once, as at a
+    // failed assertion. Release builds do not look, so that a start costs nothing more.
+    if (const std::vector<DefinitionProblem> problems = checkDefinition(root); !problems.empty()) {
+        for (const DefinitionProblem& problem : problems) {
+            services.console.writeErr("Error: " + describeProblem(problem) + "\n");
+        }
+        std::abort();
+    }
+#endif
     Decision decision = decideCommandLine(root, argumentsOf(argc, argv), services.environment,
                                           services.terminal, validate);
     if (auto* outcome = std::get_if<Outcome>(&decision)) exitWith(*outcome, services.console);
-    return run(std::get<ParsedValues>(decision));
+    exitWith(Outcome::ended(run(std::get<ParsedValues>(decision))), services.console);
 }
 
 }  // namespace cli

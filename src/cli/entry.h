@@ -9,13 +9,14 @@
 #include <variant>
 #include <vector>
 
+#include "cli/completion/answer.h"
 #include "cli/errors.h"
 #include "cli/model.h"
 #include "cli/outcome.h"
 #include "cli/parser.h"
-#include "platform/console.h"
-#include "platform/environment.h"
-#include "platform/terminal.h"
+#include "platform/interfaces/console.h"
+#include "platform/interfaces/environment.h"
+#include "platform/interfaces/terminal.h"
 
 namespace cli {
 
@@ -43,6 +44,9 @@ Decision decideCommandLine(const CommandDefinition& root, const std::vector<std:
                            const platform::Environment& environment,
                            const platform::Terminal& terminal, const Validation& validate = {});
 
+// The outcome of a completion request's answer: its text as a clean exit, or its error's report.
+Outcome completionOutcome(CompletionAnswer answer, const CommandPath& path);
+
 // The arguments after the program name. The program name is never used: the interface names
 // the command by its own name, whatever the file it was started from is called.
 std::vector<std::string> argumentsOf(int argc, const char* const* argv);
@@ -56,14 +60,16 @@ void writeOutcome(const Outcome& outcome, platform::Console& console);
 // that has gone away (a closed pipe) is no failure: it wanted no more, as with `| head -c 1`.
 int finishWith(const Outcome& outcome, platform::Console& console);
 
-// The exit step: finishes with the outcome and ends the process with the status.
+// The exit step: finishes with the outcome and ends the process with the status, through the
+// C library's exit, which flushes whatever stdio still holds.
 [[noreturn]] void exitWith(const Outcome& outcome, platform::Console& console);
 
-// The main entry of a root command. Runs the command and returns its status when the line
-// parses (the caller then ends through the exit step with Outcome::ended); every other end goes
-// through the exit step and does not return.
-int mainEntry(const CommandDefinition& root, int argc, const char* const* argv,
-              const EntryServices& services, const RunCommand& run,
-              const Validation& validate = {});
+// The main entry of a root command: decides the command line, runs the command when the line
+// parses, and ends the process through the exit step on every path, the command's own status
+// included. It never returns, so that no caller can end the process without the exit step's
+// check of standard output.
+[[noreturn]] void mainEntry(const CommandDefinition& root, int argc, const char* const* argv,
+                            const EntryServices& services, const RunCommand& run,
+                            const Validation& validate = {});
 
 }  // namespace cli

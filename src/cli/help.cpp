@@ -5,7 +5,9 @@
 
 #include "cli/command_name.h"
 #include "cli/model_queries.h"
-#include "cli/text.h"
+#include "cli/strings.h"
+#include "cli/unicode.h"
+#include "cli/wrapping.h"
 
 namespace cli {
 

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "cli/text.h"
+#include "cli/unicode.h"
 
 namespace cli {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// The error report: message catalogue, help lines, suggestions, and the report's layout.
+// The error report: message catalogue, help lines, and the report's layout.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,12 +19,6 @@ std::string errorMessage(const ParseError& error, const CommandPath& path);
 
 // The "Help:" reminder for the kinds that have one; empty otherwise.
 std::string errorHelpLine(const ParseError& error, const CommandPath& path);
-
-// A known name close to an unknown long or single-dash name; nothing for short names.
-std::optional<Name> suggestName(const Name& unknown, const CommandDefinition& command);
-
-// Levenshtein distance counted in grapheme clusters.
-std::size_t editDistance(std::string_view a, std::string_view b);
 
 // The whole usage-error outcome: error line, help line, usage message and help hint. The
 // screen width is used only for the help screen that an empty command line's error shows.

@@ -65,14 +65,21 @@ enum class ArgumentKind {
 // visibility is at most that level.
 enum class Visibility { Default = 0, Hidden = 1, Private = 2 };
 
+// How an option finds its value, or a positional argument its values. The description, the dump
+// and the scripts show all seven; the parser implements Default (the next argument, when it is a
+// plain value), ScanningForValue (the next unused plain value before "--"), Unconditional (the
+// next argument, whatever it is) and PostTerminator (a positional argument's values after
+// "--"). A command with an argument of any of the other three is refused: the library's check of
+// the definition names it, and the parser ends its every line in the internal error
+// "unimplemented" rather than parse it as something it does not say.
 enum class ParsingStrategy {
     Default,
     ScanningForValue,
     Unconditional,
-    UpToNextOption,
-    AllRemainingInput,
+    UpToNextOption,     // not implemented by the parser
+    AllRemainingInput,  // not implemented by the parser
     PostTerminator,
-    AllUnrecognized,
+    AllUnrecognized,  // not implemented by the parser
 };
 
 struct ValueDescription {

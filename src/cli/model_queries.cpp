@@ -83,4 +83,24 @@ bool isShownAt(const ArgumentDefinition& argument, Visibility level) {
     return argument.visibility != Visibility::Private && argument.visibility <= level;
 }
 
+std::string_view parsingStrategyWord(ParsingStrategy strategy) {
+    switch (strategy) {
+        case ParsingStrategy::Default:
+            return "default";
+        case ParsingStrategy::ScanningForValue:
+            return "scanningForValue";
+        case ParsingStrategy::Unconditional:
+            return "unconditional";
+        case ParsingStrategy::UpToNextOption:
+            return "upToNextOption";
+        case ParsingStrategy::AllRemainingInput:
+            return "allRemainingInput";
+        case ParsingStrategy::PostTerminator:
+            return "postTerminator";
+        case ParsingStrategy::AllUnrecognized:
+            return "allUnrecognized";
+    }
+    return "default";
+}
+
 }  // namespace cli

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/model.h"
@@ -44,5 +45,9 @@ std::optional<Name> preferredName(const std::vector<Name>& names);
 // Whether a help screen or usage line at `level` shows the definition: hidden ones only at
 // the hidden level, private ones never.
 bool isShownAt(const ArgumentDefinition& argument, Visibility level);
+
+// The word for a parsing strategy, as the dump writes it and the definition check names it:
+// "default", "scanningForValue", ...
+std::string_view parsingStrategyWord(ParsingStrategy strategy);
 
 }  // namespace cli

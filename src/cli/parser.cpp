@@ -13,24 +13,27 @@ bool ParsedValues::has(std::string_view key) const {
                        [&](const ParsedValue& use) { return use.definition->key == key; });
 }
 
-std::vector<std::string> ParsedValues::values(std::string_view key) const {
-    std::vector<std::string> result;
-    for (const ParsedValue& use : uses) {
-        if (use.definition->key == key && use.value) result.push_back(*use.value);
-    }
-    return result;
+bool ParsedValues::has(const ArgumentDefinition& definition) const {
+    return std::any_of(uses.begin(), uses.end(),
+                       [&](const ParsedValue& use) { return use.definition == &definition; });
 }
 
-std::optional<std::string> ParsedValues::lastValue(std::string_view key) const {
-    for (auto use = uses.rbegin(); use != uses.rend(); ++use) {
-        if (use->definition->key == key && use->value) return use->value;
+bool isImplementedStrategy(ParsingStrategy strategy) {
+    switch (strategy) {
+        case ParsingStrategy::Default:
+        case ParsingStrategy::ScanningForValue:
+        case ParsingStrategy::Unconditional:
+        case ParsingStrategy::PostTerminator:
+            return true;
+        case ParsingStrategy::UpToNextOption:
+        case ParsingStrategy::AllRemainingInput:
+        case ParsingStrategy::AllUnrecognized:
+            return false;
     }
-    return std::nullopt;
+    return false;
 }
 
 namespace {
-
-constexpr std::string_view kDumpName = "experimental-dump-help";
 
 bool isGroupMember(const Element& element) { return element.position.offset.has_value(); }
 
@@ -50,6 +53,7 @@ public:
           used_(elements_.size(), false) {}
 
     ParseResult parse() {
+        if (!implementsEveryStrategy()) return wrap(InternalUnimplemented{});
         if (auto error = parseOwnArguments()) return wrap(std::move(*error));
         if (auto request = builtinRequest()) return *request;
         if (auto error = leftovers()) return wrap(std::move(*error));
@@ -68,6 +72,13 @@ public:
     }
 
 private:
+    bool implementsEveryStrategy() const {
+        return std::all_of(command_.arguments.begin(), command_.arguments.end(),
+                           [](const ArgumentDefinition& argument) {
+                               return isImplementedStrategy(argument.parsingStrategy);
+                           });
+    }
+
     // An error on an empty command line is reported together with the whole help screen.
     ParseError wrap(ParseError error) const {
         if (!elements_.empty()) return error;
@@ -114,7 +125,12 @@ private:
                 markUsed(next, end);
                 return std::string(element.typed);
             }
-            default:
+            case ParsingStrategy::Default:
+            case ParsingStrategy::PostTerminator:
+            case ParsingStrategy::UpToNextOption:
+            case ParsingStrategy::AllRemainingInput:
+            case ParsingStrategy::AllUnrecognized:
+                // The last three never come here: parse() refuses a command that uses them.
                 if (next < elements_.size() && !used_[next] &&
                     elements_[next].kind == Element::Kind::Value) {
                     used_[next] = true;
@@ -122,6 +138,7 @@ private:
                 }
                 return std::nullopt;
         }
+        return std::nullopt;
     }
 
     std::optional<ParseError> checkAllowed(const ArgumentDefinition& definition,
@@ -295,7 +312,7 @@ private:
             hidden && remainingOptionNamed(*hidden)) {
             return BuiltinRequest::HiddenHelp;
         }
-        if (remainingOptionNamed({NameKind::Long, kDumpName})) return BuiltinRequest::Dump;
+        if (remainingOptionNamed({NameKind::Long, kDumpOption})) return BuiltinRequest::Dump;
         return std::nullopt;
     }
 

@@ -30,12 +30,19 @@ struct ParsedValues {
 
     // Whether any argument definition of this key was given (a flag: whether it is set).
     bool has(std::string_view key) const;
-    // Every value given for the key, in command-line order: a repeated option gives them all,
-    // whether or not it takes more than one.
-    std::vector<std::string> values(std::string_view key) const;
-    // The last value given for the key: the one that counts for a repeated single-valued option.
-    std::optional<std::string> lastValue(std::string_view key) const;
+    // Whether this very definition was given: a program reads its own arguments through the
+    // definitions it declared, so that no key is spelt twice.
+    bool has(const ArgumentDefinition& definition) const;
 };
+
+// The name of the built-in request for the JSON dump.
+inline constexpr std::string_view kDumpOption = "experimental-dump-help";
+
+// Whether the parser implements the parsing strategy: the default, scanning for a value,
+// unconditional and post-terminator. A command with an argument of any other strategy is not
+// parsed at all (the checks of the definition name it): its line ends in the internal error
+// "unimplemented" rather than being parsed as something it does not say.
+bool isImplementedStrategy(ParsingStrategy strategy);
 
 // The requests that the interface answers itself, in their precedence.
 enum class BuiltinRequest { Help, HiddenHelp, Dump };
@@ -46,7 +53,8 @@ using ParseResult = std::variant<ParsedValues, BuiltinRequest, ParseError>;
 // (values given to a flag, missing values and disallowed values are errors at once), then the
 // built-in requests, then whatever is left over (unknown options before extra values).
 // Required arguments that got no value are reported only once nothing else is wrong, so that a
-// help request on an incomplete line is still answered.
+// help request on an incomplete line is still answered. A command that uses a parsing strategy
+// the parser does not implement is refused whole, with InternalUnimplemented.
 ParseResult parseCommandLine(const CommandPath& path, std::vector<Element> elements);
 
 }  // namespace cli

@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 
 namespace platform {
 
@@ -30,9 +29,13 @@ void noteOutFailure(const char* operation, int code) {
     if (outFailure.operation == nullptr) outFailure = {operation, code};
 }
 
-std::optional<SystemError> firstOutFailure() {
-    if (outFailure.operation == nullptr) return std::nullopt;
-    return SystemError{outFailure.operation, "standard output", outFailure.code};
+// How standard output has fared so far, by its first failure.
+OutputState outputState() {
+    if (outFailure.operation == nullptr) return {};
+    // A reader that has gone away wanted no more: what it did not take is no loss.
+    if (outFailure.code == EPIPE) return {OutputState::State::ReaderGone, {}};
+    return {OutputState::State::Failed,
+            SystemError{outFailure.operation, "standard output", outFailure.code}};
 }
 
 // Blocks until descriptor `fd` has input, or its end, to read; false when it cannot be waited
@@ -117,12 +120,12 @@ void SystemConsole::writeErr(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
-std::optional<SystemError> SystemConsole::flushOut() {
+OutputState SystemConsole::flushOut() {
     if (!outClosed && std::fflush(stdout) != 0) noteOutFailure("write", errno);
-    return firstOutFailure();
+    return outputState();
 }
 
-std::optional<SystemError> SystemConsole::closeOut() {
+OutputState SystemConsole::closeOut() {
     if (!outClosed) {
         outClosed = true;
         if (std::fflush(stdout) != 0) noteOutFailure("write", errno);
@@ -133,7 +136,7 @@ std::optional<SystemError> SystemConsole::closeOut() {
         // exit: most starts write nothing at all.
         if (outWritten && std::fclose(stdout) != 0) noteOutFailure("close", errno);
     }
-    return firstOutFailure();
+    return outputState();
 }
 
 std::optional<std::string> SystemConsole::readLine(std::size_t keep) {
@@ -174,7 +177,5 @@ void openMissingStandardStreams() {
         }
     }
 }
-
-void exitProcess(int status) { std::exit(status); }
 
 }  // namespace platform

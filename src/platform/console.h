@@ -5,32 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/system_error.h"
+#include "platform/interfaces/console.h"
 
 namespace platform {
-
-// The process's standard streams. Standard output is buffered and flushed on request and at
-// exit; standard error is written at once.
-class Console {
-public:
-    virtual ~Console() = default;
-    virtual void writeOut(std::string_view text) = 0;
-    virtual void writeErr(std::string_view text) = 0;
-    // Flushes standard output. The first failure to write or flush it since the process started,
-    // the one that closeOut will report; nothing when everything written so far reached it.
-    virtual std::optional<SystemError> flushOut() = 0;
-    // Flushes and closes standard output, the last thing done with it before the process ends.
-    // The first failure to write, flush or close it since the process started; nothing when
-    // everything written reached it. A stream that was never written to need not be closed.
-    virtual std::optional<SystemError> closeOut() = 0;
-    // The first `keep` bytes of one line of standard input, without its line end ("\n", or
-    // "\r\n" as a terminal or file from elsewhere may send it); the rest of the line is read and
-    // discarded, so that a line of any length takes no more memory than that. Nothing when
-    // input ends before any character was read. A last line without a line end is still a line.
-    // Waits for the line however standard input was opened: a descriptor that is non-blocking
-    // (left so by another program on the same terminal, say) is waited on, and left as it is.
-    virtual std::optional<std::string> readLine(std::size_t keep) = 0;
-};
 
 // The real standard streams. Output goes through the C library's buffered stdio; standard output
 // is closed by closeOut only when something was written to it, and otherwise left to exit.
@@ -42,8 +19,8 @@ class SystemConsole final : public Console {
 public:
     void writeOut(std::string_view text) override;
     void writeErr(std::string_view text) override;
-    std::optional<SystemError> flushOut() override;
-    std::optional<SystemError> closeOut() override;
+    OutputState flushOut() override;
+    OutputState closeOut() override;
     std::optional<std::string> readLine(std::size_t keep) override;
 };
 
@@ -54,8 +31,5 @@ public:
 // SystemConsole: whatever is written to it fails as on a closed descriptor (EBADF), rather than
 // vanishing into the null device as if it had been shown.
 void openMissingStandardStreams();
-
-// Ends the process through the C library's exit, which flushes buffered standard output.
-[[noreturn]] void exitProcess(int status);
 
 }  // namespace platform

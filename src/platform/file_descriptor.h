@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include "platform/system_error.h"
+#include "platform/interfaces/system_error.h"
 
 namespace platform {
 

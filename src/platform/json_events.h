@@ -80,8 +80,11 @@ private:
 
 // For readers that look for a few members of a top-level object: whether the document is an
 // object at all, and the key of a member of it, collected from its parts. A reader calls
-// `valueBegins` at the start of every value, and its own on_key completes `key` at depth 1, looks
-// at it and clears it.
+// `valueBegins` at the start of every array and object, and its own on_key completes `key` at
+// depth 1, looks at it and clears it. Every scalar value (string, number, Boolean, null) comes to
+// one hook, the reader's `onScalar`, once its start has been noted; a reader hides on_string as
+// well when it wants the string itself.
+template <class Reader>
 struct TopLevelMemberEvents : JsonEvents {
     bool topLevelIsObject = false;
     SmallKey key;
@@ -97,7 +100,23 @@ struct TopLevelMemberEvents : JsonEvents {
         return true;
     }
 
+    bool on_string(string_view, std::size_t, error_code&) { return scalar(); }
+    bool on_int64(std::int64_t, string_view, error_code&) { return scalar(); }
+    bool on_uint64(std::uint64_t, string_view, error_code&) { return scalar(); }
+    bool on_double(double, string_view, error_code&) { return scalar(); }
+    bool on_bool(bool, error_code&) { return scalar(); }
+    bool on_null(error_code&) { return scalar(); }
+
+    // A scalar value begins at `depth`; nothing more to do unless the reader says so.
+    void onScalar() {}
+
 private:
+    bool scalar() {
+        valueBegins(false);
+        static_cast<Reader&>(*this).onScalar();
+        return true;
+    }
+
     bool sawTopLevel_ = false;
 };
 

@@ -46,7 +46,7 @@ private:
 // The record is tiny and read at every start: the one value is read without building a
 // document. The members of the top-level object are counted, so that a writer can find the
 // last one under lastRunKey in the text.
-struct RecordEvents : TopLevelMemberEvents {
+struct RecordEvents : TopLevelMemberEvents<RecordEvents> {
     std::size_t members = 0;
     std::optional<std::size_t> lastRunMember;  // the position of the last one under lastRunKey
     bool atLastRun = false;                    // the value at depth 1 belongs to lastRunKey
@@ -80,15 +80,6 @@ struct RecordEvents : TopLevelMemberEvents {
         valueBegins(false);
         on_string_part(part, size, ec);
         if (depth == 1 && atLastRun) lastRun.finish();
-        return true;
-    }
-    bool on_int64(std::int64_t, string_view, error_code&) { return scalar(); }
-    bool on_uint64(std::uint64_t, string_view, error_code&) { return scalar(); }
-    bool on_double(double, string_view, error_code&) { return scalar(); }
-    bool on_bool(bool, error_code&) { return scalar(); }
-    bool on_null(error_code&) { return scalar(); }
-    bool scalar() {
-        valueBegins(false);
         return true;
     }
 };

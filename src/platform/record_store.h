@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/system_error.h"
+#include "platform/interfaces/system_error.h"
 
 namespace platform {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/environment.h"
-#include "platform/system_error.h"
+#include "platform/interfaces/environment.h"
+#include "platform/interfaces/system_error.h"
 
 namespace platform {
 

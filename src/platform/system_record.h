@@ -4,7 +4,7 @@
 // systems, where `defaults` and every Cocoa program see it, and a file in the user's state
 // directory elsewhere.
 
-#include "platform/environment.h"
+#include "platform/interfaces/environment.h"
 
 #ifdef __APPLE__
 #include "platform/preferences_domain.h"

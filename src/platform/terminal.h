@@ -1,24 +1,10 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
 
+#include "platform/interfaces/terminal.h"
+
 namespace platform {
-
-struct WindowSize {
-    std::int64_t columns = 0;
-    std::int64_t rows = 0;
-};
-
-// The terminal behind standard output, if there is one.
-class Terminal {
-public:
-    virtual ~Terminal() = default;
-    // Whether standard output is a terminal at all; by default, whether it tells its size.
-    virtual bool isTerminal() const { return windowSize().has_value(); }
-    // Nothing when standard output is not a terminal or the query fails.
-    virtual std::optional<WindowSize> windowSize() const = 0;
-};
 
 // Asks the real terminal on file descriptor 1, anew at every call: isatty, and TIOCGWINSZ for
 // the size.
@@ -26,16 +12,6 @@ class SystemTerminal final : public Terminal {
 public:
     bool isTerminal() const override;
     std::optional<WindowSize> windowSize() const override;
-};
-
-// A terminal of a fixed size, or none at all; for tests.
-class FixedTerminal final : public Terminal {
-public:
-    explicit FixedTerminal(std::optional<WindowSize> size = std::nullopt) : size_(size) {}
-    std::optional<WindowSize> windowSize() const override { return size_; }
-
-private:
-    std::optional<WindowSize> size_;
 };
 
 }  // namespace platform

@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/console.h"
+#include "platform/interfaces/console.h"
+#include "platform/interfaces/terminal.h"
 #include "platform/process.h"
-#include "platform/terminal.h"
 #include "update/outdated_report.h"
 
 namespace update {

@@ -20,7 +20,7 @@ struct ListValue {
     std::size_t count = 0;
 };
 
-struct ReportEvents : TopLevelMemberEvents {
+struct ReportEvents : TopLevelMemberEvents<ReportEvents> {
     ListValue* current = nullptr;  // the list the value at depth 1 belongs to, if any
     ListValue formulae;
     ListValue casks;
@@ -50,18 +50,7 @@ struct ReportEvents : TopLevelMemberEvents {
         scalarOrObjectAtTop();
         return JsonEvents::on_object_begin(ec);
     }
-    bool on_string(string_view, std::size_t, error_code&) { return scalar(); }
-    bool on_int64(std::int64_t, string_view, error_code&) { return scalar(); }
-    bool on_uint64(std::uint64_t, string_view, error_code&) { return scalar(); }
-    bool on_double(double, string_view, error_code&) { return scalar(); }
-    bool on_bool(bool, error_code&) { return scalar(); }
-    bool on_null(error_code&) { return scalar(); }
-
-    bool scalar() {
-        valueBegins(false);
-        scalarOrObjectAtTop();
-        return true;
-    }
+    void onScalar() { scalarOrObjectAtTop(); }
 };
 
 }  // namespace

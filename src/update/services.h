@@ -1,11 +1,11 @@
 #pragma once
 
 #include "platform/clock.h"
-#include "platform/console.h"
+#include "platform/interfaces/console.h"
+#include "platform/interfaces/terminal.h"
 #include "platform/process.h"
 #include "platform/record_store.h"
 #include "platform/run_lock.h"
-#include "platform/terminal.h"
 
 namespace update {
 

@@ -2,6 +2,7 @@
 
 #include "update/brew_client.h"
 #include "update/daily_run_record.h"
+#include "update/exit_status.h"
 #include "update/services.h"
 
 namespace update {
@@ -33,7 +34,7 @@ bool isYes(const std::string& answer) {
 int Tovaline::run(Services& services) const {
     // The day already run is by far the most frequent case (every shell start): it reads the
     // record and nothing else, and takes no lock.
-    if (!force && hasRunToday(services.record, services.clock)) return 0;
+    if (!force && hasRunToday(services.record, services.clock)) return kRunCompleted;
 
     // Several terminals opened together start several runs at once; only the one that gets the
     // lock asks brew. The others do what a run on a day already run does: nothing. A forced run
@@ -41,16 +42,16 @@ int Tovaline::run(Services& services) const {
     LockHold hold(services.lock);
     const auto attempt = services.lock.tryAcquire();
     if (!force) {
-        if (attempt == platform::RunLock::Attempt::busy) return 0;
+        if (attempt == platform::RunLock::Attempt::busy) return kRunCompleted;
         // The lock holder may have finished between our first look and the lock.
         if (attempt == platform::RunLock::Attempt::acquired &&
             hasRunToday(services.record, services.clock)) {
-            return 0;
+            return kRunCompleted;
         }
     }
 
     const auto summary = getOutdated(services.processes, services.console, services.terminal);
-    if (!summary) return 1;
+    if (!summary) return kReportUnavailable;
     markRunToday(services.record, services.clock);
     // The day is recorded, so the lock's work is done: a start from now on finds today's date.
     // Held through the question or the upgrade, a terminal left at the prompt overnight would
@@ -58,16 +59,16 @@ int Tovaline::run(Services& services) const {
     services.lock.release();
     services.console.writeOut(summary->message);
     services.console.writeOut("\n");
-    if (!summary->shouldUpdate) return 0;
+    if (!summary->shouldUpdate) return kRunCompleted;
 
     services.console.writeOut(prompt);
     // An answer to a question that could not be shown is no answer: where the summary or the
     // question did not reach standard output, nothing is read and nothing upgraded. The exit step
     // reports the failure.
-    if (services.console.flushOut()) return 0;
+    if (services.console.flushOut().state != platform::OutputState::State::Delivered) return 0;
     const auto answer = services.console.readLine(answerBytesKept);
     if (answer && isYes(*answer)) brewUpgrade(services.processes);
-    return 0;
+    return kRunCompleted;
 }
 
 }  // namespace update

@@ -8,8 +8,9 @@ struct Services;
 struct Tovaline {
     bool force = false;  // skip the daily run check
 
-    // The daily run. Returns the process's exit status: 0, or 1 when brew's report could not be
-    // had (the error has then been printed and the day is not recorded).
+    // The daily run. Returns the process's exit status: kRunCompleted, or kReportUnavailable when
+    // brew's report could not be had (the error has then been printed and the day is not
+    // recorded).
     int run(Services& services) const;
 };
 

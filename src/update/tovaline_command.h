@@ -12,7 +12,7 @@ namespace update {
 // The command definition of tovaline: the flag --force and nothing else of its own.
 const cli::CommandDefinition& tovalineDefinition();
 
-// The command value for a parsed command line.
+// The command value for a command line parsed against tovalineDefinition().
 Tovaline tovalineFromValues(const cli::ParsedValues& values);
 
 }  // namespace update

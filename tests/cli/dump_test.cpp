@@ -1,9 +1,10 @@
+#include "cli/dump.h"
+
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <boost/json.hpp>
 
-#include "cli/description.h"
 #include "cli/json_text.h"
 #include "support/builders.h"
 #include "support/golden.h"

@@ -8,26 +8,30 @@
 
 #include "cli/completion/callback.h"
 #include "cli/completion/script_request.h"
-#include "cli/description.h"
+#include "cli/dump.h"
+#include "platform/console.h"
 #include "support/builders.h"
+#include "support/declaration_invariants.h"
+#include "support/fixed_terminal.h"
+#include "support/map_environment.h"
 
 namespace {
 
-using platform::FixedTerminal;
-using platform::MapEnvironment;
 using platform::WindowSize;
+using testing_support::FixedTerminal;
+using testing_support::MapEnvironment;
 
 class RecordingConsole final : public platform::Console {
 public:
     void writeOut(std::string_view text) override { out.append(text); }
     void writeErr(std::string_view text) override { err.append(text); }
-    std::optional<platform::SystemError> flushOut() override {
+    platform::OutputState flushOut() override {
         ++flushes;
-        return failure;
+        return closed;
     }
-    std::optional<platform::SystemError> closeOut() override {
+    platform::OutputState closeOut() override {
         ++closes;
-        return failure;
+        return closed;
     }
     std::optional<std::string> readLine(std::size_t) override { return std::nullopt; }
 
@@ -35,16 +39,16 @@ public:
     std::string err;
     int flushes = 0;
     int closes = 0;
-    std::optional<platform::SystemError> failure;
+    platform::OutputState closed;
 };
 
 cli::CommandDefinition sampleCommand() {
     cli::ArgumentDefinition secret =
         testing_support::flag("secret", {cli::longName("secret")}, "Say it softly.");
     secret.visibility = cli::Visibility::Hidden;
-    return testing_support::command(
+    return testing_support::wellFormed(testing_support::command(
         "SayHello",
-        {testing_support::flag("loud", {cli::longName("loud")}, "Say it loudly."), secret});
+        {testing_support::flag("loud", {cli::longName("loud")}, "Say it loudly."), secret}));
 }
 
 // The last lines of every report of the command.
@@ -63,6 +67,9 @@ protected:
         if (auto* outcome = std::get_if<cli::Outcome>(&decision)) return *outcome;
         ADD_FAILURE() << "the command would run for " << testing::PrintToString(arguments);
         return {};
+    }
+    cli::Outcome settled(cli::CompletionAnswer answer) const {
+        return cli::completionOutcome(std::move(answer), {&command});
     }
     static void expectSame(const cli::Outcome& actual, const cli::Outcome& expected) {
         EXPECT_EQ(actual.stream, expected.stream);
@@ -144,10 +151,11 @@ TEST_F(EntryTest, ErrorsBecomeTheReportOfTheirKind) {
 
 TEST_F(EntryTest, TheCompletionCallbackIsAnsweredOnlyAsTheFirstArgument) {
     const std::vector<std::string> callback = {"---completion", "--", "--loud"};
-    expectSame(outcomeOf(callback), cli::answerCompletionCallback(command, callback, environment));
+    expectSame(outcomeOf(callback),
+               settled(cli::answerCompletionCallback(command, callback, environment)));
     // Anything else that the callback would see is left alone: no help, no splitting.
     const std::vector<std::string> odd = {"---completion", "--help", "---"};
-    expectSame(outcomeOf(odd), cli::answerCompletionCallback(command, odd, environment));
+    expectSame(outcomeOf(odd), settled(cli::answerCompletionCallback(command, odd, environment)));
 }
 
 TEST_F(EntryTest, ACompletionScriptRequestWinsOverEverythingAfterTheSplit) {
@@ -157,7 +165,7 @@ TEST_F(EntryTest, ACompletionScriptRequestWinsOverEverythingAfterTheSplit) {
     auto elements = std::get<std::vector<cli::Element>>(cli::splitArguments(arguments));
     auto expected = cli::answerCompletionScriptRequest(command, elements, environment);
     ASSERT_TRUE(expected.has_value());
-    expectSame(outcomeOf(arguments), *expected);
+    expectSame(outcomeOf(arguments), settled(*expected));
     // An invalid option is still found first.
     expectSame(outcomeOf({"--generate-completion-script", "bash", "--=x"}),
                cli::Outcome::usageError("Error: Invalid option: --=x\n" + kUsageAndHint));
@@ -219,29 +227,33 @@ TEST(ExitStep, WritesTheTextAndOneLineFeedOnTheOutcomesStream) {
 }
 
 TEST(ExitStep, AFailedWriteOfStandardOutputIsReportedUnlessTheReaderHasGone) {
+    using enum platform::OutputState::State;
     const std::string full = "Error: failed to write to standard output: No space left on device\n";
     struct Case {
         const char* name;
         cli::Outcome outcome;
-        std::optional<int> failure;  // errno of the failure to write standard output
+        platform::OutputState::State state;  // how standard output ended
+        int failure;                         // errno of a failure to write it
         int status;
         std::string err;
     };
     const std::vector<Case> cases = {
-        {"written", cli::Outcome::cleanExit("help"), std::nullopt, 0, ""},
-        {"full", cli::Outcome::cleanExit("help"), ENOSPC, 74, full},
-        {"the run's own output", cli::Outcome::ended(0), ENOSPC, 74, full},
-        {"the run's error", cli::Outcome::ended(1), EIO, 74,
+        {"written", cli::Outcome::cleanExit("help"), Delivered, 0, 0, ""},
+        {"full", cli::Outcome::cleanExit("help"), Failed, ENOSPC, 74, full},
+        {"the run's own output", cli::Outcome::ended(0), Failed, ENOSPC, 74, full},
+        {"the run's error", cli::Outcome::ended(1), Failed, EIO, 74,
          "Error: failed to write to standard output: Input/output error\n"},
-        {"a usage error", cli::Outcome::usageError("Error: x"), ENOSPC, 74, "Error: x\n" + full},
-        {"the reader has gone", cli::Outcome::cleanExit("help"), EPIPE, 0, ""},
-        {"the reader has gone after a run", cli::Outcome::ended(1), EPIPE, 1, ""},
+        {"a usage error", cli::Outcome::usageError("Error: x"), Failed, ENOSPC, 74,
+         "Error: x\n" + full},
+        {"the reader has gone", cli::Outcome::cleanExit("help"), ReaderGone, 0, 0, ""},
+        {"the reader has gone after a run", cli::Outcome::ended(1), ReaderGone, 0, 1, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RecordingConsole console;
-        if (c.failure) {
-            console.failure = platform::SystemError{"write", "standard output", *c.failure};
+        console.closed.state = c.state;
+        if (c.state == Failed) {
+            console.closed.failure = platform::SystemError{"write", "standard output", c.failure};
         }
         EXPECT_EQ(cli::finishWith(c.outcome, console), c.status);
         EXPECT_EQ(console.err, c.err);
@@ -257,25 +269,36 @@ TEST(ExitStepDeathTest, EndsTheProcessWithTheOutcomesStatus) {
                 "^$");
 }
 
-TEST(MainEntry, DropsTheProgramNameAndReturnsTheStatusOfTheRun) {
+TEST(MainEntryDeathTest, DropsTheProgramNameAndEndsWithTheStatusOfTheRun) {
     const cli::CommandDefinition command = sampleCommand();
-    RecordingConsole console;
+    platform::SystemConsole console;
     const MapEnvironment environment;
     const FixedTerminal terminal;
     const char* argv[] = {"/some/other-name", "--loud", nullptr};
-    bool loud = false;
-    const int status = cli::mainEntry(command, 2, argv, {console, environment, terminal},
-                                      [&](const cli::ParsedValues& values) {
-                                          loud = values.has("loud");
-                                          return 3;
-                                      });
-    EXPECT_EQ(status, 3);
-    EXPECT_TRUE(loud);
-    EXPECT_EQ(console.out, "");
-    EXPECT_EQ(console.err, "");
+    EXPECT_EXIT(cli::mainEntry(command, 2, argv, {console, environment, terminal},
+                               [&](const cli::ParsedValues& values) {
+                                   console.writeErr(values.has("loud") ? "loud" : "quiet");
+                                   return 3;
+                               }),
+                testing::ExitedWithCode(3), "^loud$");
 
     EXPECT_EQ(cli::argumentsOf(1, argv), std::vector<std::string>{});
     EXPECT_EQ(cli::argumentsOf(0, nullptr), std::vector<std::string>{});
+}
+
+// The run's status goes through the exit step like every other end: standard output that did
+// not take the run's output turns it into the output error.
+TEST(MainEntryDeathTest, TheRunsEndGoesThroughTheExitStep) {
+    const cli::CommandDefinition command = sampleCommand();
+    RecordingConsole console;
+    console.closed = {platform::OutputState::State::Failed,
+                      platform::SystemError{"write", "standard output", ENOSPC}};
+    const MapEnvironment environment;
+    const FixedTerminal terminal;
+    const char* argv[] = {"say-hello", nullptr};
+    EXPECT_EXIT(cli::mainEntry(command, 1, argv, {console, environment, terminal},
+                               [](const cli::ParsedValues&) { return 0; }),
+                testing::ExitedWithCode(74), "");
 }
 
 TEST(MainEntryDeathTest, EndsThroughTheExitStepWithoutRunning) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/builders.h"
+#include "support/declaration_invariants.h"
 #include "support/golden.h"
 
 namespace {
@@ -403,7 +404,7 @@ CommandDefinition everything() {
     CommandDefinition check = command("Check");
     check.abstract = "Verify every repository, reading every object from disk and comparing.";
     tool.groups = {{"Maintenance", {prune, check}}};
-    return tool;
+    return testing_support::wellFormed(std::move(tool));
 }
 
 TEST(HelpScreen, EverythingAtSeveralWidths) {

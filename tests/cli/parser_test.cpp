@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/builders.h"
+#include "support/declaration_invariants.h"
 
 namespace {
 
@@ -104,7 +105,9 @@ void expectAll(const CommandDefinition& command, const std::vector<Case>& cases)
 }
 
 // A command with a single long flag, shaped like tovaline.
-CommandDefinition oneFlag() { return command("Tool", {flag("force", {cli::longName("force")})}); }
+CommandDefinition oneFlag() {
+    return testing_support::wellFormed(command("Tool", {flag("force", {cli::longName("force")})}));
+}
 
 TEST(Parser, SetsTheFlagAndLeavesTheRestForTheLaterSteps) {
     expectAll(
@@ -194,16 +197,16 @@ CommandDefinition richCommand() {
     ArgumentDefinition rest = positional("rest", "rest");
     rest.optional = true;
     rest.repeating = true;
-    return command("Rich",
-                   {
-                       flag("verbose", {cli::shortName('v'), cli::longName("verbose")}),
-                       quiet,
-                       flag("all", {cli::singleDashName("all")}),
-                       option("output", {cli::shortName('o'), cli::longName("output")}, "file"),
-                       color,
-                       positional("input", "input"),
-                       rest,
-                   });
+    return testing_support::wellFormed(command(
+        "Rich", {
+                    flag("verbose", {cli::shortName('v'), cli::longName("verbose")}),
+                    quiet,
+                    flag("all", {cli::singleDashName("all")}),
+                    option("output", {cli::shortName('o'), cli::longName("output")}, "file"),
+                    color,
+                    positional("input", "input"),
+                    rest,
+                }));
 }
 
 TEST(Parser, ParsesGroupsOfShortFlagsAndWholeSingleDashNames) {
@@ -241,21 +244,6 @@ TEST(Parser, TakesTheValuesOfOptions) {
                   // A missing value is found at once, so it wins over a help request further on.
                   {{"--output", "--help"}, "missing value --output@0"},
               });
-}
-
-TEST(Parser, ARepeatedOptionKeepsEveryValueAndTheLastIsTheOneThatCounts) {
-    const CommandDefinition rich = richCommand();
-    const std::vector<std::string> arguments = {"--output", "a", "in", "-o", "b", "--output=c"};
-    auto split = cli::splitArguments(arguments);
-    auto parsed = cli::parseCommandLine(cli::CommandPath{&rich},
-                                        std::move(std::get<std::vector<cli::Element>>(split)));
-    const auto* values = std::get_if<cli::ParsedValues>(&parsed);
-    ASSERT_NE(values, nullptr);
-    EXPECT_EQ(values->values("output"), (std::vector<std::string>{"a", "b", "c"}));
-    EXPECT_EQ(values->lastValue("output"), "c");
-    EXPECT_EQ(values->values("input"), std::vector<std::string>{"in"});
-    EXPECT_EQ(values->values("color"), std::vector<std::string>{});
-    EXPECT_EQ(values->lastValue("color"), std::nullopt);
 }
 
 TEST(Parser, HandsPlainValuesToThePositionalArguments) {
@@ -305,7 +293,9 @@ TEST(Parser, UsesTheHelpNamesInForceForThePath) {
                            {{"--experimental-dump-help"}, "dump"},
                        });
 
-    // A command's own definition of a help name is its own argument, not a help request.
+    // A command's own definition of a help name is its own argument, not a help request. The
+    // library's check refuses such a definition (debug builds stop at its start); the parser
+    // still gives the command's own definition the name.
     CommandDefinition host = oneFlag();
     host.arguments.push_back(option("host", {cli::shortName('h')}, "host"));
     expectAll(host, {

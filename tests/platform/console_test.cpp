@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
@@ -138,6 +142,43 @@ TEST(SystemConsole, WaitsForTheLineOnANonBlockingDescriptorAndLeavesItSo) {
         EXPECT_EQ(std::string(rest), "more\n");
         close(reading);
     }
+}
+
+// Puts `target` on standard output, writes to it and closes it, and ends the process with how
+// that went: 0 delivered, 1 the reader gone, 2 failed (the errno on standard error).
+[[noreturn]] void writeAndCloseOnto(int target) {
+    std::signal(SIGPIPE, SIG_IGN);
+    dup2(target, STDOUT_FILENO);
+    close(target);
+    platform::SystemConsole console;
+    console.writeOut(std::string(100000, 'x'));
+    const platform::OutputState closed = console.closeOut();
+    switch (closed.state) {
+        case platform::OutputState::State::Delivered:
+            std::_Exit(0);
+        case platform::OutputState::State::ReaderGone:
+            std::_Exit(1);
+        case platform::OutputState::State::Failed:
+            std::fprintf(stderr, "%s %d", closed.failure.operation.c_str(), closed.failure.code);
+            std::_Exit(2);
+    }
+    std::_Exit(3);
+}
+
+// A reader that has gone is the console's own state, told apart from a failure to write.
+TEST(SystemConsoleDeathTest, TellsAReaderThatHasGoneFromAFailure) {
+    EXPECT_EXIT(writeAndCloseOnto(open("/dev/null", O_WRONLY)), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            int ends[2];
+            if (pipe(ends) != 0) std::_Exit(4);
+            close(ends[0]);
+            writeAndCloseOnto(ends[1]);
+        },
+        testing::ExitedWithCode(1), "");
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full to fail a write";
+    EXPECT_EXIT(writeAndCloseOnto(open("/dev/full", O_WRONLY)), testing::ExitedWithCode(2),
+                "^write " + std::to_string(ENOSPC) + "$");
 }
 
 }  // namespace

@@ -9,14 +9,15 @@
 
 #include "platform/state_directory.h"
 #include "support/golden.h"
+#include "support/map_environment.h"
 #include "support/run_program.h"
 #include "support/unprivileged.h"
 
 namespace {
 
-using platform::MapEnvironment;
 using platform::stateDirectory;
 using platform::StateFile;
+using testing_support::MapEnvironment;
 using Status = platform::FileContents::Status;
 using testing_support::TemporaryDirectory;
 

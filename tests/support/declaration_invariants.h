@@ -1,8 +1,9 @@
 #pragma once
 
 // Invariants that every command-line declaration must keep, checked over the declaration itself
-// rather than over one expected text: no two definitions of a command answer to the same name,
-// built-in requests included, and every name a user can type is offered by all three
+// rather than over one expected text: the library's own check of the definition finds nothing
+// (no two definitions of a command answer to the same name, built-in requests included; no
+// strategy the parser lacks), and every name a user can type is offered by all three
 // completion scripts while no hidden or private one is. Header-only, so that the cli tests and
 // the update tests, which hold tovaline's own declaration, both use it.
 
@@ -10,45 +11,20 @@
 
 #include <algorithm>
 #include <regex>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "cli/completion/bash_script.h"
 #include "cli/completion/fish_script.h"
-#include "cli/completion/script_request.h"
 #include "cli/completion/zsh_script.h"
+#include "cli/definition_check.h"
 #include "cli/description.h"
 #include "cli/model.h"
-#include "cli/model_queries.h"
 
 namespace testing_support {
 
 namespace invariants_detail {
-
-inline void expectUniqueNames(const cli::CommandPath& path) {
-    const cli::CommandDefinition& command = *path.back();
-    SCOPED_TRACE("command " + cli::commandPathNames(path).back());
-    std::vector<std::string> names;
-    for (const cli::ArgumentDefinition& argument : command.arguments) {
-        for (const cli::Name& name : argument.names) names.push_back(name.written());
-    }
-    for (const cli::Name& name : cli::helpNames(path)) names.push_back(name.written());
-    if (auto hidden = cli::hiddenHelpName(path)) names.push_back(hidden->written());
-    if (cli::hasVersionFlag(path)) names.push_back("--version");
-    names.push_back("--experimental-dump-help");
-    if (path.size() == 1) names.push_back(std::string("--") + cli::kCompletionScriptOption);
-    std::set<std::string> seen;
-    for (const std::string& name : names) {
-        EXPECT_TRUE(seen.insert(name).second) << name << " names two definitions";
-    }
-    for (const cli::CommandDefinition* subcommand : cli::subcommandsOf(command)) {
-        cli::CommandPath below = path;
-        below.push_back(subcommand);
-        expectUniqueNames(below);
-    }
-}
 
 // How each script writes a name it offers: bash and zsh as typed, among blanks, quotes,
 // brackets and braces; fish as `complete` options (-l 'name', -s 'n', -o 'name').
@@ -90,9 +66,23 @@ inline void collect(const cli::CommandDescription& command, bool displayed, Offe
 
 }  // namespace invariants_detail
 
+// The library's own check of the definition finds nothing.
+inline void expectWellFormed(const cli::CommandDefinition& root) {
+    for (const cli::DefinitionProblem& problem : cli::checkDefinition(root)) {
+        ADD_FAILURE() << cli::describeProblem(problem);
+    }
+}
+
+// The definition, once the library's check has found nothing in it: for the tests' own
+// definitions, which they then parse, render and describe.
+inline cli::CommandDefinition wellFormed(cli::CommandDefinition root) {
+    expectWellFormed(root);
+    return root;
+}
+
 inline void expectDeclarationInvariants(const cli::CommandDefinition& root) {
     using namespace invariants_detail;
-    expectUniqueNames({&root});
+    expectWellFormed(root);
 
     const cli::ToolDescription description = cli::describeTool({&root});
     Offers offers;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/fixed_terminal.h"
 #include "update_fakes.h"
 
 namespace {
@@ -34,7 +35,7 @@ TEST(BrewClient, AsksBrewThroughEnvAndReadsTheStream) {
     update_fakes::FakeConsole console;
     processes.report = R"({"formulae":[{"name":"git"}],"casks":[{"name":"firefox"},{}]})";
     processes.chunkSize = 3;
-    EXPECT_EQ(update::getOutdated(processes, console, platform::FixedTerminal()),
+    EXPECT_EQ(update::getOutdated(processes, console, testing_support::FixedTerminal()),
               (Summary{"1 formula update\n2 cask updates", true}));
     EXPECT_EQ(
         processes.captured,
@@ -48,7 +49,8 @@ TEST(BrewClient, NoReportIsTheOnlyMessage) {
         update_fakes::FakeConsole console;
         processes.startable = startable;
         processes.report = "garbage";
-        EXPECT_EQ(update::getOutdated(processes, console, platform::FixedTerminal()), std::nullopt);
+        EXPECT_EQ(update::getOutdated(processes, console, testing_support::FixedTerminal()),
+                  std::nullopt);
         EXPECT_EQ(console.out, "Error: failed to run brew\n");
         EXPECT_EQ(console.err, "");
     }

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "platform/timestamp.h"
+#include "support/fixed_terminal.h"
 #include "update/services.h"
 #include "update/tovaline.h"
 #include "update/waiting_line.h"
@@ -31,7 +32,7 @@ struct World {
     FakeRecordStore record;
     FakeLock lock;
     FakeProcessRunner processes;
-    platform::FixedTerminal terminal;  // none: standard output is not a terminal
+    testing_support::FixedTerminal terminal;  // none: standard output is not a terminal
     update::Services services{console, clock, record, lock, processes, terminal};
 
     World() { processes.lock = &lock; }
@@ -71,17 +72,25 @@ TEST(Run, AnswersToThePrompt) {
 TEST(Run, AQuestionThatCouldNotBeShownIsNotAnswered) {
     // Standard output failed (full, closed, a reader gone): the yes waiting on standard input
     // answers no question, and is not read. The day is recorded all the same, as the report came.
-    for (const bool force : {false, true}) {
-        SCOPED_TRACE(force ? "forced" : "daily");
-        World world;
-        world.processes.report = twoFormulae;
-        world.console.input.push_back("y");
-        world.console.failure = platform::SystemError{"write", "standard output", ENOSPC};
-        EXPECT_EQ(world.run(force), 0);
-        EXPECT_EQ(world.console.reads, 0);
-        EXPECT_TRUE(world.processes.attached.empty());
-        EXPECT_TRUE(world.recordedNow());
-        EXPECT_EQ(world.console.err, "");
+    using enum platform::OutputState::State;
+    const platform::OutputState states[] = {
+        {Failed, platform::SystemError{"write", "standard output", ENOSPC}},
+        {ReaderGone, {}},
+    };
+    for (const auto& state : states) {
+        for (const bool force : {false, true}) {
+            SCOPED_TRACE(force ? "forced" : "daily");
+            SCOPED_TRACE(state.state == Failed ? "failed" : "reader gone");
+            World world;
+            world.processes.report = twoFormulae;
+            world.console.input.push_back("y");
+            world.console.state = state;
+            EXPECT_EQ(world.run(force), 0);
+            EXPECT_EQ(world.console.reads, 0);
+            EXPECT_TRUE(world.processes.attached.empty());
+            EXPECT_TRUE(world.recordedNow());
+            EXPECT_EQ(world.console.err, "");
+        }
     }
 }
 
@@ -253,7 +262,7 @@ TEST(Run, TheWaitingLineOfASlowReportOnATerminal) {
         SCOPED_TRACE(c.name);
         World world;
         if (c.columns)
-            world.terminal = platform::FixedTerminal(platform::WindowSize{*c.columns, 24});
+            world.terminal = testing_support::FixedTerminal(platform::WindowSize{*c.columns, 24});
         world.processes.report = c.report;
         world.processes.slow = c.slow;
         world.console.input.push_back("n");
@@ -274,7 +283,7 @@ TEST(Run, TheWaitingLineOfASlowReportOnATerminal) {
 
     // A day already checked starts nothing that could be slow.
     World checked;
-    checked.terminal = platform::FixedTerminal(platform::WindowSize{80, 24});
+    checked.terminal = testing_support::FixedTerminal(platform::WindowSize{80, 24});
     checked.record.stored = at("2026-12-22T00:00:00Z");
     checked.run();
     EXPECT_EQ(checked.console.out, "");

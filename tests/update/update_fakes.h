@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/console.h"
+#include "platform/interfaces/console.h"
 #include "platform/process.h"
 #include "platform/record_store.h"
 #include "platform/run_lock.h"
@@ -22,12 +22,12 @@ class FakeConsole final : public platform::Console {
 public:
     void writeOut(std::string_view text) override { out += text; }
     void writeErr(std::string_view text) override { err += text; }
-    std::optional<platform::SystemError> flushOut() override {
+    platform::OutputState flushOut() override {
         flushedUpTo = out.size();
         flushes.push_back(out);
-        return failure;
+        return state;
     }
-    std::optional<platform::SystemError> closeOut() override { return failure; }
+    platform::OutputState closeOut() override { return state; }
     std::optional<std::string> readLine(std::size_t keep) override {
         ++reads;
         outBeforeRead = out;
@@ -49,7 +49,7 @@ public:
     std::string outBeforeRead;
     bool flushedBeforeRead = false;
     std::function<void()> onRead;  // lets a test look around while the answer is awaited
-    std::optional<platform::SystemError> failure;  // of standard output, when it fails
+    platform::OutputState state;  // how standard output fares
 };
 
 using testing_support::FakeClock;

@@ -6,7 +6,8 @@
 
 #include "cli/completion/protocol.h"
 #include "cli/completion/script_text.h"
-#include "cli/text.h"
+#include "cli/strings.h"
+#include "cli/wrapping.h"
 
 namespace cli {
 namespace {

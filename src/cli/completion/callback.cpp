@@ -8,10 +8,11 @@
 #include <variant>
 
 #include "cli/command_name.h"
+#include "cli/completion/protocol.h"
 #include "cli/elements.h"
-#include "cli/messages.h"
 #include "cli/model_queries.h"
-#include "cli/text.h"
+#include "cli/strings.h"
+#include "cli/unicode.h"
 
 namespace cli {
 
@@ -55,13 +56,8 @@ RequestingShell requestingShellFrom(const platform::Environment& environment) {
     return requesting;
 }
 
-// The screen width matters only to the report of an empty command line, which a callback never
-// makes.
-constexpr std::int64_t kReportWidth = 80;
-
-Outcome invalidState(const CommandDefinition& root) {
-    return composeReport(InternalInvalidState{}, CommandPath{&root}, kReportWidth);
-}
+// Every fault of a callback comes to this one error.
+ParseError invalidState() { return InternalInvalidState{}; }
 
 // The first `count` user-perceived characters of the text (all of it when it is shorter). A
 // byte that does not decode counts as one character.
@@ -191,23 +187,23 @@ RequestingShell requestingShell() {
     return state.value;
 }
 
-Outcome answerCompletionCallback(const CommandDefinition& root,
-                                 const std::vector<std::string>& arguments,
-                                 const platform::Environment& environment) {
+CompletionAnswer answerCompletionCallback(const CommandDefinition& root,
+                                          const std::vector<std::string>& arguments,
+                                          const platform::Environment& environment) {
     if (arguments.empty() || arguments.front() != kCompletionCallbackWord) {
-        return invalidState(root);
+        return invalidState();
     }
     std::size_t next = 1;
     const CommandDefinition* command = &root;
     while (next < arguments.size() && arguments[next] != kCallbackPathEnd) {
         command = subcommandNamed(*command, arguments[next]);
-        if (command == nullptr) return invalidState(root);
+        if (command == nullptr) return invalidState();
         ++next;
     }
     ++next;  // the end of the path
-    if (next >= arguments.size()) return invalidState(root);
+    if (next >= arguments.size()) return invalidState();
     const ArgumentDefinition* argument = argumentIdentifiedBy(*command, arguments[next]);
-    if (argument == nullptr) return invalidState(root);
+    if (argument == nullptr) return invalidState();
     const std::vector<std::string> words(arguments.begin() + static_cast<std::ptrdiff_t>(next) + 1,
                                          arguments.end());
 
@@ -217,8 +213,8 @@ Outcome answerCompletionCallback(const CommandDefinition& root,
         const RequestingShellScope scope(requesting);
         candidates = runRoutine(argument->completion, words);
     }
-    if (!candidates) return invalidState(root);
-    return Outcome::cleanExit(candidateLines(std::move(*candidates), requesting.shell));
+    if (!candidates) return invalidState();
+    return candidateLines(std::move(*candidates), requesting.shell);
 }
 
 }  // namespace cli

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/completion/protocol.h"
+#include "cli/completion/answer.h"
+#include "cli/completion/shells.h"
 #include "cli/model.h"
-#include "cli/outcome.h"
-#include "platform/environment.h"
+#include "platform/interfaces/environment.h"
 
 namespace cli {
 
@@ -27,9 +27,9 @@ struct RequestingShell {
 RequestingShell requestingShell();
 
 // Answers a completion callback: `arguments` (without the program name) begin with
-// "---completion". Always an outcome: the candidates, or the invalid-state error report.
-Outcome answerCompletionCallback(const CommandDefinition& root,
-                                 const std::vector<std::string>& arguments,
-                                 const platform::Environment& environment);
+// "---completion". The candidates, one a line, or the invalid-state error for any fault.
+CompletionAnswer answerCompletionCallback(const CommandDefinition& root,
+                                          const std::vector<std::string>& arguments,
+                                          const platform::Environment& environment);
 
 }  // namespace cli

@@ -10,7 +10,8 @@
 
 #include "cli/completion/protocol.h"
 #include "cli/completion/script_text.h"
-#include "cli/text.h"
+#include "cli/strings.h"
+#include "cli/wrapping.h"
 
 // The script re-parses the command line with fish's `argparse` on every completion request:
 // the support functions walk the tokens before the cursor through the command tree (the

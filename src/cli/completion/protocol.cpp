@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "cli/text.h"
+#include "cli/strings.h"
 
 namespace cli {
 
@@ -11,25 +11,6 @@ namespace {
 constexpr std::string_view kPositionalPrefix = "positional@";
 
 }  // namespace
-
-std::string_view shellName(Shell shell) {
-    switch (shell) {
-        case Shell::Zsh:
-            return "zsh";
-        case Shell::Bash:
-            return "bash";
-        case Shell::Fish:
-            return "fish";
-    }
-    return {};
-}
-
-std::optional<Shell> shellNamed(std::string_view name) {
-    for (Shell shell : kSupportedShells) {
-        if (shellName(shell) == name) return shell;
-    }
-    return std::nullopt;
-}
 
 std::string namedArgumentIdentifier(const std::optional<Name>& preferredName) {
     return preferredName ? preferredName->written() : "---";

@@ -1,11 +1,10 @@
 #pragma once
 
-// What the generated completion scripts and the program agree on: the shells that scripts exist
-// for and their names, and the form of a completion callback, the word that starts it and the
-// identifiers by which it names the argument to complete. Scripts write these and the callback
-// reads them back, so each is defined here and nowhere else.
+// What the generated completion scripts and the program agree on: the form of a completion
+// callback, the word that starts it and the identifiers by which it names the argument to
+// complete. Scripts write these and the callback reads them back, so each is defined here and
+// nowhere else.
 
-#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -15,14 +14,6 @@
 #include "cli/model.h"
 
 namespace cli {
-
-// The shells that completion scripts exist for, in the order in which messages list them.
-enum class Shell { Zsh, Bash, Fish };
-inline constexpr std::array<Shell, 3> kSupportedShells = {Shell::Zsh, Shell::Bash, Shell::Fish};
-
-std::string_view shellName(Shell shell);
-// The shell of exactly this name; matching is case-sensitive, so "Bash" names none.
-std::optional<Shell> shellNamed(std::string_view name);
 
 // A callback is the command's word, this word, the subcommands below the top command that lead
 // to the argument's command, the end mark, the argument's identifier, and the words to complete.

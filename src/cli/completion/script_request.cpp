@@ -1,23 +1,17 @@
 #include "cli/completion/script_request.h"
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "cli/completion/bash_script.h"
 #include "cli/completion/fish_script.h"
-#include "cli/completion/protocol.h"
+#include "cli/completion/shells.h"
 #include "cli/completion/zsh_script.h"
 #include "cli/description.h"
-#include "cli/messages.h"
 
 namespace cli {
 
 namespace {
-
-// The screen width matters only to the report of an empty command line, which a script request
-// never makes.
-constexpr std::int64_t kReportWidth = 80;
 
 // The two trial parses of the completion-script option over the whole line. Nothing else on
 // the line is known to them, so other options and values are ignored.
@@ -95,23 +89,21 @@ std::string generateScript(Shell shell, const ToolDescription& description) {
 
 }  // namespace
 
-std::optional<Outcome> answerCompletionScriptRequest(const CommandDefinition& root,
-                                                     const std::vector<Element>& elements,
-                                                     const platform::Environment& environment) {
+std::optional<CompletionAnswer> answerCompletionScriptRequest(
+    const CommandDefinition& root, const std::vector<Element>& elements,
+    const platform::Environment& environment) {
     auto request = findScriptRequest(elements);
     if (!request) return std::nullopt;
     const CommandPath path{&root};
     std::optional<Shell> shell;
     if (request->shellName) {
         shell = shellNamed(*request->shellName);
-        if (!shell) {
-            return composeReport(UnsupportedShell{*request->shellName}, path, kReportWidth);
-        }
+        if (!shell) return ParseError(UnsupportedShell{*request->shellName});
     } else {
         shell = detectShell(environment);
-        if (!shell) return composeReport(UnsupportedAutodetectedShell{}, path, kReportWidth);
+        if (!shell) return ParseError(UnsupportedAutodetectedShell{});
     }
-    return Outcome::cleanExit(generateScript(*shell, describeTool(path)));
+    return generateScript(*shell, describeTool(path));
 }
 
 }  // namespace cli

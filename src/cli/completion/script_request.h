@@ -6,19 +6,19 @@
 #include <optional>
 #include <vector>
 
+#include "cli/completion/answer.h"
 #include "cli/elements.h"
 #include "cli/model.h"
-#include "cli/outcome.h"
-#include "platform/environment.h"
+#include "platform/interfaces/environment.h"
 
 namespace cli {
 
 inline constexpr const char* kCompletionScriptOption = "generate-completion-script";
 
 // Looks for a completion-script request among the split elements of the command line;
-// nothing when there is none. A request is answered with the script or an error report.
-std::optional<Outcome> answerCompletionScriptRequest(const CommandDefinition& root,
-                                                     const std::vector<Element>& elements,
-                                                     const platform::Environment& environment);
+// nothing when there is none. A request is answered with the script or an error.
+std::optional<CompletionAnswer> answerCompletionScriptRequest(
+    const CommandDefinition& root, const std::vector<Element>& elements,
+    const platform::Environment& environment);
 
 }  // namespace cli

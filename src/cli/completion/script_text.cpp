@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "cli/text.h"
+#include "cli/strings.h"
 
 namespace cli {
 namespace {

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "cli/description.h"
-#include "cli/text.h"
 
 namespace cli {
 

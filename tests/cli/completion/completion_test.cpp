@@ -5,15 +5,19 @@
 #include "cli/completion/callback.h"
 #include "cli/completion/protocol.h"
 #include "cli/completion/script_request.h"
+#include "cli/completion/shells.h"
+#include "cli/entry.h"
 #include "support/builders.h"
+#include "support/declaration_invariants.h"
 #include "support/golden.h"
+#include "support/map_environment.h"
 #include "support/run_program.h"
 #include "support/sample_command.h"
 
 namespace cli {
 namespace {
 
-using platform::MapEnvironment;
+using testing_support::MapEnvironment;
 using testing_support::sampleCommand;
 using testing_support::tovalineLike;
 using Words = std::vector<std::string>;
@@ -49,6 +53,21 @@ const std::string kSampleUsage = "sample-tool [<options>] <mode> [<file> ...] <s
 const std::string kProbeUsage =
     "probe [--boom <value>] [--empty <value>] [--unset <value>] [--unsetAsync <value>] "
     "[--unsetDeprecated <value>] [--later <value>] [-tag <value>] [--shell <value>]";
+
+// What the entry makes of the callback's answer for the command.
+Outcome answered(const CommandDefinition& root, const Words& arguments,
+                 const platform::Environment& environment) {
+    return completionOutcome(answerCompletionCallback(root, arguments, environment), {&root});
+}
+
+// What the entry makes of the completion-script request's answer; nothing without a request.
+std::optional<Outcome> scriptAnswered(const CommandDefinition& root,
+                                      const std::vector<Element>& elements,
+                                      const platform::Environment& environment) {
+    auto answer = answerCompletionScriptRequest(root, elements, environment);
+    if (!answer) return std::nullopt;
+    return completionOutcome(std::move(*answer), {&root});
+}
 
 void expectOutcome(const Outcome& actual, const Outcome& expected, const std::string& what) {
     EXPECT_EQ(actual.text, expected.text) << what;
@@ -104,8 +123,8 @@ TEST_F(Completion, CallbackAnswersTheProgramsRoutines) {
         Words arguments{kCompletionCallbackWord};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         const MapEnvironment environment = environmentOf({{"COMPLETION_SHELL", c.shell}});
-        expectOutcome(answerCompletionCallback(sample, arguments, environment),
-                      Outcome::cleanExit(c.answer), joined(arguments));
+        expectOutcome(answered(sample, arguments, environment), Outcome::cleanExit(c.answer),
+                      joined(arguments));
     }
 }
 
@@ -148,8 +167,8 @@ TEST_F(Completion, CallbackFaultsAreTheInvalidStateReport) {
     for (const auto& fault : faults) {
         Words arguments{kCompletionCallbackWord};
         arguments.insert(arguments.end(), fault.begin(), fault.end());
-        expectOutcome(answerCompletionCallback(sample, arguments, MapEnvironment()),
-                      invalidState(kSampleUsage), joined(arguments));
+        expectOutcome(answered(sample, arguments, MapEnvironment()), invalidState(kSampleUsage),
+                      joined(arguments));
     }
 }
 
@@ -169,8 +188,7 @@ TEST_F(Completion, EveryCallbackOfTovalineIsTheInvalidStateReport) {
         "\nUsage: tovaline [--force]\n  See 'tovaline --help' for more information.");
     for (const auto& line : lines) {
         const MapEnvironment environment = environmentOf({{"COMPLETION_SHELL", "zsh"}});
-        expectOutcome(answerCompletionCallback(tovaline, line, environment), expected,
-                      joined(line));
+        expectOutcome(answered(tovaline, line, environment), expected, joined(line));
     }
 }
 
@@ -182,7 +200,7 @@ CommandDefinition probeCommand() {
                                        {name == "tag" ? singleDashName(name) : longName(name)},
                                        "value", "", std::move(completion));
     };
-    return testing_support::command(
+    return testing_support::wellFormed(testing_support::command(
         "Probe",
         {
             custom("boom", CompletionKind::customRoutine(
@@ -207,7 +225,7 @@ CommandDefinition probeCommand() {
                        auto version = requestingShell().version;
                        return Words{shellProbeName(), version ? *version : "none"};
                    })),
-        });
+        }));
 }
 
 TEST_F(Completion, RoutinesThatFailOrAreMissingAreTheInvalidStateReport) {
@@ -215,19 +233,17 @@ TEST_F(Completion, RoutinesThatFailOrAreMissingAreTheInvalidStateReport) {
     for (const char* identifier :
          {"--boom", "--unset", "--unsetAsync", "--unsetDeprecated", "--later"}) {
         const Words arguments{kCompletionCallbackWord, "--", identifier, "0", "0", "w"};
-        expectOutcome(answerCompletionCallback(probe, arguments, MapEnvironment()),
-                      invalidState(kProbeUsage), identifier);
+        expectOutcome(answered(probe, arguments, MapEnvironment()), invalidState(kProbeUsage),
+                      identifier);
     }
     // No candidates is an answer, and the exit step then prints nothing at all.
     expectOutcome(
-        answerCompletionCallback(probe, {kCompletionCallbackWord, "--", "--empty", "0", "0"},
-                                 MapEnvironment()),
+        answered(probe, {kCompletionCallbackWord, "--", "--empty", "0", "0"}, MapEnvironment()),
         Outcome::cleanExit(""), "--empty");
     // A single-dash long name is matched as the parser would match it.
-    expectOutcome(
-        answerCompletionCallback(
-            probe, {kCompletionCallbackWord, "--", "-tag", "1", "2", "x", "abc"}, MapEnvironment()),
-        Outcome::cleanExit("tag:ab"), "-tag");
+    expectOutcome(answered(probe, {kCompletionCallbackWord, "--", "-tag", "1", "2", "x", "abc"},
+                           MapEnvironment()),
+                  Outcome::cleanExit("tag:ab"), "-tag");
 }
 
 // The shell is a value of the callback, read from the environment; the routine sees it while it
@@ -251,8 +267,8 @@ TEST_F(Completion, CallbackTellsTheRoutineWhichShellAsks) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
         const MapEnvironment environment(c.environment);
-        expectOutcome(answerCompletionCallback(probe, arguments, environment),
-                      Outcome::cleanExit(c.answer), c.answer);
+        expectOutcome(answered(probe, arguments, environment), Outcome::cleanExit(c.answer),
+                      c.answer);
         EXPECT_EQ(requestingShell().shell, std::nullopt);
         EXPECT_EQ(requestingShell().version, std::nullopt);
     }
@@ -355,8 +371,7 @@ TEST_F(Completion, ScriptRequestsFindTheShell) {
     for (const auto& c : cases) {
         MapEnvironment environment;
         if (c.shellVariable) environment.set("SHELL", *c.shellVariable);
-        const auto outcome =
-            answerCompletionScriptRequest(tovaline, split(c.arguments), environment);
+        const auto outcome = scriptAnswered(tovaline, split(c.arguments), environment);
         const std::string what =
             joined(c.arguments) + " with SHELL=" + c.shellVariable.value_or("");
         switch (c.expected.kind) {
@@ -391,16 +406,16 @@ TEST_F(Completion, ShellMessagesInTheirReports) {
         "    zsh bash fish\n"
         "Usage: tovaline [--force]\n"
         "  See 'tovaline --help' for more information.";
-    auto unsupported = answerCompletionScriptRequest(
-        tovaline, split({"--generate-completion-script", "BASH"}), MapEnvironment());
+    auto unsupported =
+        scriptAnswered(tovaline, split({"--generate-completion-script", "BASH"}), MapEnvironment());
     ASSERT_TRUE(unsupported);
     expectOutcome(
         *unsupported,
         Outcome::usageError("Error: Can't generate completion scripts for 'BASH'.\n" + tail),
         "unsupported");
 
-    auto undetected = answerCompletionScriptRequest(
-        tovaline, split({"--generate-completion-script"}), environmentOf({{"SHELL", "/bin/tcsh"}}));
+    auto undetected = scriptAnswered(tovaline, split({"--generate-completion-script"}),
+                                     environmentOf({{"SHELL", "/bin/tcsh"}}));
     ASSERT_TRUE(undetected);
     expectOutcome(*undetected,
                   Outcome::usageError("Error: Can't autodetect a supported shell.\n" + tail),

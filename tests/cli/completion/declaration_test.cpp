@@ -37,7 +37,7 @@ TEST(Declaration, TheInvariantsCatchAClashAndMatchWholeNames) {
     cli::CommandDefinition clash = testing_support::tovalineLike();
     clash.arguments.push_back(testing_support::flag("host", {cli::shortName('h')}));
     EXPECT_NONFATAL_FAILURE(testing_support::expectDeclarationInvariants(clash),
-                            "-h names two definitions");
+                            "has two definitions named '-h'");
 
     const cli::CommandDefinition tovaline = testing_support::tovalineLike();
     const cli::ToolDescription description = cli::describeTool({&tovaline});

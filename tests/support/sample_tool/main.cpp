@@ -8,9 +8,12 @@
 #include "cli/completion/callback.h"
 #include "cli/completion/protocol.h"
 #include "cli/completion/script_request.h"
-#include "cli/description.h"
+#include "cli/completion/shells.h"
+#include "cli/dump.h"
 #include "cli/elements.h"
+#include "cli/entry.h"
 #include "cli/messages.h"
+#include "cli/screen_size.h"
 #include "platform/console.h"
 #include "platform/environment.h"
 #include "support/sample_command.h"
@@ -28,15 +31,16 @@ cli::Outcome answer(const std::vector<std::string>& arguments) {
         });
     const cli::CommandPath path{&root};
     if (!arguments.empty() && arguments.front() == cli::kCompletionCallbackWord) {
-        return cli::answerCompletionCallback(root, arguments, environment);
+        return cli::completionOutcome(cli::answerCompletionCallback(root, arguments, environment),
+                                      path);
     }
     auto split = cli::splitArguments(arguments);
     if (auto* invalid = std::get_if<cli::InvalidOption>(&split)) {
-        return cli::composeReport(*invalid, path, 80);
+        return cli::composeReport(*invalid, path, cli::kDefaultScreenWidth);
     }
     const auto& elements = std::get<std::vector<cli::Element>>(split);
-    if (auto outcome = cli::answerCompletionScriptRequest(root, elements, environment)) {
-        return *outcome;
+    if (auto answer = cli::answerCompletionScriptRequest(root, elements, environment)) {
+        return cli::completionOutcome(std::move(*answer), path);
     }
     for (const auto& element : elements) {
         if (element.isOption() && element.name == cli::longName("experimental-dump-help")) {
@@ -46,25 +50,16 @@ cli::Outcome answer(const std::vector<std::string>& arguments) {
     for (const auto& element : elements) {
         if (element.isOption()) {
             return cli::composeReport(cli::UnknownOption{element.position, cli::Name(element.name)},
-                                      path, 80);
+                                      path, cli::kDefaultScreenWidth);
         }
     }
-    return cli::composeReport(cli::InternalUnimplemented{}, path, 80);
+    return cli::composeReport(cli::InternalUnimplemented{}, path, cli::kDefaultScreenWidth);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
-    const cli::Outcome outcome = answer(arguments);
     platform::SystemConsole console;
-    if (!outcome.text.empty()) {
-        if (outcome.stream == cli::Outcome::Stream::Out) {
-            console.writeOut(outcome.text + "\n");
-        } else {
-            console.writeErr(outcome.text + "\n");
-        }
-    }
-    (void)console.flushOut();
-    platform::exitProcess(outcome.status);
+    cli::exitWith(answer(arguments), console);
 }

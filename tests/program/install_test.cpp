@@ -13,9 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "cli/completion/script_request.h"
+#include "cli/model_queries.h"
+#include "program/tools_on_path.h"
 #include "support/golden.h"
 #include "support/run_program.h"
-#include "update/tools_on_path.h"
+#include "update/exit_status.h"
+#include "update/tovaline_command.h"
 
 namespace {
 
@@ -210,8 +214,6 @@ TEST(ManualPage, HasTheSectionsAndFactsUsersLookFor) {
         {"DESCRIPTION",
          {"brew outdated --json=v2", "brew upgrade", "Install updates? [Y/N]",
           "No updates available", "Error: failed to run brew"}},
-        {"OPTIONS", {"--force", "--help", "--generate-completion-script"}},
-        {"EXIT STATUS", {"0", "1", "64"}},
         {"ENVIRONMENT",
          {"COLUMNS", "LINES", "SHELL", "XDG_STATE_HOME", "HOME", "HOMEBREW_NO_AUTO_UPDATE",
           "HOMEBREW_NO_ASK"}},
@@ -235,37 +237,73 @@ TEST(ManualPage, HasTheSectionsAndFactsUsersLookFor) {
     }
 }
 
+// The names in the labels of the entry lines of a section: the help screen's rows
+// ("  -h, --help   Show...") and the page's tagged paragraphs ("       -h, --help").
+std::set<std::string> labelNames(const std::string& text, const std::string& indent) {
+    static const std::regex optionName("--?[a-z][-a-z]*");
+    std::set<std::string> names;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(indent + "-", 0) != 0) continue;
+        const std::string label = line.substr(0, line.find("  ", indent.size()));
+        for (std::sregex_iterator it(label.begin(), label.end(), optionName), end; it != end;
+             ++it) {
+            names.insert(it->str());
+        }
+    }
+    return names;
+}
+
+const std::string kEntryIndent = "       ";
+
 // Every option of the help screen has its entry, so the page cannot fall behind the binary.
 TEST(ManualPage, DocumentsEveryOptionOfTheHelpScreen) {
     TOVALINE_REQUIRE_TOOL(groff, "groff", "groff-base");
     const auto help = run("/usr/bin/env", {"COLUMNS=200", TOVALINE_BINARY, "--help"});
     ASSERT_EQ(help.status, 0) << describe(help);
     const std::string options = section(renderedManualPage(groff), "OPTIONS");
-
-    // The names in the labels of entry lines: the help screen's rows ("  -h, --help   Show...")
-    // and the page's tagged paragraphs ("       -h, --help").
-    const auto labelNames = [](const std::string& text, const std::string& indent) {
-        static const std::regex optionName("--?[a-z][-a-z]*");
-        std::set<std::string> names;
-        std::istringstream lines(text);
-        for (std::string line; std::getline(lines, line);) {
-            if (line.rfind(indent + "-", 0) != 0) continue;
-            const std::string label = line.substr(0, line.find("  ", indent.size()));
-            for (std::sregex_iterator it(label.begin(), label.end(), optionName), end; it != end;
-                 ++it) {
-                names.insert(it->str());
-            }
-        }
-        return names;
-    };
     const auto listed = labelNames(help.out, "  ");
-    const auto documented = labelNames(options, "       ");
+    const auto documented = labelNames(options, kEntryIndent);
     ASSERT_FALSE(listed.empty()) << "no options in the help screen:\n" << help.out;
     for (const auto& name : listed) {
         EXPECT_EQ(documented.count(name), 1u)
             << "the manual page has no entry for " << name << ":\n"
             << options;
     }
+}
+
+// Every name of the command's definition that a user is shown, its help names and the
+// completion-script request have their entry, and the page has no entry for a name that the
+// command does not know: a new option cannot be left out of the page, nor an old one stay.
+TEST(ManualPage, DocumentsEveryOptionOfTheDefinition) {
+    TOVALINE_REQUIRE_TOOL(groff, "groff", "groff-base");
+    const cli::CommandDefinition& definition = update::tovalineDefinition();
+    std::set<std::string> defined;
+    for (const cli::ArgumentDefinition& argument : definition.arguments) {
+        if (argument.visibility != cli::Visibility::Default) continue;
+        for (const cli::Name& name : argument.names) defined.insert(name.written());
+    }
+    for (const cli::Name& name : cli::helpNames({&definition})) defined.insert(name.written());
+    defined.insert(cli::longName(cli::kCompletionScriptOption).written());
+    const std::string options = section(renderedManualPage(groff), "OPTIONS");
+    EXPECT_EQ(labelNames(options, kEntryIndent), defined) << options;
+}
+
+// The page's exit statuses are exactly those the program ends with.
+TEST(ManualPage, DocumentsEveryExitStatusOfTheProgram) {
+    TOVALINE_REQUIRE_TOOL(groff, "groff", "groff-base");
+    const std::string statuses = section(renderedManualPage(groff), "EXIT STATUS");
+    std::set<std::string> documented;
+    // A tagged paragraph's label, with its text on the same line when the label is short.
+    static const std::regex entry("^       ([0-9]+)( .*)?$");
+    std::istringstream lines(statuses);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch match;
+        if (std::regex_match(line, match, entry)) documented.insert(match[1]);
+    }
+    std::set<std::string> defined;
+    for (const int status : update::kExitStatuses) defined.insert(std::to_string(status));
+    EXPECT_EQ(documented, defined) << statuses;
 }
 
 // Commands in the examples are copied into shells: a dash rendered as a typographic hyphen or

@@ -1,11 +1,12 @@
 // tovaline's own JSON description, as the built program prints it.
 
+#include "cli/dump.h"
+
 #include <gtest/gtest.h>
 
 #include <boost/json.hpp>
 #include <filesystem>
 
-#include "cli/description.h"
 #include "support/golden.h"
 #include "support/json_keys.h"
 #include "support/run_program.h"

@@ -1,10 +1,8 @@
-#include "cli/text.h"
+#include "cli/wrapping.h"
 
 #include <gtest/gtest.h>
-#include <utf8proc.h>
 
 #include <cstdint>
-#include <fstream>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -13,125 +11,15 @@
 
 namespace {
 
-using cli::graphemeCount;
 using cli::indentContinuationLines;
 using cli::indentLines;
-using cli::queryScreenSize;
-using cli::toUpper;
 using cli::wrapText;
 
 constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 
 std::string spaces(std::size_t count) { return std::string(count, ' '); }
-
-// A terminal that counts how often it is asked.
-class CountingTerminal final : public platform::Terminal {
-public:
-    explicit CountingTerminal(std::optional<platform::WindowSize> size) : size_(size) {}
-    std::optional<platform::WindowSize> windowSize() const override {
-        ++queries;
-        return size_;
-    }
-    mutable int queries = 0;
-
-private:
-    std::optional<platform::WindowSize> size_;
-};
-
-// ---------------------------------------------------------------------------------------------
-// Screen size
-
-TEST(QueryScreenSize, ReadsColumnsAndLinesExactlyAndFallsBackPerDimension) {
-    const std::optional<platform::WindowSize> terminal120x40 = platform::WindowSize{120, 40};
-    const std::optional<platform::WindowSize> noTerminal;
-    struct Case {
-        std::optional<std::string> columns;
-        std::optional<std::string> lines;
-        std::optional<platform::WindowSize> terminal;
-        std::int64_t width;
-        std::int64_t height;
-    };
-    const Case cases[] = {
-        {"100", std::nullopt, noTerminal, 100, 25},  // piped output
-        {"100", std::nullopt, terminal120x40, 100, 40},
-        {"abc", std::nullopt, terminal120x40, 120, 40},
-        {" 90", std::nullopt, terminal120x40, 120, 40},
-        {"90 ", std::nullopt, terminal120x40, 120, 40},
-        {"", std::nullopt, terminal120x40, 120, 40},
-        {"9.5", std::nullopt, terminal120x40, 120, 40},
-        {"0x10", std::nullopt, terminal120x40, 120, 40},
-        {"+", std::nullopt, terminal120x40, 120, 40},
-        {"-", std::nullopt, terminal120x40, 120, 40},
-        {"++9", std::nullopt, terminal120x40, 120, 40},
-        {"+90", std::nullopt, terminal120x40, 90, 40},
-        {"0", std::nullopt, terminal120x40, 0, 40},
-        {"-5", std::nullopt, terminal120x40, -5, 40},
-        {"007", std::nullopt, terminal120x40, 7, 40},
-        {"9223372036854775807", std::nullopt, noTerminal, kMax, 25},
-        {"-9223372036854775808", std::nullopt, noTerminal, kMin, 25},
-        {"9223372036854775808", std::nullopt, terminal120x40, 120, 40},
-        {"-9223372036854775809", std::nullopt, terminal120x40, 120, 40},
-        {"99999999999999999999999", std::nullopt, noTerminal, 80, 25},
-        {std::nullopt, std::nullopt, noTerminal, 80, 25},  // redirected to a file
-        {std::nullopt, std::nullopt, platform::WindowSize{0, 0}, 80, 25},
-        {std::nullopt, std::nullopt, platform::WindowSize{0, 50}, 80, 50},
-        {std::nullopt, std::nullopt, platform::WindowSize{132, 0}, 132, 25},
-        {std::nullopt, "30", terminal120x40, 120, 30},
-        {"60", "-3", terminal120x40, 60, -3},
-        {"60", "x", noTerminal, 60, 25},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE("COLUMNS " + c.columns.value_or("(unset)") + ", LINES " +
-                     c.lines.value_or("(unset)"));
-        platform::MapEnvironment environment;
-        if (c.columns) environment.set("COLUMNS", *c.columns);
-        if (c.lines) environment.set("LINES", *c.lines);
-        const CountingTerminal terminal(c.terminal);
-        const cli::ScreenSize size = queryScreenSize(environment, terminal);
-        EXPECT_EQ(size.width, c.width);
-        EXPECT_EQ(size.height, c.height);
-    }
-}
-
-// The sign rules of the one decimal parser; its digits and range are those of COLUMNS above.
-TEST(ParseDecimal, LeadingPlusOnlyWhereTheCallerAllowsIt) {
-    using cli::LeadingPlus;
-    struct Case {
-        std::string text;
-        std::optional<std::int64_t> allowed;
-        std::optional<std::int64_t> refused;
-    };
-    const std::vector<Case> cases = {
-        {"+1", 1, std::nullopt},
-        {"-1", -1, -1},
-        {"-0", 0, 0},
-        {"+", std::nullopt, std::nullopt},
-        {"+-1", std::nullopt, std::nullopt},
-        {"+9223372036854775807", kMax, std::nullopt},
-        {"-9223372036854775808", kMin, kMin},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(cli::parseDecimal(c.text, LeadingPlus::Allowed), c.allowed);
-        EXPECT_EQ(cli::parseDecimal(c.text, LeadingPlus::Refused), c.refused);
-    }
-}
-
-TEST(QueryScreenSize, AsksTheTerminalOnlyWhenADimensionIsMissingAndAnewEachTime) {
-    platform::MapEnvironment environment({{"COLUMNS", "50"}, {"LINES", "10"}});
-    const CountingTerminal terminal(platform::WindowSize{120, 40});
-    EXPECT_EQ(queryScreenSize(environment, terminal).width, 50);
-    EXPECT_EQ(terminal.queries, 0);
-
-    environment.unset("LINES");
-    queryScreenSize(environment, terminal);
-    queryScreenSize(environment, terminal);
-    EXPECT_EQ(terminal.queries, 2);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Wrapping
 
 TEST(WrapText, FollowsTheBreakingRules) {
     const std::string skip = "Skip the daily run check and run regardless.";
@@ -352,118 +240,6 @@ TEST(IndentLines, IndentsNonEmptyLinesOnly) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(indentLines(c.text, c.count), c.lines);
         EXPECT_EQ(indentContinuationLines(c.text, c.count), c.continuation);
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Characters
-
-TEST(GraphemeCount, CountsUserPerceivedCharacters) {
-    struct Case {
-        std::string text;
-        std::int64_t count;
-    };
-    const Case cases[] = {
-        {"", 0},
-        {"tovaline", 8},
-        {"\r\n", 1},
-        {"a\r\n\r\nb", 4},
-        {"\n\r", 2},
-        {"\xc3\xa9", 1},                                          // é precomposed
-        {"e\xcc\x81", 1},                                         // e + combining acute
-        {"e\xcc\x81\xcc\xa3x", 2},                                // two marks on one letter
-        {"\xf0\x9f\x87\xa9\xf0\x9f\x87\xaa\xf0\x9f\x87\xab", 2},  // flag pair + a lone indicator
-        {"\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7", 1},  // family
-        {"\xe1\x84\x80\xe1\x85\xa1\xe1\x86\xa8", 1},  // Hangul jamo L V T
-        {"\xff", 1},
-        {"a\xff"
-         "b",
-         3},
-        {"\xe2\x82", 2},      // a truncated sequence: each byte on its own
-        {"\xe2\x82\xac", 1},  // the whole sequence
-        {"\xc0\xaf", 2},      // overlong encoding
-        {"\xed\xa0\x80", 3},  // an encoded surrogate
-        {"\xcc\x81", 1},      // a lone combining mark
-        {"\xff\xcc\x81", 2},  // a mark after an undecodable byte starts afresh
-        {" \xcc\x81", 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(graphemeCount(c.text), c.count);
-    }
-}
-
-std::string encode(std::int32_t codePoint) {
-    std::string out(4, '\0');
-    const auto length =
-        utf8proc_encode_char(codePoint, reinterpret_cast<utf8proc_uint8_t*>(out.data()));
-    out.resize(static_cast<std::size_t>(length));
-    return out;
-}
-
-// Unicode's own segmentation tests, where the system has them (Debian: unicode-data).
-TEST(GraphemeCursor, PassesUnicodeBreakTests) {
-    std::ifstream file("/usr/share/unicode/auxiliary/GraphemeBreakTest.txt");
-    if (!file) GTEST_SKIP() << "GraphemeBreakTest.txt is not installed";
-    std::string line;
-    int checked = 0;
-    while (std::getline(file, line)) {
-        line = line.substr(0, line.find('#'));
-        std::istringstream fields(line);
-        std::string field;
-        std::string text;
-        std::vector<std::string> expected;
-        bool skip = false;
-        while (fields >> field) {
-            if (field == "\xc3\xb7") {  // ÷ : a break
-                expected.emplace_back();
-            } else if (field == "\xc3\x97") {  // × : no break
-            } else {
-                const auto codePoint = static_cast<std::int32_t>(std::stol(field, nullptr, 16));
-                if (codePoint >= 0xD800 && codePoint <= 0xDFFF) skip = true;
-                const std::string encoded = skip ? "" : encode(codePoint);
-                text += encoded;
-                expected.back() += encoded;
-            }
-        }
-        if (skip || text.empty()) continue;
-        expected.pop_back();  // the break at the end opens no cluster
-        std::vector<std::string> actual;
-        cli::GraphemeCursor cursor(text);
-        while (!cursor.atEnd()) actual.emplace_back(cursor.next());
-        EXPECT_EQ(actual, expected) << line;
-        ++checked;
-    }
-    EXPECT_GT(checked, 500);
-}
-
-TEST(CaseMapping, UsesTheFullDefaultUpperCaseMapping) {
-    struct Case {
-        std::string text;
-        std::string upper;
-    };
-    const Case cases[] = {
-        {"Options", "OPTIONS"},
-        {"", ""},
-        {"Stra\xc3\x9f"
-         "e",
-         "STRASSE"},
-        {"\xef\xac\x81le", "FILE"},                // fi ligature
-        {"\xc5\x89", "\xca\xbcN"},                 // ŉ -> ʼN
-        {"\xce\x90", "\xce\x99\xcc\x88\xcc\x81"},  // ΐ -> Ϊ́ (three)
-        {"\xc4\xb0", "\xc4\xb0"},                  // İ stays
-        {"\xc3\xa9t\xc3\xa9", "\xc3\x89T\xc3\x89"},
-        {"\xd0\x9c\xd0\xb8\xd1\x80", "\xd0\x9c\xd0\x98\xd0\xa0"},
-        {"YES", "YES"},
-        {"a\xff"
-         "b\xe2\x82",
-         "A\xff"
-         "B\xe2\x82"},  // kept byte for byte
-        {"e\xcc\x81", "E\xcc\x81"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(toUpper(c.text), c.upper);
     }
 }
 

@@ -21,10 +21,12 @@
 #include <vector>
 
 #include "cli/completion/script_request.h"
-#include "cli/description.h"
+#include "cli/dump.h"
 #include "cli/elements.h"
+#include "cli/entry.h"
 #include "platform/environment.h"
 #include "support/golden.h"
+#include "support/map_environment.h"
 #include "support/run_program.h"
 #include "update/tovaline_command.h"
 
@@ -279,12 +281,14 @@ TEST(CommandLine, AnswersHelpBeforeTheDumpAndEverythingLeftOver) {
 }
 
 TEST(CommandLine, CompletionRequestsWinOverEverythingTheyPrecede) {
-    const platform::MapEnvironment noShell;
+    const testing_support::MapEnvironment noShell;
     const auto scriptFor = [&](const std::vector<std::string>& arguments) {
         const auto elements = std::get<std::vector<cli::Element>>(cli::splitArguments(arguments));
-        auto outcome =
+        auto answer =
             cli::answerCompletionScriptRequest(update::tovalineDefinition(), elements, noShell);
-        return outcome ? outcome->text + "\n" : std::string("no script");
+        if (!answer) return std::string("no script");
+        return cli::completionOutcome(std::move(*answer), {&update::tovalineDefinition()}).text +
+               "\n";
     };
     const std::vector<std::string> bash = {"--force", "--generate-completion-script", "bash",
                                            "--help"};

@@ -1,0 +1,26 @@
+#pragma once
+
+// The screen size that the help screen is fitted to.
+
+#include <cstdint>
+
+#include "platform/interfaces/environment.h"
+#include "platform/interfaces/terminal.h"
+
+namespace cli {
+
+// The size of a screen that neither the user nor the terminal tells.
+inline constexpr std::int64_t kDefaultScreenWidth = 80;
+inline constexpr std::int64_t kDefaultScreenHeight = 25;
+
+struct ScreenSize {
+    std::int64_t width = kDefaultScreenWidth;
+    std::int64_t height = kDefaultScreenHeight;
+};
+
+// Width from COLUMNS, else the terminal behind standard output, else the default; height
+// likewise from LINES. The terminal is asked only when one is missing.
+ScreenSize queryScreenSize(const platform::Environment& environment,
+                           const platform::Terminal& terminal);
+
+}  // namespace cli
