@@ -49,7 +49,7 @@ public:
     std::string outBeforeRead;
     bool flushedBeforeRead = false;
     std::function<void()> onRead;  // lets a test look around while the answer is awaited
-    platform::OutputState state;  // how standard output fares
+    platform::OutputState state;   // how standard output fares
 };
 
 using testing_support::FakeClock;
