@@ -12,17 +12,20 @@
 #include <string>
 #include <vector>
 
+#include "platform/record_store_choice.h"
 #include "support/run_program.h"
 
-// On Apple systems the record is the user-defaults domain "tovaline", not a file under
-// XDG_STATE_HOME: a test that plants, removes or reads the record file, or moves it through the
-// environment, does not apply there. The domain's store is tested against the CoreFoundation
-// stand-in instead.
-#ifdef __APPLE__
-#define TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE() \
-    GTEST_SKIP() << "the record is a user-defaults domain here, not a file"
-#else
+// In a build that keeps the record in the user-defaults domain "tovaline" (TOVALINE_RECORD_STORE
+// preferences, the default on Apple systems), there is no record file under XDG_STATE_HOME: a
+// test that plants, removes or reads the record file, or moves it through the environment, does
+// not apply there. The domain's store is tested against the CoreFoundation stand-in instead.
+#if TOVALINE_RECORD_IS_A_FILE
 #define TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE() static_cast<void>(0)
+#else
+#define TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE()                                          \
+    GTEST_SKIP() << "this build keeps the record in the user-defaults domain "               \
+                    "(TOVALINE_RECORD_STORE=preferences), not in the file this test plants " \
+                    "or reads"
 #endif
 
 namespace testing_support {
