@@ -2,9 +2,10 @@
 
 // A world of its own for runs of the built tovaline: a temporary root holding bin/ (first on
 // PATH, where a test puts its fake brew), HOME (CFFIXED_USER_HOME too, the home that Apple's
-// preferences follow), XDG_STATE_HOME, a fixed TZ, and the files
-// FAKE_BREW_LOG and FAKE_BREW_REPORT through which a fake brew notes its calls and finds the
-// report it prints.
+// preferences follow), XDG_STATE_HOME, TMPDIR (a private directory, where the run lock lives when
+// the record is the user-defaults domain, so that tests running at once never share a lock), a
+// fixed TZ, and the files FAKE_BREW_LOG and FAKE_BREW_REPORT through which a fake brew notes its
+// calls and finds the report it prints.
 
 #include <cstdint>
 #include <map>
@@ -40,6 +41,7 @@ public:
     const std::string& root() const { return root_.path(); }
     std::string home() const { return root() + "/home"; }
     std::string state() const { return root() + "/state"; }
+    std::string temporary() const { return root() + "/tmp"; }
     std::string recordPath() const { return state() + "/tovaline.json"; }
     std::string brewPath() const { return root() + "/bin/brew"; }
     std::string brewLogPath() const { return root() + "/brew.log"; }
