@@ -28,6 +28,7 @@ TovalineSandbox::TovalineSandbox() {
         {"FAKE_BREW_LOG", brewLogPath()},
         {"FAKE_BREW_REPORT", reportPath()},
     };
+    record_ = recordOfThisBuild(home(), state(), root() + "/scratch");
 }
 
 void TovalineSandbox::writeBrew(const std::string& script, unsigned mode) {

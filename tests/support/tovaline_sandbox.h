@@ -9,12 +9,14 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/record_store_choice.h"
 #include "support/run_program.h"
+#include "support/sandbox_record.h"
 
 // In a build that keeps the record in the user-defaults domain "tovaline" (TOVALINE_RECORD_STORE
 // preferences, the default on Apple systems), there is no record file under XDG_STATE_HOME: a
@@ -53,6 +55,9 @@ public:
     void report(const std::string& text);
     void plantRecord(const std::string& text, unsigned mode = 0600);
     bool hasRecord() const;
+    // The record in the store of this build, planted and read in its own terms.
+    SandboxRecord& record() { return *record_; }
+    const SandboxRecord& record() const { return *record_; }
     // What the fake brew has logged so far; empty when it never ran.
     std::string brewLog() const;
 
@@ -64,6 +69,7 @@ public:
 
 private:
     TemporaryDirectory root_;
+    std::unique_ptr<SandboxRecord> record_;
 };
 
 }  // namespace testing_support
