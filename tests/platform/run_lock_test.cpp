@@ -43,17 +43,44 @@ TEST(RunLock, DestructionReleases) {
     EXPECT_EQ(later.tryAcquire(), Attempt::acquired);
 }
 
+// The lock tool of shell scripts, which takes the same flock(2) lock: flock(1) of util-linux, or
+// lockf(1) of macOS and the BSDs (shlock(1) writes a process number into a file instead, no
+// flock). The run of it that tries the lock at `path` without waiting, and its status when the
+// lock is held.
+struct LockTool {
+    testing_support::ProgramRun run;
+    int busy;
+};
+
+std::optional<LockTool> lockTool(const std::string& path) {
+    LockTool tool;
+    if (access("/usr/bin/flock", X_OK) == 0) {
+        tool.run.program = "/usr/bin/flock";
+        tool.run.arguments = {"--nonblock", path, "true"};
+        tool.busy = 1;
+    } else if (access("/usr/bin/lockf", X_OK) == 0) {
+        // -k: the file stays; -t 0: no wait, and EX_TEMPFAIL when it is held.
+        tool.run.program = "/usr/bin/lockf";
+        tool.run.arguments = {"-k", "-s", "-t", "0", path, "true"};
+        tool.busy = 75;
+    } else {
+        return std::nullopt;
+    }
+    return tool;
+}
+
 TEST(RunLock, AnotherProcessSeesItHeld) {
-    if (access("/usr/bin/flock", X_OK) != 0) GTEST_SKIP() << "no flock(1) here";
     TemporaryDirectory temporary;
+    const auto tool = lockTool(temporary.path() + "/tovaline.lock");
+    if (!tool) {
+        GTEST_SKIP() << "neither flock(1) (Debian package util-linux) nor lockf(1) (macOS) is in "
+                        "/usr/bin";
+    }
     FileRunLock held(temporary.path(), "tovaline.lock");
     ASSERT_EQ(held.tryAcquire(), Attempt::acquired);
-    testing_support::ProgramRun run;
-    run.program = "/usr/bin/flock";
-    run.arguments = {"--nonblock", temporary.path() + "/tovaline.lock", "true"};
-    EXPECT_EQ(testing_support::runProgram(run).status, 1);
+    EXPECT_EQ(testing_support::runProgram(tool->run).status, tool->busy);
     held.release();
-    EXPECT_EQ(testing_support::runProgram(run).status, 0);
+    EXPECT_EQ(testing_support::runProgram(tool->run).status, 0);
 }
 
 TEST(RunLock, WithoutAPlaceThereIsNoLock) {
