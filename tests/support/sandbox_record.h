@@ -32,9 +32,9 @@ struct RecordValue {
         other,  // read only: a form the store has that is none of the above (JSON's null, a list)
     };
     Kind kind = Kind::string;
-    std::int64_t milliseconds = 0;  // a date's instant, since the epoch
-    double real = 0;    // a number's
-    bool truth = false;  // a boolean's
+    std::int64_t milliseconds = 0;               // a date's instant, since the epoch
+    double real = 0;                             // a number's
+    bool truth = false;                          // a boolean's
     std::string bytes;                           // a string's text, data's bytes, other's text
     std::map<std::string, std::string> entries;  // a dictionary's, each a string
 
