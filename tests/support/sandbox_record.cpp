@@ -28,6 +28,13 @@ namespace {
 
 constexpr std::string_view recordKey = "lastRunDate";
 
+RecordValue withBytes(RecordValue::Kind kind, std::string bytes) {
+    RecordValue value;
+    value.kind = kind;
+    value.bytes = std::move(bytes);
+    return value;
+}
+
 std::string contentsOf(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), {});
@@ -120,19 +127,13 @@ RecordValue fromJson(const boost::json::value& json) {
         for (const auto& item : *list) {
             const auto* byte = item.if_int64();
             if (byte == nullptr || *byte < 0 || *byte > 255) {
-                RecordValue other;
-                other.kind = RecordValue::Kind::other;
-                other.bytes = boost::json::serialize(json);
-                return other;
+                return withBytes(RecordValue::Kind::other, boost::json::serialize(json));
             }
             bytes += static_cast<char>(*byte);
         }
         return RecordValue::data(std::move(bytes));
     }
-    RecordValue other;
-    other.kind = RecordValue::Kind::other;
-    other.bytes = boost::json::serialize(json);
-    return other;
+    return withBytes(RecordValue::Kind::other, boost::json::serialize(json));
 }
 
 class RecordFileRecord final : public SandboxRecord {
@@ -185,9 +186,9 @@ standIn::Value toStandIn(const RecordValue& value) {
         case RecordValue::Kind::data:
             return standIn::data(value.bytes);
         case RecordValue::Kind::dictionary: {
-            std::vector<std::pair<std::string, standIn::Value>> entries;
+            std::vector<standIn::Entry> entries;
             for (const auto& [key, text] : value.entries) {
-                entries.emplace_back(key, standIn::string(text));
+                entries.push_back({key, standIn::string(text)});
             }
             return standIn::dictionary(std::move(entries));
         }
@@ -224,10 +225,7 @@ RecordValue fromStandIn(const standIn::Value& value) {
         }
     }
     // A date out of any calendar's reach (NaN, infinite).
-    RecordValue other;
-    other.kind = RecordValue::Kind::other;
-    other.bytes = standIn::formatDomain({{"", value}});
-    return other;
+    return withBytes(RecordValue::Kind::other, standIn::formatDomain({{"", value}}));
 }
 
 class StandInRecord final : public SandboxRecord {
@@ -361,11 +359,18 @@ std::string plistValue(const RecordValue& value, const std::string& indent) {
     return "<string/>";
 }
 
+struct PlistEntry;
+
 // A property list's value as the reader meets it.
 struct PlistNode {
-    std::string tag;   // dict, array, string, date, integer, real, true, false, data
-    std::string text;  // the character data of a leaf, entities resolved
-    std::vector<std::pair<std::string, PlistNode>> entries;  // a dict's
+    std::string tag;                  // dict, array, string, date, integer, real, true, false, data
+    std::string text;                 // the character data of a leaf, entities resolved
+    std::vector<PlistEntry> entries;  // a dict's, or an array's with empty keys
+};
+
+struct PlistEntry {
+    std::string key;
+    PlistNode node;
 };
 
 class PlistReader {
@@ -503,7 +508,7 @@ private:
                 }
                 auto inner = value(depth + 1);
                 if (!inner) return std::nullopt;
-                node.entries.emplace_back(std::move(key), std::move(*inner));
+                node.entries.push_back({std::move(key), std::move(*inner)});
             }
         }
         if (name != "string" && name != "date" && name != "integer" && name != "real" &&
@@ -553,10 +558,7 @@ std::optional<RecordValue> fromPlist(const PlistNode& node) {
         }
         return RecordValue::dictionary(std::move(entries));
     }
-    RecordValue other;
-    other.kind = RecordValue::Kind::other;
-    other.bytes = "<" + node.tag + ">";
-    return other;
+    return withBytes(RecordValue::Kind::other, "<" + node.tag + ">");
 }
 
 #ifdef __APPLE__
@@ -615,10 +617,7 @@ RecordValue RecordValue::date(std::int64_t milliseconds) {
 }
 
 RecordValue RecordValue::string(std::string text) {
-    RecordValue value;
-    value.kind = Kind::string;
-    value.bytes = std::move(text);
-    return value;
+    return withBytes(Kind::string, std::move(text));
 }
 
 RecordValue RecordValue::number(double number) {
@@ -635,12 +634,7 @@ RecordValue RecordValue::boolean(bool truth) {
     return value;
 }
 
-RecordValue RecordValue::data(std::string bytes) {
-    RecordValue value;
-    value.kind = Kind::data;
-    value.bytes = std::move(bytes);
-    return value;
-}
+RecordValue RecordValue::data(std::string bytes) { return withBytes(Kind::data, std::move(bytes)); }
 
 RecordValue RecordValue::dictionary(std::map<std::string, std::string> entries) {
     RecordValue value;

@@ -20,9 +20,9 @@ constexpr std::string_view header = "# CoreFoundation stand-in preferences domai
 constexpr std::size_t largestFile = 1 << 20;
 constexpr int deepestNesting = 32;
 
-void sortByKey(std::vector<std::pair<std::string, Value>>& entries) {
+void sortByKey(std::vector<Entry>& entries) {
     std::sort(entries.begin(), entries.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+              [](const Entry& a, const Entry& b) { return a.key < b.key; });
 }
 
 bool sameNumber(double left, double right) {
@@ -206,11 +206,10 @@ std::optional<std::string> parseData(std::string_view token) {
     return bytes;
 }
 
-bool parseEntries(Lines& lines, int depth, std::size_t count,
-                  std::vector<std::pair<std::string, Value>>& out);
+bool parseEntries(Lines& lines, int depth, std::size_t count, std::vector<Entry>& out);
 
 // One line and, for a dictionary, the lines of its entries.
-std::optional<std::pair<std::string, Value>> parseEntry(Lines& lines, int depth) {
+std::optional<Entry> parseEntry(Lines& lines, int depth) {
     auto line = lines.next();
     if (!line) return std::nullopt;
     const std::size_t indent = static_cast<std::size_t>(depth) * 2;
@@ -255,19 +254,18 @@ std::optional<std::pair<std::string, Value>> parseEntry(Lines& lines, int depth)
     } else {
         return std::nullopt;
     }
-    return std::pair{std::move(*key), std::move(value)};
+    return Entry{std::move(*key), std::move(value)};
 }
 
-bool parseEntries(Lines& lines, int depth, std::size_t count,
-                  std::vector<std::pair<std::string, Value>>& out) {
+bool parseEntries(Lines& lines, int depth, std::size_t count, std::vector<Entry>& out) {
     for (std::size_t i = 0; i < count; ++i) {
         auto entry = parseEntry(lines, depth);
         if (!entry) return false;
         out.push_back(std::move(*entry));
     }
     sortByKey(out);
-    return std::adjacent_find(out.begin(), out.end(), [](const auto& a, const auto& b) {
-               return a.first == b.first;
+    return std::adjacent_find(out.begin(), out.end(), [](const Entry& a, const Entry& b) {
+               return a.key == b.key;
            }) == out.end();
 }
 
@@ -349,26 +347,28 @@ bool operator==(const Value& left, const Value& right) {
     return false;
 }
 
-Value date(double absoluteTime) {
-    Value value;
-    value.kind = Value::Kind::date;
-    value.number = absoluteTime;
-    return value;
-}
+namespace {
 
-Value string(std::string text) {
+Value numeric(Value::Kind kind, double number) {
     Value value;
-    value.kind = Value::Kind::string;
-    value.bytes = std::move(text);
-    return value;
-}
-
-Value number(double number) {
-    Value value;
-    value.kind = Value::Kind::number;
+    value.kind = kind;
     value.number = number;
     return value;
 }
+
+Value withBytes(Value::Kind kind, std::string bytes) {
+    Value value;
+    value.kind = kind;
+    value.bytes = std::move(bytes);
+    return value;
+}
+
+}  // namespace
+
+Value date(double absoluteTime) { return numeric(Value::Kind::date, absoluteTime); }
+Value number(double number) { return numeric(Value::Kind::number, number); }
+Value string(std::string text) { return withBytes(Value::Kind::string, std::move(text)); }
+Value data(std::string bytes) { return withBytes(Value::Kind::data, std::move(bytes)); }
 
 Value boolean(bool truth) {
     Value value;
@@ -377,14 +377,11 @@ Value boolean(bool truth) {
     return value;
 }
 
-Value data(std::string bytes) {
-    Value value;
-    value.kind = Value::Kind::data;
-    value.bytes = std::move(bytes);
-    return value;
+bool operator==(const Entry& left, const Entry& right) {
+    return left.key == right.key && left.value == right.value;
 }
 
-Value dictionary(std::vector<std::pair<std::string, Value>> entries) {
+Value dictionary(std::vector<Entry> entries) {
     Value value;
     value.kind = Value::Kind::dictionary;
     value.entries = std::move(entries);
@@ -405,7 +402,9 @@ std::optional<Domain> parseDomain(std::string_view text) {
     Domain domain;
     while (!lines.done()) {
         auto entry = parseEntry(lines, 0);
-        if (!entry || !domain.emplace(std::move(*entry)).second) return std::nullopt;
+        if (!entry || !domain.emplace(std::move(entry->key), std::move(entry->value)).second) {
+            return std::nullopt;
+        }
     }
     return domain;
 }

@@ -38,10 +38,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace corefoundation_stand_in {
+
+struct Entry;
 
 // A value as a preferences domain keeps it.
 struct Value {
@@ -49,17 +50,25 @@ struct Value {
     Kind kind = Kind::string;
     double number = 0;  // a date's absolute time, or a number
     bool boolean = false;
-    std::string bytes;                                   // a string's text, or data's bytes
-    std::vector<std::pair<std::string, Value>> entries;  // a dictionary's, by key
+    std::string bytes;           // a string's text, or data's bytes
+    std::vector<Entry> entries;  // a dictionary's, by key
 };
+
+// One key of a dictionary and its value.
+struct Entry {
+    std::string key;
+    Value value;
+};
+
 bool operator==(const Value& left, const Value& right);
+bool operator==(const Entry& left, const Entry& right);
 
 Value date(double absoluteTime);
 Value string(std::string text);
 Value number(double value);
 Value boolean(bool value);
 Value data(std::string bytes);
-Value dictionary(std::vector<std::pair<std::string, Value>> entries = {});
+Value dictionary(std::vector<Entry> entries = {});
 
 using Domain = std::map<std::string, Value>;
 
