@@ -8,12 +8,18 @@ endif()
 # build against another C++ library (LLVM's libc++, the one macOS has). This option compiles both
 # here, with the project's own compiler and flags: Boost.JSON header-only, GoogleTest from the
 # sources that Debian's googletest package ships. Homebrew's boost and googletest are built with
-# libc++ already, so a Mac needs neither.
+# libc++ already, so a Mac needs neither: there the option is ignored, and the libcxx preset,
+# which sets it, builds as the clang preset does.
 option(TOVALINE_DEPS_FROM_SOURCE
-       "Compile Boost.JSON header-only and GoogleTest from its sources, for a C++ library the system's builds of them do not use"
+       "Compile Boost.JSON header-only and GoogleTest from its sources, for a C++ library the system's builds of them do not use (ignored on Apple systems)"
        OFF)
 set(TOVALINE_GOOGLETEST_SOURCE_DIR /usr/src/googletest CACHE PATH
     "GoogleTest's sources, built when TOVALINE_DEPS_FROM_SOURCE is on (Debian's googletest package)")
+if(TOVALINE_DEPS_FROM_SOURCE AND APPLE)
+    message(STATUS "TOVALINE_DEPS_FROM_SOURCE is not needed on Apple systems, whose Boost and "
+                   "GoogleTest (Homebrew's) are built against libc++ already: using them")
+    set(TOVALINE_DEPS_FROM_SOURCE OFF)
+endif()
 
 if(TOVALINE_DEPS_FROM_SOURCE)
     find_package(Boost 1.81 CONFIG REQUIRED)

@@ -2,10 +2,11 @@
 # Installs what building and testing tovaline needs on Debian (12 or later).
 set -eu
 # libc++ and the googletest sources are for the libcxx preset (a toolchain like the Mac's),
-# clang-format for the format check, tmux for a terminal that reflows when it is resized.
+# clang-format for the format check, tmux for a terminal that reflows when it is resized, mandoc
+# for the manual page as macOS renders it.
 packages="build-essential cmake pkg-config libboost-json1.81-dev libutf8proc-dev libgtest-dev
   googletest unicode-data bash zsh fish util-linux clang libclang-rt-14-dev libc++-14-dev
-  libc++abi-14-dev clang-format ruby groff-base man-db tmux"
+  libc++abi-14-dev clang-format ruby groff-base man-db tmux mandoc"
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq

@@ -6,7 +6,8 @@ namespace platform {
 
 // The record in the current user's preferences domain recordDomain, through CoreFoundation's
 // preferences functions: the CFDate under lastRunKey, as `defaults read tovaline lastRunDate`
-// shows it. The store of Apple systems; built only there (and, in the tests, against a stand-in).
+// shows it. The store of Apple systems; built elsewhere against the tests' stand-in for
+// CoreFoundation, to test it.
 class PreferencesDomain final : public RecordStore {
 public:
     // A value under the key that is no date (a string, a number, a dictionary that someone put

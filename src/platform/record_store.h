@@ -14,8 +14,8 @@ inline constexpr std::string_view recordDomain = "tovaline";
 inline constexpr std::string_view lastRunKey = "lastRunDate";
 
 // Where the record is kept: the date of the last run, given and taken as an instant in
-// milliseconds since the epoch. On Apple systems a preferences domain (preferences_domain.h),
-// elsewhere a file (record_file.h); system_record.h picks the one of this system.
+// milliseconds since the epoch. A preferences domain (preferences_domain.h) or a file
+// (record_file.h), chosen when tovaline is built; system_record.h gives the one of the build.
 class RecordStore {
 public:
     virtual ~RecordStore() = default;

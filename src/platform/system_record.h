@@ -1,28 +1,30 @@
 #pragma once
 
-// The record's store of this system, chosen when it is built: the user-defaults domain on Apple
-// systems, where `defaults` and every Cocoa program see it, and a file in the user's state
-// directory elsewhere.
+// The record's store of this build (record_store_choice.h): the user-defaults domain, where
+// `defaults` and every Cocoa program see it, by default on Apple systems; a file in the user's
+// state directory by default elsewhere.
 
 #include "platform/interfaces/environment.h"
+#include "platform/record_store_choice.h"
 
-#ifdef __APPLE__
-#include "platform/preferences_domain.h"
-#else
+#if TOVALINE_RECORD_IS_A_FILE
 #include "platform/record_file.h"
 #include "platform/state_directory.h"
+#else
+#include "platform/preferences_domain.h"
 #endif
 
 namespace platform {
 
-#ifdef __APPLE__
-using SystemRecordStore = PreferencesDomain;
-inline SystemRecordStore systemRecordStore(const Environment&) { return {}; }
-#else
+#if TOVALINE_RECORD_IS_A_FILE
 using SystemRecordStore = RecordFile;
 inline SystemRecordStore systemRecordStore(const Environment& environment) {
     return RecordFile(stateDirectory(environment));
 }
+#else
+// CoreFoundation finds the user's domain itself.
+using SystemRecordStore = PreferencesDomain;
+inline SystemRecordStore systemRecordStore(const Environment&) { return {}; }
 #endif
 
 }  // namespace platform

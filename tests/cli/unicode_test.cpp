@@ -60,7 +60,10 @@ std::string encode(std::int32_t codePoint) {
 // Unicode's own segmentation tests, where the system has them (Debian: unicode-data).
 TEST(GraphemeCursor, PassesUnicodeBreakTests) {
     std::ifstream file("/usr/share/unicode/auxiliary/GraphemeBreakTest.txt");
-    if (!file) GTEST_SKIP() << "GraphemeBreakTest.txt is not installed";
+    if (!file) {
+        GTEST_SKIP() << "/usr/share/unicode/auxiliary/GraphemeBreakTest.txt is not here (Debian "
+                        "package unicode-data; macOS has no copy of Unicode's data files)";
+    }
     std::string line;
     int checked = 0;
     while (std::getline(file, line)) {

@@ -1,17 +1,22 @@
 #include "platform/run_lock.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 
+#include "platform/record_store_choice.h"
+#include "platform/state_directory.h"
+#include "support/map_environment.h"
 #include "support/run_program.h"
 
 namespace {
 
 using platform::FileRunLock;
 using Attempt = platform::RunLock::Attempt;
+using testing_support::MapEnvironment;
 using testing_support::TemporaryDirectory;
 
 TEST(RunLock, OneHolderAtATime) {
@@ -39,17 +44,44 @@ TEST(RunLock, DestructionReleases) {
     EXPECT_EQ(later.tryAcquire(), Attempt::acquired);
 }
 
+// The lock tool of shell scripts, which takes the same flock(2) lock: flock(1) of util-linux, or
+// lockf(1) of macOS and the BSDs (shlock(1) writes a process number into a file instead, no
+// flock). The run of it that tries the lock at `path` without waiting, and its status when the
+// lock is held.
+struct LockTool {
+    testing_support::ProgramRun run;
+    int busy;
+};
+
+std::optional<LockTool> lockTool(const std::string& path) {
+    LockTool tool;
+    if (access("/usr/bin/flock", X_OK) == 0) {
+        tool.run.program = "/usr/bin/flock";
+        tool.run.arguments = {"--nonblock", path, "true"};
+        tool.busy = 1;
+    } else if (access("/usr/bin/lockf", X_OK) == 0) {
+        // -k: the file stays; -t 0: no wait, and EX_TEMPFAIL when it is held.
+        tool.run.program = "/usr/bin/lockf";
+        tool.run.arguments = {"-k", "-s", "-t", "0", path, "true"};
+        tool.busy = 75;
+    } else {
+        return std::nullopt;
+    }
+    return tool;
+}
+
 TEST(RunLock, AnotherProcessSeesItHeld) {
-    if (access("/usr/bin/flock", X_OK) != 0) GTEST_SKIP() << "no flock(1) here";
     TemporaryDirectory temporary;
+    const auto tool = lockTool(temporary.path() + "/tovaline.lock");
+    if (!tool) {
+        GTEST_SKIP() << "neither flock(1) (Debian package util-linux) nor lockf(1) (macOS) is in "
+                        "/usr/bin";
+    }
     FileRunLock held(temporary.path(), "tovaline.lock");
     ASSERT_EQ(held.tryAcquire(), Attempt::acquired);
-    testing_support::ProgramRun run;
-    run.program = "/usr/bin/flock";
-    run.arguments = {"--nonblock", temporary.path() + "/tovaline.lock", "true"};
-    EXPECT_EQ(testing_support::runProgram(run).status, 1);
+    EXPECT_EQ(testing_support::runProgram(tool->run).status, tool->busy);
     held.release();
-    EXPECT_EQ(testing_support::runProgram(run).status, 0);
+    EXPECT_EQ(testing_support::runProgram(tool->run).status, 0);
 }
 
 TEST(RunLock, WithoutAPlaceThereIsNoLock) {
@@ -84,6 +116,74 @@ TEST(RunLock, ALinkUnderTheNameIsNoLockAndIsNotFollowed) {
             EXPECT_EQ(direct.tryAcquire(), Attempt::acquired);
         }
     }
+}
+
+// TMPDIR names the user's own temporary directory only where no one else may write it: a
+// shared one, such as /tmp, would let any user hold the lock.
+TEST(RunLockDirectory, TheUsersOwnTemporaryDirectoryFromTmpdir) {
+    TemporaryDirectory temporary;
+    const std::string base = temporary.path();
+    const auto directory = [&](const std::string& name, mode_t mode) {
+        const std::string path = base + "/" + name;
+        std::filesystem::create_directory(path);
+        chmod(path.c_str(), mode);
+        return path;
+    };
+    testing_support::writeFile(base + "/file", "");
+    struct Case {
+        std::optional<std::string> tmpdir;
+        std::optional<std::string> directory;
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt},
+        {"", std::nullopt},
+        {"relative", std::nullopt},
+        {base + "/missing", std::nullopt},
+        {base + "/file", std::nullopt},
+        {directory("private", 0700), base + "/private"},
+        {directory("readable", 0755) + "//", base + "/readable"},
+        {directory("group-writable", 0770), std::nullopt},
+        {directory("others-writable", 0703), std::nullopt},
+        {directory("shared", 01777), std::nullopt},  // what /tmp is
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tmpdir.value_or("<unset>"));
+        MapEnvironment environment;
+        if (c.tmpdir) environment.set("TMPDIR", *c.tmpdir);
+        EXPECT_EQ(platform::privateTemporaryDirectory(environment), c.directory);
+    }
+    // Someone else's directory, when this process may give one away.
+    if (geteuid() == 0) {
+        const passwd* nobody = getpwnam("nobody");
+        ASSERT_NE(nobody, nullptr);
+        const std::string theirs = directory("theirs", 0700);
+        ASSERT_EQ(chown(theirs.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        EXPECT_EQ(platform::privateTemporaryDirectory(MapEnvironment({{"TMPDIR", theirs}})),
+                  std::nullopt);
+    }
+}
+
+TEST(RunLockDirectory, BesideAFileRecordElseInTheUsersTemporaryDirectory) {
+    TemporaryDirectory temporary;
+    const std::string tmpdir = temporary.path() + "/tmp";
+    std::filesystem::create_directory(tmpdir);
+    chmod(tmpdir.c_str(), 0700);
+    const MapEnvironment withTmpdir({{"XDG_STATE_HOME", "/x/state"}, {"TMPDIR", tmpdir}});
+    const MapEnvironment shared({{"XDG_STATE_HOME", "/x/state"}, {"TMPDIR", "/tmp"}});
+    if (platform::recordIsAFile) {
+        EXPECT_EQ(platform::runLockDirectory(withTmpdir), "/x/state");
+        EXPECT_EQ(platform::runLockDirectory(shared), "/x/state");
+        return;
+    }
+    EXPECT_EQ(platform::runLockDirectory(withTmpdir), tmpdir);
+    const auto fallback = platform::runLockDirectory(shared);
+#ifdef __APPLE__
+    ASSERT_TRUE(fallback);
+    EXPECT_TRUE(fallback->starts_with("/") && !fallback->ends_with("/")) << *fallback;
+    EXPECT_NE(fallback, "/tmp");
+#else
+    EXPECT_EQ(fallback, "/x/state");
+#endif
 }
 
 }  // namespace

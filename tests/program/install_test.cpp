@@ -162,18 +162,56 @@ TEST(ManualPage, HeaderShowsTheProjectVersion) {
         << "unfilled in " << manualPage;
 }
 
+// The programs that render manual pages, each that is on PATH: groff (Debian package groff-base)
+// and mandoc (part of macOS; Debian package mandoc). Where both are, the page is checked with
+// both.
+struct PageRenderer {
+    std::string name;
+    std::string path;
+};
+
+std::vector<PageRenderer> pageRenderers() {
+    std::vector<PageRenderer> found;
+    for (const char* name : {"groff", "mandoc"}) {
+        if (auto path = testing_support::findOnPath(name)) found.push_back({name, *path});
+    }
+    return found;
+}
+
+// Sets `variable` to the renderers that are here, or ends the test: a failure in CI, a skip
+// elsewhere.
+#define TOVALINE_REQUIRE_A_PAGE_RENDERER(variable)                           \
+    const auto variable = pageRenderers();                                   \
+    if (variable.empty()) {                                                  \
+        const char* none =                                                   \
+            "neither groff (Debian package groff-base) nor mandoc (part of " \
+            "macOS; Debian package mandoc) is on PATH";                      \
+        if (testing_support::runningInCi())                                  \
+            FAIL() << none << "; tools/install-deps.sh installs both";       \
+        GTEST_SKIP() << none;                                                \
+    }
+
 TEST(ManualPage, RendersWithoutWarnings) {
-    TOVALINE_REQUIRE_TOOL(groff, "groff", "groff-base");
-    const auto checked = run(groff, {"-ww", "-man", "-z", manualPage});
-    EXPECT_EQ(checked.status, 0) << describe(checked);
-    EXPECT_EQ(checked.err, "");
+    TOVALINE_REQUIRE_A_PAGE_RENDERER(renderers);
+    for (const auto& renderer : renderers) {
+        SCOPED_TRACE(renderer.name);
+        const auto checked = renderer.name == "groff"
+                                 ? run(renderer.path, {"-ww", "-man", "-z", manualPage})
+                                 : run(renderer.path, {"-T", "lint", "-W", "warning", manualPage});
+        EXPECT_EQ(checked.status, 0) << describe(checked);
+        EXPECT_EQ(checked.out, "");
+        EXPECT_EQ(checked.err, "");
+    }
 }
 
 TEST(ManualPage, ManShowsItWithoutWarnings) {
     TOVALINE_REQUIRE_TOOL(man, "man", "man-db");
-    // A page given by its path (-l) and --warnings are man-db's; macOS's man takes neither.
+    // A page given by its path (-l) and --warnings are man-db's; macOS's man takes neither, and
+    // mandoc's check above stands for it there.
     if (!run(man, {"--version"}).out.starts_with("man ")) {
-        GTEST_SKIP() << man << " is not man-db's, which shows a page by its path";
+        GTEST_SKIP() << man
+                     << " is not man-db's (Debian package man-db), which shows a page by "
+                        "its path; mandoc checks the page instead";
     }
     const auto shown = run("/usr/bin/env", {"MANWIDTH=80", man, "--warnings", "-l", manualPage});
     EXPECT_EQ(shown.status, 0) << describe(shown);
@@ -182,10 +220,41 @@ TEST(ManualPage, ManShowsItWithoutWarnings) {
 }
 
 // The page as a reader sees it, as plain UTF-8 text without bold or underlining.
-std::string renderedManualPage(const std::string& groff) {
-    const auto rendered = run(groff, {"-man", "-Tutf8", "-P-cbou", manualPage});
+std::string renderedManualPage(const PageRenderer& renderer) {
+    if (renderer.name == "groff") {
+        const auto rendered = run(renderer.path, {"-man", "-Tutf8", "-P-cbou", manualPage});
+        EXPECT_EQ(rendered.status, 0) << describe(rendered);
+        return rendered.out;
+    }
+    // mandoc draws bold and underlining by overstriking, a character and a backspace before
+    // the one it marks.
+    const auto rendered = run(renderer.path, {"-T", "utf8", manualPage});
     EXPECT_EQ(rendered.status, 0) << describe(rendered);
-    return rendered.out;
+    return std::regex_replace(rendered.out, std::regex("[^\b]\b"), "");
+}
+
+// The page's words, whatever the lines they are set in: words hyphenated at the end of a line
+// are joined again, and every run of blanks (justification, line ends, the no-break spaces that
+// mandoc sets for "\ ") becomes one space.
+std::string wordsOf(const std::string& text) {
+    const std::string joined = std::regex_replace(text, std::regex("\u2010\n *"), "");
+    return std::regex_replace(joined, std::regex("(\\s|\u00a0)+"), " ");
+}
+
+// mandoc, the renderer of macOS, shows the same words as groff, so that the checks of the page's
+// contents, made with the first renderer found, hold for either.
+TEST(ManualPage, EveryRendererShowsTheSameWords) {
+    TOVALINE_REQUIRE_A_PAGE_RENDERER(renderers);
+    if (renderers.size() < 2) {
+        if (testing_support::runningInCi())
+            FAIL() << "tools/install-deps.sh installs groff and mandoc";
+        GTEST_SKIP() << "only " << renderers.front().name << " is here, of groff and mandoc";
+    }
+    const std::string first = wordsOf(renderedManualPage(renderers[0]));
+    for (std::size_t i = 1; i < renderers.size(); ++i) {
+        EXPECT_EQ(wordsOf(renderedManualPage(renderers[i])), first)
+            << renderers[i].name << " and " << renderers[0].name << " differ";
+    }
 }
 
 // The text of one section: from its heading (alone on a line) to the next heading.
@@ -202,8 +271,8 @@ std::string section(const std::string& page, const std::string& heading) {
 }
 
 TEST(ManualPage, HasTheSectionsAndFactsUsersLookFor) {
-    TOVALINE_REQUIRE_TOOL(groff, "groff", "groff-base");
-    const std::string page = renderedManualPage(groff);
+    TOVALINE_REQUIRE_A_PAGE_RENDERER(renderers);
+    const std::string page = renderedManualPage(renderers.front());
     struct Case {
         std::string heading;
         std::vector<std::string> mentions;
@@ -225,10 +294,7 @@ TEST(ManualPage, HasTheSectionsAndFactsUsersLookFor) {
     for (const auto& c : cases) {
         const std::string text = section(page, c.heading);
         ASSERT_NE(text, "") << "no section " << c.heading << " in\n" << page;
-        // Words hyphenated at the end of a line are joined again, and every run of blanks
-        // (justification, line ends) becomes one space, before searching.
-        const std::string joined = std::regex_replace(
-            std::regex_replace(text, std::regex("\u2010\n *"), ""), std::regex("\\s+"), " ");
+        const std::string joined = wordsOf(text);
         for (const auto& mention : c.mentions) {
             EXPECT_NE(joined.find(mention), std::string::npos)
                 << c.heading << " does not mention " << mention << ":\n"
@@ -258,10 +324,10 @@ const std::string kEntryIndent = "       ";
 
 // Every option of the help screen has its entry, so the page cannot fall behind the binary.
 TEST(ManualPage, DocumentsEveryOptionOfTheHelpScreen) {
-    TOVALINE_REQUIRE_TOOL(groff, "groff", "groff-base");
+    TOVALINE_REQUIRE_A_PAGE_RENDERER(renderers);
     const auto help = run("/usr/bin/env", {"COLUMNS=200", TOVALINE_BINARY, "--help"});
     ASSERT_EQ(help.status, 0) << describe(help);
-    const std::string options = section(renderedManualPage(groff), "OPTIONS");
+    const std::string options = section(renderedManualPage(renderers.front()), "OPTIONS");
     const auto listed = labelNames(help.out, "  ");
     const auto documented = labelNames(options, kEntryIndent);
     ASSERT_FALSE(listed.empty()) << "no options in the help screen:\n" << help.out;
@@ -276,7 +342,7 @@ TEST(ManualPage, DocumentsEveryOptionOfTheHelpScreen) {
 // completion-script request have their entry, and the page has no entry for a name that the
 // command does not know: a new option cannot be left out of the page, nor an old one stay.
 TEST(ManualPage, DocumentsEveryOptionOfTheDefinition) {
-    TOVALINE_REQUIRE_TOOL(groff, "groff", "groff-base");
+    TOVALINE_REQUIRE_A_PAGE_RENDERER(renderers);
     const cli::CommandDefinition& definition = update::tovalineDefinition();
     std::set<std::string> defined;
     for (const cli::ArgumentDefinition& argument : definition.arguments) {
@@ -285,14 +351,14 @@ TEST(ManualPage, DocumentsEveryOptionOfTheDefinition) {
     }
     for (const cli::Name& name : cli::helpNames({&definition})) defined.insert(name.written());
     defined.insert(cli::longName(cli::kCompletionScriptOption).written());
-    const std::string options = section(renderedManualPage(groff), "OPTIONS");
+    const std::string options = section(renderedManualPage(renderers.front()), "OPTIONS");
     EXPECT_EQ(labelNames(options, kEntryIndent), defined) << options;
 }
 
 // The page's exit statuses are exactly those the program ends with.
 TEST(ManualPage, DocumentsEveryExitStatusOfTheProgram) {
-    TOVALINE_REQUIRE_TOOL(groff, "groff", "groff-base");
-    const std::string statuses = section(renderedManualPage(groff), "EXIT STATUS");
+    TOVALINE_REQUIRE_A_PAGE_RENDERER(renderers);
+    const std::string statuses = section(renderedManualPage(renderers.front()), "EXIT STATUS");
     std::set<std::string> documented;
     // A tagged paragraph's label, with its text on the same line when the label is short.
     static const std::regex entry("^       ([0-9]+)( .*)?$");
@@ -309,8 +375,8 @@ TEST(ManualPage, DocumentsEveryExitStatusOfTheProgram) {
 // Commands in the examples are copied into shells: a dash rendered as a typographic hyphen or
 // minus sign, or a curly quote, would break them.
 TEST(ManualPage, ExamplesRenderAsPlainAsciiCommands) {
-    TOVALINE_REQUIRE_TOOL(groff, "groff", "groff-base");
-    const std::string examples = section(renderedManualPage(groff), "EXAMPLES");
+    TOVALINE_REQUIRE_A_PAGE_RENDERER(renderers);
+    const std::string examples = section(renderedManualPage(renderers.front()), "EXAMPLES");
     ASSERT_NE(examples, "");
     std::istringstream lines(examples);
     for (std::string line; std::getline(lines, line);) {

@@ -15,15 +15,20 @@ std::int64_t nowMilliseconds() {
 
 TovalineSandbox::TovalineSandbox() {
     std::filesystem::create_directories(home());
+    std::filesystem::create_directories(temporary());
+    // No one else may write it, or it would not be taken for the user's own.
+    std::filesystem::permissions(temporary(), std::filesystem::perms::owner_all);
     environment = {
         {"PATH", root() + "/bin:/usr/bin:/bin"},
         {"HOME", home()},
         {"CFFIXED_USER_HOME", home()},
         {"XDG_STATE_HOME", state()},
+        {"TMPDIR", temporary()},
         {"TZ", "UTC0"},
         {"FAKE_BREW_LOG", brewLogPath()},
         {"FAKE_BREW_REPORT", reportPath()},
     };
+    record_ = recordOfThisBuild(home(), state(), root() + "/scratch");
 }
 
 void TovalineSandbox::writeBrew(const std::string& script, unsigned mode) {

@@ -1,6 +1,7 @@
-// The CoreFoundation stand-in: reference-counted objects and preferences domains in memory.
-// Misuse that CoreFoundation would punish with a crash (a release too many, an object used after
-// its last release, a value of the wrong type) stops the test at once with a message.
+// The CoreFoundation stand-in: reference-counted objects, and preferences domains in files that
+// every process of the user shares (domain_file.h). Misuse that CoreFoundation would punish with
+// a crash (a release too many, an object used after its last release, a value of the wrong type)
+// stops the process at once with a message.
 
 #include "stand_in.h"
 
@@ -8,7 +9,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace corefoundation_stand_in {
@@ -16,8 +19,10 @@ namespace corefoundation_stand_in {
 namespace {
 
 constexpr CFTypeID stringType = 7;
+constexpr CFTypeID booleanType = 21;
 constexpr CFTypeID numberType = 22;
 constexpr CFTypeID dictionaryType = 18;
+constexpr CFTypeID dataType = 20;
 constexpr CFTypeID dateType = 42;
 
 struct Object {
@@ -27,10 +32,12 @@ struct Object {
     Value value;
 };
 
+// A key's change made by this process: a value, or nothing for a removal.
+using Changes = std::map<std::string, std::optional<Value>>;
+
 struct World {
-    std::vector<std::unique_ptr<Object>> objects;  // every one handed out since the last reset
-    std::map<std::string, Domain> seen;
-    std::map<std::string, Domain> stored;
+    std::vector<std::unique_ptr<Object>> objects;   // every one handed out since the last reset
+    std::map<std::string, Changes> unsynchronized;  // by domain
     int synchronizations = 0;
     bool failSynchronizing = false;
 };
@@ -64,6 +71,10 @@ CFTypeID typeOf(Value::Kind kind) {
             return dateType;
         case Value::Kind::number:
             return numberType;
+        case Value::Kind::boolean:
+            return booleanType;
+        case Value::Kind::data:
+            return dataType;
         case Value::Kind::dictionary:
             return dictionaryType;
         case Value::Kind::string:
@@ -83,25 +94,49 @@ const void* make(Value value) {
 const std::string& textOf(CFStringRef string) {
     const Object& object = objectOf(string);
     if (object.type != stringType) misuse("a string was expected");
-    return object.value.text;
+    return object.value.bytes;
+}
+
+std::optional<std::string> fileOf(const std::string& applicationID) {
+    const auto home = userHome();
+    if (!home) return std::nullopt;
+    return domainFilePath(*home, applicationID);
+}
+
+Domain storedDomain(const std::string& applicationID) {
+    const auto path = fileOf(applicationID);
+    if (!path) return {};
+    return readDomainFile(*path).domain;
+}
+
+void applyChanges(const Changes& changes, Domain& domain) {
+    for (const auto& [key, value] : changes) {
+        if (value) {
+            domain[key] = *value;
+        } else {
+            domain.erase(key);
+        }
+    }
 }
 
 }  // namespace
 
-Value date(double absoluteTime) { return {Value::Kind::date, absoluteTime, {}}; }
-Value string(std::string text) { return {Value::Kind::string, 0, std::move(text)}; }
-Value number(double value) { return {Value::Kind::number, value, {}}; }
-Value dictionary() { return {Value::Kind::dictionary, 0, {}}; }
-
 void reset() { world() = World(); }
 
 void plant(const std::string& applicationID, const std::string& key, Value value) {
-    world().seen[applicationID][key] = value;
-    world().stored[applicationID][key] = std::move(value);
+    const auto path = fileOf(applicationID);
+    if (!path || !changeDomainFile(*path, [&](Domain& domain) { domain[key] = value; })) {
+        misuse("a value could not be planted: no home, or the domain's file is unusable");
+    }
 }
 
-const Domain& seen(const std::string& applicationID) { return world().seen[applicationID]; }
-const Domain& stored(const std::string& applicationID) { return world().stored[applicationID]; }
+Domain seen(const std::string& applicationID) {
+    Domain domain = storedDomain(applicationID);
+    applyChanges(world().unsynchronized[applicationID], domain);
+    return domain;
+}
+
+Domain stored(const std::string& applicationID) { return storedDomain(applicationID); }
 int synchronizations() { return world().synchronizations; }
 void failSynchronizing() { world().failSynchronizing = true; }
 
@@ -139,30 +174,46 @@ CFAbsoluteTime CFDateGetAbsoluteTime(CFDateRef theDate) {
     return object.value.number;
 }
 
-// Returns a new reference, which the caller releases (the Copy rule).
+// Returns a new reference, which the caller releases (the Copy rule). The domain's file is read
+// afresh, under this process's changes not yet synchronized.
 CFPropertyListRef CFPreferencesCopyAppValue(CFStringRef key, CFStringRef applicationID) {
-    const auto& domain = standIn::world().seen[standIn::textOf(applicationID)];
-    const auto found = domain.find(standIn::textOf(key));
+    const auto& name = standIn::textOf(key);
+    const auto& changes = standIn::world().unsynchronized[standIn::textOf(applicationID)];
+    if (const auto changed = changes.find(name); changed != changes.end()) {
+        return changed->second ? standIn::make(*changed->second) : nullptr;
+    }
+    const auto domain = standIn::storedDomain(standIn::textOf(applicationID));
+    const auto found = domain.find(name);
     if (found == domain.end()) return nullptr;
     return standIn::make(found->second);
 }
 
 // NULL removes the key. Seen by this process at once, stored at the next synchronize.
 void CFPreferencesSetAppValue(CFStringRef key, CFPropertyListRef value, CFStringRef applicationID) {
-    auto& domain = standIn::world().seen[standIn::textOf(applicationID)];
+    auto& changes = standIn::world().unsynchronized[standIn::textOf(applicationID)];
     if (value == nullptr) {
-        domain.erase(standIn::textOf(key));
-        return;
+        changes[standIn::textOf(key)] = std::nullopt;
+    } else {
+        changes[standIn::textOf(key)] = standIn::objectOf(value).value;
     }
-    domain[standIn::textOf(key)] = standIn::objectOf(value).value;
 }
 
+// Writes this process's changes into the domain's file, over what it holds now (which another
+// process may have changed meanwhile). False, with the changes kept, when there is no home or
+// the file cannot be written.
 Boolean CFPreferencesAppSynchronize(CFStringRef applicationID) {
     auto& stand = standIn::world();
     ++stand.synchronizations;
     if (stand.failSynchronizing) return false;
     const std::string& name = standIn::textOf(applicationID);
-    stand.stored[name] = stand.seen[name];
+    const auto path = standIn::fileOf(name);
+    if (!path) return false;
+    auto& changes = stand.unsynchronized[name];
+    if (changes.empty()) return true;
+    if (!standIn::changeDomainFile(
+            *path, [&](standIn::Domain& domain) { standIn::applyChanges(changes, domain); }))
+        return false;
+    changes.clear();
     return true;
 }
 

@@ -1,39 +1,30 @@
 #pragma once
 
-// What the tests see of the CoreFoundation stand-in: the preferences domains it keeps in memory,
-// as this process sees them and as synchronized to storage, and the objects handed out.
+// What the tests see of the CoreFoundation stand-in, besides the domain files (domain_file.h):
+// the changes this process has made and not yet synchronized, the synchronizations, and the
+// objects handed out. The domains are those of the home that userHome() gives at each call.
 
-#include <map>
 #include <string>
+
+#include "domain_file.h"
 
 namespace corefoundation_stand_in {
 
-// A value as a preferences domain keeps it.
-struct Value {
-    enum class Kind { date, string, number, dictionary };
-    Kind kind = Kind::string;
-    double number = 0;  // a date's absolute time, or a number
-    std::string text;   // a string's
-    friend bool operator==(const Value&, const Value&) = default;
-};
-using Domain = std::map<std::string, Value>;
-
-Value date(double absoluteTime);
-Value string(std::string text);
-Value number(double value);
-Value dictionary();
-
-// Every domain empty, every object gone, synchronizing succeeds again.
+// No unsynchronized change, no object, nothing counted, and synchronizing succeeds again. The
+// domain files stay as they are.
 void reset();
 
-// A value as another program (`defaults write`) leaves it: stored, and seen by this process.
+// A value as another program (`defaults write`) leaves it: in the domain's file, and so seen
+// by this process unless it has a change of its own to the key waiting.
 void plant(const std::string& applicationID, const std::string& key, Value value);
 
-// The domain as this process sees it, and as it stands in storage since the last synchronize.
-const Domain& seen(const std::string& applicationID);
-const Domain& stored(const std::string& applicationID);
+// The domain as this process sees it (its file and the changes not yet synchronized), and as
+// its file holds it. A missing or unreadable file holds nothing.
+Domain seen(const std::string& applicationID);
+Domain stored(const std::string& applicationID);
 
 int synchronizations();
+// Every later synchronize fails, as when the preferences daemon cannot write the domain.
 void failSynchronizing();
 
 // Objects created or copied out and not yet released; constant strings aside.

@@ -2,8 +2,10 @@
 
 // A stand-in for the few CoreFoundation types and functions that the preferences-domain record
 // store calls, declared with the signatures of Apple's reference documentation, so that the
-// store's source is built and tested where there is no CoreFoundation. Behind it is an in-memory
-// preferences domain (stand_in.h); it is part of the tests only.
+// store's source is built and tested where there is no CoreFoundation, in a test program of its
+// own and in the whole program of a build that keeps the record in the preferences domain.
+// Behind it are preferences domains in files that the user's processes share (domain_file.h)
+// and the tests' view of them (stand_in.h). It is part of the tests only.
 
 #ifdef __cplusplus
 extern "C" {

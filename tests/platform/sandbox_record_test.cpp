@@ -1,0 +1,306 @@
+// The tests' record helpers: what each plants reads back, and is what the store itself reads and
+// writes.
+#include "support/sandbox_record.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "platform/absolute_time.h"
+#include "platform/corefoundation/domain_file.h"
+#include "platform/environment.h"
+#include "platform/record_file.h"
+#include "platform/record_store_choice.h"
+#include "platform/system_record.h"
+#include "platform/timestamp.h"
+#include "support/map_environment.h"
+#include "support/run_program.h"
+
+namespace {
+
+namespace standIn = corefoundation_stand_in;
+using testing_support::RecordEntries;
+using testing_support::RecordValue;
+using testing_support::SandboxRecord;
+using testing_support::TemporaryDirectory;
+
+std::int64_t at(const char* timestamp) { return *platform::parseTimestamp(timestamp); }
+
+// Every helper this system has, each over directories of its own.
+struct Helper {
+    std::string name;
+    std::unique_ptr<SandboxRecord> record;
+};
+std::vector<Helper> everyHelper(const TemporaryDirectory& root) {
+    std::vector<Helper> helpers;
+    helpers.push_back({"record file", testing_support::recordFileIn(root.path() + "/state")});
+    helpers.push_back({"stand-in domain", testing_support::standInDomainIn(root.path() + "/home")});
+#ifdef __APPLE__
+    helpers.push_back({"user defaults", testing_support::userDefaultsIn(root.path() + "/defaults",
+                                                                        root.path() + "/scratch")});
+#endif
+    return helpers;
+}
+
+TEST(SandboxRecord, EachStoreGivesBackWhatWasPlanted) {
+    // Whole seconds, which every store keeps.
+    const std::int64_t date = at("2026-12-22T07:14:03Z");
+    const RecordEntries cases[] = {
+        {},
+        {{"lastRunDate", RecordValue::date(date)}},
+        {{"lastRunDate", RecordValue::date(at("1999-12-31T23:59:59Z"))}},
+        {{"lastRunDate", RecordValue::string("x")}},
+        {{"lastRunDate", RecordValue::number(1797900680)}},
+        {{"lastRunDate", RecordValue::number(-0.5)}},
+        {{"lastRunDate", RecordValue::boolean(true)}},
+        {{"lastRunDate", RecordValue::data(std::string("\0\x41\xff", 3))}},
+        {{"lastRunDate", RecordValue::dictionary({{"at", "today"}, {"<&>", "\"quoted\""}})}},
+        {{"lastRunDate", RecordValue::dictionary()}},
+        {{"theme", RecordValue::string("dark & <light>")},
+         {"count", RecordValue::number(7)},
+         {"lastRunDate", RecordValue::date(date)}},
+    };
+    TemporaryDirectory root;
+    for (const auto& helper : everyHelper(root)) {
+        SCOPED_TRACE(helper.name);
+        EXPECT_EQ(helper.record->read(), std::nullopt);
+        for (const auto& entries : cases) {
+            SCOPED_TRACE(testing_support::describe(entries));
+            helper.record->plant(entries);
+            EXPECT_EQ(helper.record->read(), entries);
+            const auto found = entries.find("lastRunDate");
+            const bool isDate =
+                found != entries.end() && found->second.kind == RecordValue::Kind::date;
+            EXPECT_EQ(helper.record->storedDate(),
+                      isDate ? std::optional(found->second.milliseconds) : std::nullopt);
+        }
+        helper.record->remove();
+        EXPECT_EQ(helper.record->read(), std::nullopt);
+        EXPECT_EQ(helper.record->storedDate(), std::nullopt);
+        helper.record->remove();
+    }
+}
+
+TEST(SandboxRecord, DatesToTheResolutionOfTheStore) {
+    TemporaryDirectory root;
+    for (const auto& helper : everyHelper(root)) {
+        SCOPED_TRACE(helper.name);
+        for (const std::int64_t instant :
+             {at("2026-12-22T07:14:03.512Z"), at("1969-12-31T23:59:59.999Z"),
+              at("0906-04-02T15:02:11.810Z")}) {
+            helper.record->plantDate(instant);
+            const std::int64_t resolution = helper.record->resolution();
+            const std::int64_t expected =
+                instant / resolution * resolution - (instant % resolution < 0 ? resolution : 0);
+            EXPECT_EQ(helper.record->storedDate(), expected);
+        }
+    }
+}
+
+// The helper writes the record file as tovaline does, and reads what tovaline writes.
+TEST(SandboxRecord, TheRecordFileIsTheOneTheStoreKeeps) {
+    TemporaryDirectory root;
+    const std::string state = root.path() + "/state";
+    const auto helper = testing_support::recordFileIn(state);
+    platform::RecordFile store(state);
+    helper->plantDate(at("2026-12-22T07:14:03.512Z"));
+    EXPECT_EQ(store.lastRunDate(), at("2026-12-22T07:14:03.512Z"));
+    for (const RecordValue& foreign :
+         {RecordValue::string("today"), RecordValue::number(1797900680), RecordValue::boolean(true),
+          RecordValue::data("ab"), RecordValue::dictionary({{"lastRunDate", "2026-12-22"}})}) {
+        helper->plant({{"theme", RecordValue::string("dark")}, {"lastRunDate", foreign}});
+        EXPECT_EQ(store.lastRunDate(), std::nullopt) << helper->where();
+        ASSERT_EQ(store.setLastRunDate(at("2026-12-23T08:00:00.001Z")), std::nullopt);
+        EXPECT_EQ(
+            helper->read(),
+            (RecordEntries{{"theme", RecordValue::string("dark")},
+                           {"lastRunDate", RecordValue::date(at("2026-12-23T08:00:00.001Z"))}}));
+    }
+    EXPECT_EQ(helper->where(), state + "/tovaline.json");
+}
+
+// The helper writes the stand-in's domain file, which the stand-in then reads, and the other way
+// round.
+TEST(SandboxRecord, TheStandInDomainIsTheOneTheStandInKeeps) {
+    TemporaryDirectory home;
+    const auto helper = testing_support::standInDomainIn(home.path());
+    const std::string path = *standIn::domainFilePath(home.path(), "tovaline");
+    EXPECT_EQ(helper->where(), path);
+    helper->plant({{"lastRunDate", RecordValue::date(at("2026-12-22T07:14:03.512Z"))},
+                   {"window", RecordValue::dictionary({{"title", "x"}})}});
+    const auto file = standIn::readDomainFile(path);
+    ASSERT_EQ(file.state, standIn::DomainFile::State::read);
+    const standIn::Domain expected = {
+        {"lastRunDate", standIn::date(platform::absoluteTimeOf(at("2026-12-22T07:14:03.512Z")))},
+        {"window", standIn::dictionary({{"title", standIn::string("x")}})}};
+    EXPECT_EQ(file.domain, expected);
+    ASSERT_TRUE(standIn::changeDomainFile(path, [](standIn::Domain& domain) {
+        domain["lastRunDate"] = standIn::date(0.25);
+        domain["flag"] = standIn::boolean(false);
+    }));
+    EXPECT_EQ(helper->storedDate(), at("2001-01-01T00:00:00.250Z"));
+    EXPECT_EQ(helper->read()->at("flag"), RecordValue::boolean(false));
+    // A date of no calendar reads as no date.
+    ASSERT_TRUE(standIn::changeDomainFile(path, [](standIn::Domain& domain) {
+        domain["lastRunDate"] = standIn::date(std::nan(""));
+    }));
+    EXPECT_EQ(helper->storedDate(), std::nullopt);
+    EXPECT_EQ(helper->read()->at("lastRunDate").kind, RecordValue::Kind::other);
+}
+
+// What the helper of this build plants, the store of this build reads, and what that store
+// writes, the helper reads: in the process itself, where CoreFoundation is the stand-in, which
+// follows CFFIXED_USER_HOME at every call. Apple's reads it once per process, so there the
+// helper is checked against the built binary only.
+TEST(SandboxRecord, TheStoreOfThisBuildAgrees) {
+#if !TOVALINE_RECORD_IS_A_FILE && defined(__APPLE__)
+    GTEST_SKIP() << "this build keeps the record in Apple's user defaults, whose home a process "
+                    "cannot change once it has started";
+#endif
+    TemporaryDirectory root;
+    const std::string home = root.path() + "/home";
+    const std::string state = root.path() + "/state";
+    std::filesystem::create_directories(home);
+    const auto helper = testing_support::recordOfThisBuild(home, state, root.path() + "/scratch");
+    const char* savedHome = std::getenv("CFFIXED_USER_HOME");
+    const std::optional<std::string> saved =
+        savedHome != nullptr ? std::optional<std::string>(savedHome) : std::nullopt;
+    setenv("CFFIXED_USER_HOME", home.c_str(), 1);
+    {
+        auto store = platform::systemRecordStore(
+            testing_support::MapEnvironment({{"HOME", home}, {"XDG_STATE_HOME", state}}));
+        EXPECT_EQ(store.lastRunDate(), std::nullopt);
+        helper->plantDate(at("2026-12-22T07:14:03.512Z"));
+        EXPECT_EQ(store.lastRunDate(), at("2026-12-22T07:14:03.512Z")) << helper->where();
+        helper->plant({{"theme", RecordValue::string("dark")},
+                       {"lastRunDate", RecordValue::string("today")}});
+        EXPECT_EQ(store.lastRunDate(), std::nullopt);
+        ASSERT_EQ(store.setLastRunDate(at("2026-12-23T08:00:00.001Z")), std::nullopt);
+        EXPECT_EQ(
+            helper->read(),
+            (RecordEntries{{"theme", RecordValue::string("dark")},
+                           {"lastRunDate", RecordValue::date(at("2026-12-23T08:00:00.001Z"))}}));
+        helper->remove();
+        EXPECT_EQ(store.lastRunDate(), std::nullopt);
+    }
+    if (saved) {
+        setenv("CFFIXED_USER_HOME", saved->c_str(), 1);
+    } else {
+        unsetenv("CFFIXED_USER_HOME");
+    }
+}
+
+TEST(PropertyList, AsDefaultsImportTakesIt) {
+    const RecordEntries entries = {
+        {"lastRunDate", RecordValue::date(at("2026-12-22T07:14:03.999Z"))},
+        {"count", RecordValue::number(7)},
+        {"ratio", RecordValue::number(0.5)},
+        {"on", RecordValue::boolean(true)},
+        {"bytes", RecordValue::data("tova")},
+        {"theme", RecordValue::string("a & <b>")},
+        {"window", RecordValue::dictionary({{"title", "x"}})},
+        {"empty", RecordValue::dictionary()},
+    };
+    EXPECT_EQ(testing_support::propertyListXml(entries),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+              "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+              "<plist version=\"1.0\">\n"
+              "<dict>\n"
+              "\t<key>bytes</key>\n"
+              "\t<data>dG92YQ==</data>\n"
+              "\t<key>count</key>\n"
+              "\t<integer>7</integer>\n"
+              "\t<key>empty</key>\n"
+              "\t<dict/>\n"
+              "\t<key>lastRunDate</key>\n"
+              "\t<date>2026-12-22T07:14:03Z</date>\n"
+              "\t<key>on</key>\n"
+              "\t<true/>\n"
+              "\t<key>ratio</key>\n"
+              "\t<real>0.5</real>\n"
+              "\t<key>theme</key>\n"
+              "\t<string>a &amp; &lt;b&gt;</string>\n"
+              "\t<key>window</key>\n"
+              "\t<dict>\n"
+              "\t\t<key>title</key>\n"
+              "\t\t<string>x</string>\n"
+              "\t</dict>\n"
+              "</dict>\n"
+              "</plist>\n");
+    auto read = testing_support::parsePropertyListXml(testing_support::propertyListXml(entries));
+    ASSERT_TRUE(read);
+    auto expected = entries;
+    expected["lastRunDate"] = RecordValue::date(at("2026-12-22T07:14:03Z"));
+    EXPECT_EQ(*read, expected);
+    EXPECT_EQ(testing_support::parsePropertyListXml(testing_support::propertyListXml({})),
+              RecordEntries{});
+}
+
+TEST(PropertyList, ReadsWhatPlutilWrites) {
+    // Wrapped data, a list, character references, a value of no kind of ours.
+    const std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+        "<plist version=\"1.0\">\n"
+        "<dict>\n"
+        "\t<key>blob</key>\n"
+        "\t<data>\n"
+        "\tdG92\n"
+        "\tYQ==\n"
+        "\t</data>\n"
+        "\t<key>caf&#233; &#x2014;</key>\n"
+        "\t<string>&quot;&apos;</string>\n"
+        "\t<key>list</key>\n"
+        "\t<array>\n"
+        "\t\t<integer>1</integer>\n"
+        "\t\t<dict/>\n"
+        "\t</array>\n"
+        "\t<key>lastRunDate</key>\n"
+        "\t<date>2026-12-22T07:14:03Z</date>\n"
+        "\t<key>negative</key>\n"
+        "\t<integer>-12</integer>\n"
+        "\t<key>none</key>\n"
+        "\t<string></string>\n"
+        "</dict>\n"
+        "</plist>\n";
+    const auto read = testing_support::parsePropertyListXml(text);
+    ASSERT_TRUE(read);
+    RecordValue list;
+    list.kind = RecordValue::Kind::other;
+    list.bytes = "<array>";
+    EXPECT_EQ(*read, (RecordEntries{{"blob", RecordValue::data("tova")},
+                                    {"caf\xc3\xa9 \xe2\x80\x94", RecordValue::string("\"'")},
+                                    {"list", list},
+                                    {"lastRunDate", RecordValue::date(at("2026-12-22T07:14:03Z"))},
+                                    {"negative", RecordValue::number(-12)},
+                                    {"none", RecordValue::string("")}}));
+}
+
+TEST(PropertyList, RefusesWhatIsNoPropertyList) {
+    const std::string head = "<plist version=\"1.0\">\n";
+    const std::string cases[] = {
+        "",
+        "<dict/>",
+        head + "<dict/>\n",                                        // not closed
+        head + "<array/>\n</plist>\n",                             // no dictionary at the top
+        head + "<dict>\n<string>x</string>\n</dict>\n</plist>\n",  // a value without a key
+        head + "<dict>\n<key>a</key>\n</dict>\n</plist>\n",        // a key without a value
+        head + "<dict>\n<key>a</key>\n<date>today</date>\n</dict>\n</plist>\n",
+        head + "<dict>\n<key>a</key>\n<integer>1.5</integer>\n</dict>\n</plist>\n",
+        head + "<dict>\n<key>a</key>\n<data>!!</data>\n</dict>\n</plist>\n",
+        head + "<dict>\n<key>a</key>\n<string>&bogus;</string>\n</dict>\n</plist>\n",
+        head + "<dict>\n<key>a</key>\n<string>a<b</string>\n</dict>\n</plist>\n",
+        head + "<dict>\n<key>a</key>\n<unknown/>\n</dict>\n</plist>\n",
+        head + "<dict/>\n</plist>\ntrailing\n",
+    };
+    for (const auto& text : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(testing_support::parsePropertyListXml(text), std::nullopt);
+    }
+}
+
+}  // namespace

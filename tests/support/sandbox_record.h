@@ -1,0 +1,101 @@
+#pragma once
+
+// The record of a sandbox's runs, planted, read and removed in the terms of the store that keeps
+// it, so that a test says what it plants (a date, a foreign value, nothing) whatever the store:
+//
+// - the record file, a JSON object in the state directory (platform/record_file.h);
+// - the user-defaults domain "tovaline" of the CoreFoundation stand-in, a file of its own under
+//   the home (tests/platform/corefoundation/domain_file.h);
+// - on Apple systems, the real user-defaults domain, kept in the sandbox's home through
+//   CFFIXED_USER_HOME, through `defaults import` and `defaults export`.
+//
+// recordOfThisBuild() gives the one that the built tovaline uses.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace testing_support {
+
+// A value under a key of the record, as its store keeps it.
+struct RecordValue {
+    enum class Kind {
+        date,
+        string,
+        number,
+        boolean,
+        data,
+        dictionary,
+        other,  // read only: a form the store has that is none of the above (JSON's null, a list)
+    };
+    Kind kind = Kind::string;
+    std::int64_t milliseconds = 0;               // a date's instant, since the epoch
+    double real = 0;                             // a number's
+    bool truth = false;                          // a boolean's
+    std::string bytes;                           // a string's text, data's bytes, other's text
+    std::map<std::string, std::string> entries;  // a dictionary's, each a string
+
+    static RecordValue date(std::int64_t milliseconds);
+    static RecordValue string(std::string text);
+    static RecordValue number(double value);
+    static RecordValue boolean(bool value);
+    static RecordValue data(std::string bytes);
+    static RecordValue dictionary(std::map<std::string, std::string> entries = {});
+    friend bool operator==(const RecordValue&, const RecordValue&) = default;
+};
+using RecordEntries = std::map<std::string, RecordValue>;
+
+// For messages: the entries as one line.
+std::string describe(const RecordEntries& entries);
+
+class SandboxRecord {
+public:
+    virtual ~SandboxRecord() = default;
+
+    // Makes `entries` the record's whole contents, as another program would leave them.
+    virtual void plant(const RecordEntries& entries) = 0;
+    // The record's keys and values; nothing when there is no record, or it cannot be read.
+    virtual std::optional<RecordEntries> read() const = 0;
+    // No record at all.
+    virtual void remove() = 0;
+    // How finely the store gives back a date, in milliseconds: 1, or 1000 for the real user
+    // defaults, whose exported dates are whole seconds.
+    virtual std::int64_t resolution() const { return 1; }
+    // Where the record is, for messages.
+    virtual std::string where() const = 0;
+
+    void plantDate(std::int64_t milliseconds);
+    // A value that is no date of this store under the record's key, and nothing else.
+    void plantForeign(const RecordValue& value);
+    // The date under the record's key; nothing when there is none or it is no date.
+    std::optional<std::int64_t> storedDate() const;
+};
+
+// The record file in `stateDirectory`. A date is the RFC 3339 string that tovaline writes, so a
+// string that is such a date reads as a date; data, which JSON lacks, is a list of byte values.
+std::unique_ptr<SandboxRecord> recordFileIn(std::string stateDirectory);
+// The stand-in's domain under `home`.
+std::unique_ptr<SandboxRecord> standInDomainIn(std::string home);
+#ifdef __APPLE__
+// The real domain under `home`, through /usr/bin/defaults with CFFIXED_USER_HOME; `scratch` is a
+// directory for the property lists handed to it.
+std::unique_ptr<SandboxRecord> userDefaultsIn(std::string home, std::string scratch);
+#endif
+
+// The store of this build, for a sandbox with this home and state directory and a scratch
+// directory of its own.
+std::unique_ptr<SandboxRecord> recordOfThisBuild(const std::string& home,
+                                                 const std::string& stateDirectory,
+                                                 const std::string& scratch);
+
+// The XML property list of a domain's entries, as `defaults import` takes it and as
+// `plutil -convert xml1` writes one; dates are whole seconds (rounded down). The reading takes
+// what the writing writes and what plutil writes (any indentation, <dict/>, character
+// references); nothing for anything else.
+std::string propertyListXml(const RecordEntries& entries);
+std::optional<RecordEntries> parsePropertyListXml(std::string_view text);
+
+}  // namespace testing_support
