@@ -148,4 +148,6 @@ void openMissingStandardStreams() {
 
 void exitProcess(int status) { std::exit(status); }
 
+void endProcessAtOnce(int status) { _exit(status); }
+
 }  // namespace platform

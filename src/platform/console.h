@@ -52,4 +52,9 @@ void openMissingStandardStreams();
 // Ends the process through the C library's exit, which flushes buffered standard output.
 [[noreturn]] void exitProcess(int status);
 
+// Ends the process at once, without the C library's exit: nothing buffered is flushed and no
+// exit handler runs (those that C++'s static constructors register only free memory). Only for
+// a process that has written nothing.
+[[noreturn]] void endProcessAtOnce(int status);
+
 }  // namespace platform

@@ -14,6 +14,15 @@ namespace platform {
 // surely belongs to this user, and nothing is kept.
 std::optional<std::string> stateDirectory(const Environment& environment);
 
+// The same rule for a caller that holds the two variables' values itself and builds the path
+// where it likes, without allocating: the directory is `base` followed by `below`.
+struct StateDirectoryPath {
+    std::string_view base;   // the value of XDG_STATE_HOME or of HOME
+    std::string_view below;  // what follows it: nothing, or the way down to .local/state
+};
+std::optional<StateDirectoryPath> stateDirectoryPath(std::optional<std::string_view> xdgStateHome,
+                                                     std::optional<std::string_view> home);
+
 // Where the run lock's file lives: on Apple systems the user's own temporary directory, beside
 // the record in the state directory elsewhere. Nothing when there is no such place.
 std::optional<std::string> runLockDirectory(const Environment& environment);

@@ -16,9 +16,13 @@ std::int64_t secondOf(std::int64_t milliseconds) {
 
 bool hasRunToday(platform::RecordStore& record, platform::Clock& clock) {
     const auto stored = record.lastRunDate();
-    if (!stored) return false;
+    return stored && liesWithinToday(*stored, clock);
+}
+
+bool liesWithinToday(std::int64_t milliseconds, platform::Clock& clock) {
     // Same local date: on or after the start of today and before the start of tomorrow.
-    return clock.localDate(secondOf(*stored)) == clock.localDate(secondOf(clock.nowMilliseconds()));
+    return clock.localDate(secondOf(milliseconds)) ==
+           clock.localDate(secondOf(clock.nowMilliseconds()));
 }
 
 void markRunToday(platform::RecordStore& record, platform::Clock& clock) {
