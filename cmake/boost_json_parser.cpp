@@ -7,6 +7,7 @@
 #ifndef BOOST_JSON_SOURCE
 #define BOOST_JSON_SOURCE
 #endif
+// The parser's declarations first: the sources below expect them.
 #include <boost/json/basic_parser.hpp>
 #include <boost/json/detail/impl/default_resource.ipp>
 #include <boost/json/detail/impl/stack.ipp>
