@@ -30,7 +30,9 @@ std::optional<StateDirectoryPath> stateDirectoryPath(std::optional<std::string_v
 
 std::optional<std::string> stateDirectory(const Environment& environment) {
     const auto xdg = environment.get("XDG_STATE_HOME");
-    const auto home = environment.get("HOME");
+    // HOME counts only where XDG_STATE_HOME gives no directory.
+    const auto home =
+        stateDirectoryPath(viewOf(xdg), std::nullopt) ? std::nullopt : environment.get("HOME");
     const auto path = stateDirectoryPath(viewOf(xdg), viewOf(home));
     if (!path) return std::nullopt;
     std::string directory;
