@@ -32,11 +32,16 @@ endif()
 # compiles just those (boost_json_parser.cpp), and the tests and fuzzers, which build documents
 # too, through the whole Boost::json. (Linking both into one executable would define those
 # functions twice.) A Boost whose parser needs more of its library than that unit holds fails
-# the check below, and the program then links the whole library.
+# the check below, built with this build's options (the sanitizers' included), and the program
+# then links the whole library.
+get_directory_property(_tovaline_compile_options COMPILE_OPTIONS)
+get_directory_property(_tovaline_link_options LINK_OPTIONS)
 try_compile(TOVALINE_JSON_PARSER_UNIT_SUFFICES
             SOURCES ${CMAKE_CURRENT_LIST_DIR}/boost_json_parser.cpp
                     ${CMAKE_CURRENT_LIST_DIR}/boost_json_parser_check.cpp
             CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${PROJECT_SOURCE_DIR}/src"
+            COMPILE_DEFINITIONS ${_tovaline_compile_options}
+            LINK_OPTIONS ${_tovaline_link_options}
             LINK_LIBRARIES Boost::headers
             CXX_STANDARD 20)
 if(TOVALINE_JSON_PARSER_UNIT_SUFFICES)

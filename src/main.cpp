@@ -9,8 +9,8 @@
 #include "update/tovaline_command.h"
 
 int main(int argc, char** argv) {
-    // Before anything else: it writes nothing and opens one file only while it reads it, so it
-    // needs no standard stream put in place.
+    // Before anything else: it writes nothing and keeps no file open, so it needs no standard
+    // stream put in place.
     update::endIfAlreadyRunToday(argc, argv);
     platform::openMissingStandardStreams();
     platform::SystemConsole console;
