@@ -2,7 +2,7 @@
 # The cost of each argument: a command line of COUNT arguments against one of a single argument,
 # in instructions (callgrind) and peak resident memory (GNU time), divided by COUNT; and a
 # single-dash group of the longest single argument the system passes (131,000 letters) against
-# a group of two, per letter.
+# a group of two, per letter. Everything runs in the small environment of environment.sh.
 #
 # Usage: bench/arguments.sh [PATH-OF-TOVALINE]   (default: build/release/tovaline)
 #        COUNT=100000 arguments by default
@@ -19,14 +19,14 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/state" "$work/bin"
 printf '#!/bin/sh\necho "brew was called" >&2; exit 1\n' >"$work/bin/brew"
 chmod +x "$work/bin/brew"
-export HOME="$work" XDG_STATE_HOME="$work/state" PATH="$work/bin:$PATH"
 printf '{"lastRunDate":"%s"}\n' "$(date -u +%Y-%m-%dT%H:%M:%S.000Z)" >"$work/state/tovaline.json"
+. "$here/environment.sh"
 
 instructions() {
-    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$binary" "$@" 2>&1 >/dev/null |
-        sed -n 's/.*Collected : //p'
+    fixed valgrind --tool=callgrind --callgrind-out-file=/dev/null "$binary" "$@" 2>&1 \
+        >/dev/null | sed -n 's/.*Collected : //p'
 }
-peak() { /usr/bin/time -f '%M' "$binary" "$@" 2>&1 >/dev/null | tail -n 1; }
+peak() { fixed /usr/bin/time -f '%M' "$binary" "$@" 2>&1 >/dev/null | tail -n 1; }
 
 # One line: WHAT, the figures of the long line and of the short one, and the count between them.
 per() {

@@ -32,6 +32,33 @@ else()
     find_package(Boost 1.81 CONFIG REQUIRED COMPONENTS json)
 endif()
 
+# Boost.JSON as the program links it. The libraries of src/ use only the streaming parser, a
+# template in the headers, and compile against the headers alone; each executable brings the few
+# functions that the parser calls out of line: the program through tovaline_json_parser, which
+# compiles just those (boost_json_parser.cpp), and the tests and fuzzers, which build documents
+# too, through the whole Boost::json. (Linking both into one executable would define those
+# functions twice.) A Boost whose parser needs more of its library than that unit holds fails
+# the check below, built with this build's options (the sanitizers' included), and the program
+# then links the whole library.
+get_directory_property(_tovaline_compile_options COMPILE_OPTIONS)
+get_directory_property(_tovaline_link_options LINK_OPTIONS)
+try_compile(TOVALINE_JSON_PARSER_UNIT_SUFFICES
+            SOURCES ${CMAKE_CURRENT_LIST_DIR}/boost_json_parser.cpp
+                    ${CMAKE_CURRENT_LIST_DIR}/boost_json_parser_check.cpp
+            CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${PROJECT_SOURCE_DIR}/src"
+            COMPILE_DEFINITIONS ${_tovaline_compile_options}
+            LINK_OPTIONS ${_tovaline_link_options}
+            LINK_LIBRARIES Boost::headers
+            CXX_STANDARD 20)
+if(TOVALINE_JSON_PARSER_UNIT_SUFFICES)
+    add_library(tovaline_json_parser STATIC ${CMAKE_CURRENT_LIST_DIR}/boost_json_parser.cpp)
+    target_link_libraries(tovaline_json_parser PUBLIC Boost::headers)
+else()
+    message(STATUS "Boost.JSON's parser needs more of its library here: the program links all of it")
+    add_library(tovaline_json_parser INTERFACE)
+    target_link_libraries(tovaline_json_parser INTERFACE Boost::json)
+endif()
+
 # utf8proc ships a pkg-config file on some systems and nothing on others; look for it directly.
 # It is C, so it links whatever the C++ library.
 find_path(UTF8PROC_INCLUDE_DIR utf8proc.h REQUIRED)

@@ -3,7 +3,8 @@
 // under "lastRunDate" (the last one, if repeated) and reads its fields on its own; the instant
 // is checked against the C library's timegm. The writer is checked too: what it writes holds
 // the new date and every other key as it was, and its text differs from the content in one
-// place only, where the date went in.
+// place only, where the date went in. The quick reader of the form written whole reads either
+// nothing or what the record reader reads.
 
 #include <algorithm>
 #include <boost/json/monotonic_resource.hpp>
@@ -188,6 +189,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (text) {
         fuzz::check(platform::parseTimestamp(*text) == expected, "parseTimestamp differs", *text);
+    }
+    const auto quick = platform::lastRunAsWritten(content);
+    if (quick && quick != read) {
+        fuzz::fail(
+            ("the quick reader says " + show(quick) + ", the record reader " + show(read)).c_str(),
+            content);
     }
 
     const std::int64_t now = 1797900680123;  // 2026-12-22T00:51:20.123Z

@@ -4,10 +4,14 @@
 #include "platform/console.h"
 #include "platform/environment.h"
 #include "platform/terminal.h"
+#include "update/already_run.h"
 #include "update/system_services.h"
 #include "update/tovaline_command.h"
 
 int main(int argc, char** argv) {
+    // Before anything else: it writes nothing and keeps no file open, so it needs no standard
+    // stream put in place.
+    update::endIfAlreadyRunToday(argc, argv);
     platform::openMissingStandardStreams();
     platform::SystemConsole console;
     const platform::ProcessEnvironment environment;

@@ -178,4 +178,6 @@ void openMissingStandardStreams() {
     }
 }
 
+void endProcessAtOnce(int status) { _exit(status); }
+
 }  // namespace platform

@@ -32,4 +32,9 @@ public:
 // vanishing into the null device as if it had been shown.
 void openMissingStandardStreams();
 
+// Ends the process at once, without the C library's exit: nothing buffered is flushed and no
+// exit handler runs (those that C++'s static constructors register only free memory). Only for
+// a process that has written nothing.
+[[noreturn]] void endProcessAtOnce(int status);
+
 }  // namespace platform

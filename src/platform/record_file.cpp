@@ -1,8 +1,27 @@
 #include "platform/record_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/file_descriptor.h"
 #include "platform/record_json.h"
+#include "platform/state_directory.h"
 
 namespace platform {
+
+namespace {
+
+std::optional<std::string_view> variable(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr) return std::nullopt;
+    return std::string_view(value);
+}
+
+}  // namespace
 
 RecordFile::RecordFile(std::optional<std::string> directory)
     : file_(std::move(directory), recordFileName) {}
@@ -26,6 +45,40 @@ std::optional<SystemError> RecordFile::setLastRunDate(std::int64_t milliseconds)
             break;
     }
     return file_.replace(withLastRun(contents.bytes, milliseconds));
+}
+
+std::optional<std::int64_t> lastRunDateAsWritten(std::optional<std::string_view> xdgStateHome,
+                                                 std::optional<std::string_view> home) {
+    const auto directory = stateDirectoryPath(xdgStateHome, home);
+    if (!directory) return std::nullopt;
+    // As long as any path the system opens; a longer one is left to the reader, which fails on it.
+    char path[4096];
+    const std::size_t length =
+        directory->base.size() + directory->below.size() + 1 + recordFileName.size();
+    if (length >= sizeof path) return std::nullopt;
+    char* end = std::copy(directory->base.begin(), directory->base.end(), path);
+    end = std::copy(directory->below.begin(), directory->below.end(), end);
+    *end++ = '/';
+    end = std::copy(recordFileName.begin(), recordFileName.end(), end);
+    *end = '\0';
+
+    // Opened as StateFile opens it, so that a FIFO under the name holds nothing up.
+    const FileDescriptor file(open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!file) return std::nullopt;
+    struct stat status {};
+    if (fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_size != static_cast<off_t>(writtenRecordSize)) {
+        return std::nullopt;
+    }
+    // One byte more than the form has, so that a file grown since fstat shows.
+    char bytes[writtenRecordSize + 1];
+    const ssize_t got = read(file.get(), bytes, sizeof bytes);
+    if (got != static_cast<ssize_t>(writtenRecordSize)) return std::nullopt;
+    return lastRunAsWritten(std::string_view(bytes, writtenRecordSize));
+}
+
+std::optional<std::int64_t> lastRunDateAsWritten() {
+    return lastRunDateAsWritten(variable("XDG_STATE_HOME"), variable("HOME"));
 }
 
 }  // namespace platform

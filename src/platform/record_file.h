@@ -33,4 +33,14 @@ private:
     StateFile file_;
 };
 
+// The last run as the record file holds it when this program wrote it whole (lastRunAsWritten),
+// read with a few system calls into a buffer of that size: nothing is allocated and nothing is
+// written. Nothing in every other case (no state directory, no such file, not a regular file,
+// another size or form, any failure), which RecordFile::lastRunDate is left to judge. The file
+// is found by the rule of stateDirectory, from the values of XDG_STATE_HOME and HOME.
+std::optional<std::int64_t> lastRunDateAsWritten(std::optional<std::string_view> xdgStateHome,
+                                                 std::optional<std::string_view> home);
+// The same in the process's own environment.
+std::optional<std::int64_t> lastRunDateAsWritten();
+
 }  // namespace platform

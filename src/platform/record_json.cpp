@@ -84,6 +84,14 @@ struct RecordEvents : TopLevelMemberEvents<RecordEvents> {
     }
 };
 
+// A record written whole: this before the date, and this after it.
+constexpr std::string_view writtenBefore = R"({"lastRunDate":")";
+constexpr std::string_view writtenAfter = "\"}\n";
+// The date as formatTimestamp writes it, "2026-12-22T07:14:03.512Z".
+constexpr std::size_t writtenDateSize = 24;
+static_assert(writtenBefore.substr(2, lastRunKey.size()) == lastRunKey);
+static_assert(writtenBefore.size() + writtenDateSize + writtenAfter.size() == writtenRecordSize);
+
 constexpr std::size_t recordMaxDepth = 10000;  // deeper nesting is no record
 
 // The UTF-16 code unit that a \uXXXX escape at `at` names.
@@ -241,10 +249,30 @@ std::optional<std::int64_t> storedLastRun(std::string_view text) {
     return parseTimestamp(*date);
 }
 
+std::optional<std::int64_t> lastRunAsWritten(std::string_view text) {
+    if (text.size() != writtenRecordSize || !text.starts_with(writtenBefore) ||
+        !text.ends_with(writtenAfter)) {
+        return std::nullopt;
+    }
+    const std::string_view date = text.substr(writtenBefore.size(), writtenDateSize);
+    const auto instant = parseTimestamp(date);
+    // The dates that parseTimestamp reads in 24 characters are those of formatTimestamp's form
+    // and the same with a small 't' or 'z' (an offset or another fraction makes another length):
+    // digits and punctuation only, so the text is the JSON object of this one member that
+    // storedLastRun reads.
+    if (!instant || date[10] != 'T' || date[23] != 'Z') return std::nullopt;
+    return instant;
+}
+
 std::string withLastRun(std::string_view text, std::int64_t milliseconds) {
-    const std::string value = quoted(formatTimestamp(milliseconds));
+    const std::string date = formatTimestamp(milliseconds);
     const auto record = readRecord(text);
-    if (!record) return lastRunMember("{", ":", value).append("}\n");
+    if (!record) {
+        std::string out;
+        out.reserve(writtenRecordSize);
+        return out.append(writtenBefore).append(date).append(writtenAfter);
+    }
+    const std::string value = quoted(date);
     const std::vector<Member> members = topLevelMembers(text);
     std::string out(text);
     if (record->lastRunMember && *record->lastRunMember < members.size()) {

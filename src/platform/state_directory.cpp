@@ -11,7 +11,7 @@ namespace platform {
 
 namespace {
 
-bool isAbsolute(const std::optional<std::string>& path) {
+bool isAbsolute(std::optional<std::string_view> path) {
     return path && !path->empty() && path->front() == '/';
 }
 
@@ -20,15 +20,31 @@ bool isDirectory(const std::string& path) {
     return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+std::optional<std::string_view> viewOf(const std::optional<std::string>& value) {
+    if (!value) return std::nullopt;
+    return std::string_view(*value);
+}
+
 }  // namespace
 
-std::optional<std::string> stateDirectory(const Environment& environment) {
-    auto xdg = environment.get("XDG_STATE_HOME");
-    if (isAbsolute(xdg)) return xdg;
-    auto home = environment.get("HOME");
+std::optional<StateDirectoryPath> stateDirectoryPath(std::optional<std::string_view> xdgStateHome,
+                                                     std::optional<std::string_view> home) {
+    if (isAbsolute(xdgStateHome)) return StateDirectoryPath{*xdgStateHome, {}};
     if (!isAbsolute(home)) return std::nullopt;
-    if (home->back() != '/') home->push_back('/');
-    return *home + ".local/state";
+    constexpr std::string_view below = "/.local/state";
+    return StateDirectoryPath{*home, home->back() == '/' ? below.substr(1) : below};
+}
+
+std::optional<std::string> stateDirectory(const Environment& environment) {
+    const auto xdg = environment.get("XDG_STATE_HOME");
+    // HOME counts only where XDG_STATE_HOME gives no directory.
+    const auto home =
+        stateDirectoryPath(viewOf(xdg), std::nullopt) ? std::nullopt : environment.get("HOME");
+    const auto path = stateDirectoryPath(viewOf(xdg), viewOf(home));
+    if (!path) return std::nullopt;
+    std::string directory;
+    directory.reserve(path->base.size() + path->below.size());
+    return directory.append(path->base).append(path->below);
 }
 
 std::optional<std::string> privateTemporaryDirectory(const Environment& environment) {

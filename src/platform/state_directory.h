@@ -16,6 +16,15 @@ namespace platform {
 // surely belongs to this user, and nothing is kept.
 std::optional<std::string> stateDirectory(const Environment& environment);
 
+// The same rule for a caller that holds the two variables' values itself and builds the path
+// where it likes, without allocating: the directory is `base` followed by `below`.
+struct StateDirectoryPath {
+    std::string_view base;   // the value of XDG_STATE_HOME or of HOME
+    std::string_view below;  // what follows it: nothing, or the way down to .local/state
+};
+std::optional<StateDirectoryPath> stateDirectoryPath(std::optional<std::string_view> xdgStateHome,
+                                                     std::optional<std::string_view> home);
+
 // The user's own temporary directory as TMPDIR names it: an absolute path to a directory of this
 // user that no one else may write, with no slash at its end. On macOS launchd sets TMPDIR to the
 // per-user directory under /var/folders. Nothing otherwise: in a directory that every user

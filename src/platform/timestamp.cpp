@@ -29,6 +29,17 @@ std::optional<int> digits(std::string_view text, std::size_t& position, std::siz
     return value;
 }
 
+// The `count` digits at `at`, which lie within the text, as a number; -1 when one is no digit.
+int number(std::string_view text, std::size_t at, std::size_t count) {
+    int value = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+        const int digit = text[i] - '0';
+        if (digit < 0 || digit > 9) return -1;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
 bool expect(std::string_view text, std::size_t& position, char wanted) {
     if (position >= text.size() || text[position] != wanted) return false;
     ++position;
@@ -57,23 +68,26 @@ void appendPadded(std::string& out, std::int64_t value, int width) {
 }  // namespace
 
 std::optional<std::int64_t> parseTimestamp(std::string_view text) {
-    std::size_t at = 0;
-    const auto year = digits(text, at, 4);
-    if (!year || !expect(text, at, '-')) return std::nullopt;
-    const auto month = digits(text, at, 2);
-    if (!month || !expect(text, at, '-')) return std::nullopt;
-    const auto day = digits(text, at, 2);
-    if (!day || !expectEither(text, at, 'T', 't')) return std::nullopt;
-    const auto hour = digits(text, at, 2);
-    if (!hour || !expect(text, at, ':')) return std::nullopt;
-    const auto minute = digits(text, at, 2);
-    if (!minute || !expect(text, at, ':')) return std::nullopt;
-    const auto second = digits(text, at, 2);
-    if (!second) return std::nullopt;
-    const chrono::year_month_day date(chrono::year(*year),
-                                      chrono::month(static_cast<unsigned>(*month)),
-                                      chrono::day(static_cast<unsigned>(*day)));
-    if (!date.ok() || *hour > 23 || *minute > 59 || *second > 60) return std::nullopt;
+    // The date and the time of day stand at fixed places: "2026-12-22T00:51:20".
+    constexpr std::size_t timeOfDayEnds = 19;
+    if (text.size() < timeOfDayEnds || text[4] != '-' || text[7] != '-' ||
+        (text[10] != 'T' && text[10] != 't') || text[13] != ':' || text[16] != ':') {
+        return std::nullopt;
+    }
+    const int year = number(text, 0, 4);
+    const int month = number(text, 5, 2);
+    const int day = number(text, 8, 2);
+    const int hour = number(text, 11, 2);
+    const int minute = number(text, 14, 2);
+    const int second = number(text, 17, 2);
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0) {
+        return std::nullopt;
+    }
+    const chrono::year_month_day date(chrono::year(year),
+                                      chrono::month(static_cast<unsigned>(month)),
+                                      chrono::day(static_cast<unsigned>(day)));
+    if (!date.ok() || hour > 23 || minute > 59 || second > 60) return std::nullopt;
+    std::size_t at = timeOfDayEnds;
     int milliseconds = 0;
     if (at < text.size() && text[at] == '.') {
         ++at;
@@ -99,9 +113,9 @@ std::optional<std::int64_t> parseTimestamp(std::string_view text) {
         return std::nullopt;
     }
     if (at != text.size()) return std::nullopt;
-    const int wholeSecond = *second == 60 ? 59 : *second;
-    const std::int64_t seconds = daysSinceEpoch(date) * 86400 + *hour * 3600 + *minute * 60 +
-                                 wholeSecond - offsetMinutes * 60;
+    const int wholeSecond = second == 60 ? 59 : second;
+    const std::int64_t seconds =
+        daysSinceEpoch(date) * 86400 + hour * 3600 + minute * 60 + wholeSecond - offsetMinutes * 60;
     return seconds * 1000 + milliseconds;
 }
 

@@ -16,10 +16,13 @@ std::int64_t secondOf(std::int64_t milliseconds) {
 
 bool hasRunToday(platform::RecordStore& record, platform::Clock& clock) {
     const auto stored = record.lastRunDate();
-    if (!stored) return false;
+    return stored && liesWithinToday(*stored, clock);
+}
+
+bool liesWithinToday(std::int64_t milliseconds, platform::Clock& clock) {
     // Same local date: on or after the start of today and before the start of tomorrow. A date
     // that cannot be known is not today, even when today cannot be known either.
-    const auto storedDay = clock.localDate(secondOf(*stored));
+    const auto storedDay = clock.localDate(secondOf(milliseconds));
     if (!storedDay) return false;
     const auto today = clock.localDate(secondOf(clock.nowMilliseconds()));
     return today && *storedDay == *today;

@@ -8,27 +8,11 @@
 #include <optional>
 #include <string>
 
+#include "support/zone_setting.h"
+
 namespace {
 
-// Sets TZ for the life of the object and puts the old value back.
-class ZoneSetting {
-public:
-    explicit ZoneSetting(const char* zone) {
-        if (const char* old = std::getenv("TZ")) previous_ = old;
-        setenv("TZ", zone, 1);
-    }
-    ~ZoneSetting() {
-        if (previous_) {
-            setenv("TZ", previous_->c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-
-private:
-    std::optional<std::string> previous_;
-};
+using testing_support::ZoneSetting;
 
 TEST(SystemClock, LocalDateFollowsTheZoneInForce) {
     const std::int64_t instant = 1797900680;  // 2026-12-22T00:51:20Z

@@ -6,6 +6,7 @@
 
 namespace {
 
+using platform::lastRunAsWritten;
 using platform::storedLastRun;
 using platform::withLastRun;
 
@@ -118,6 +119,62 @@ TEST(RecordJson, ATextThatIsNoObjectIsReplacedWhole) {
         EXPECT_EQ(storedLastRun(text), std::nullopt);
         EXPECT_EQ(withLastRun(text, now), "{\"lastRunDate\":" + written + "}\n");
     }
+}
+
+// The record as tovaline writes it whole is read without the parser, to the same instant.
+TEST(RecordJson, TheFormWrittenWholeReadsWithoutTheParser) {
+    for (const std::int64_t value :
+         {now, std::int64_t{0}, std::int64_t{-1}, platform::earliestTimestamp,
+          platform::latestTimestamp, platform::latestTimestamp + 1, at("2024-02-29T23:59:59Z")}) {
+        const std::string text = withLastRun("", value);
+        SCOPED_TRACE(text);
+        ASSERT_EQ(text.size(), platform::writtenRecordSize);
+        EXPECT_NE(lastRunAsWritten(text), std::nullopt);
+        EXPECT_EQ(lastRunAsWritten(text), storedLastRun(text));
+        // Rewritten in place, it keeps the form.
+        EXPECT_EQ(lastRunAsWritten(withLastRun(text, now)), now);
+    }
+    // A leap second, which formatTimestamp never writes, reads as the second before it, as
+    // storedLastRun reads it.
+    const std::string leap = "{\"lastRunDate\":\"2016-12-31T23:59:60.000Z\"}\n";
+    EXPECT_EQ(lastRunAsWritten(leap), at("2016-12-31T23:59:59Z"));
+    EXPECT_EQ(lastRunAsWritten(leap), storedLastRun(leap));
+}
+
+// Every other text is left to the parser, also where the parser finds the same date in it.
+TEST(RecordJson, EveryOtherFormIsLeftToTheParser) {
+    const char* cases[] = {
+        "{\"lastRunDate\":\"2026-12-22T11:00:00.000Z\"}",  // no line feed, as a hand might write
+        "{\"lastRunDate\":\"2026-12-22T11:00:00.000Z\"}\r",
+        "{\"lastRunDate\":\"2026-12-22T11:00:00.000Z\"}\n\n",
+        " {\"lastRunDate\":\"2026-12-22T11:00:00.000Z\"}\n",
+        "{\"lastRunDate\": \"2026-12-22T11:00:00.000Z\"}\n",
+        "{\n  \"lastRunDate\": \"2026-12-22T11:00:00.000Z\"\n}\n",
+        "{\"lastRunDate\":\"2026-12-22t11:00:00.000Z\"}\n",  // the same size, another form
+        "{\"lastRunDate\":\"2026-12-22T11:00:00.000z\"}\n",
+        "{\"lastRunDate\":\"2026-12-22T12:00:00+01:00\"}\n",
+        "{\"lastRunDate\":\"2026-12-22T11:00:00Z\"}\n",
+        "{\"lastRunDate\":\"2026-12-22T11:00:00.000Z\",\"theme\":\"dark\"}\n",
+        "{\"theme\":1,\"lastRunDate\":\"2026-12-22T11:00:00.000Z\"}\n",
+        "{\"lastRun\\u0044ate\":\"2026-12-22T11:00:00.000Z\"}\n",
+        "{\"lastRunDate\":\"2026-12-22T11:00:00.000Z\"}\n{}",
+        // The size of the form, but no date in it.
+        "{\"lastRunDate\":\"2026-02-30T11:00:00.000Z\"}\n",
+        "{\"lastRunDate\":\"2026-12-22T24:00:00.000Z\"}\n",
+        "{\"lastRunDate\":\"2026-12-22T11:00:00.0\\\"0Z\"}\n",
+        "{\"lastRunDate\":\"2026-12-22T11:00:00.00Z\" }\n",
+        "{\"lastRunDatum\":\"2026-12-22T11:00:00.0Z\"}\n",
+        "{\"lastRunDate\":\"2026-12-22T11:00:00.000Z\"",
+        "",
+    };
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(lastRunAsWritten(text), std::nullopt);
+    }
+    // Nor does a NUL byte pass for the line feed.
+    EXPECT_EQ(
+        lastRunAsWritten(std::string_view("{\"lastRunDate\":\"2026-12-22T11:00:00.000Z\"}\0", 43)),
+        std::nullopt);
 }
 
 }  // namespace

@@ -327,6 +327,66 @@ TEST_F(EndToEnd, PlantedRecords) {
     }
 }
 
+// A start on a day already run is decided either before the command line is built, when the
+// record is in the form written whole, or by the run: both end alike, with nothing written and
+// the record untouched, and every other record has the check run.
+TEST_F(EndToEnd, EveryFormOfTodaysRecordEndsTheStartAlike) {
+    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
+    reportFixture("none-outdated.json");
+    constexpr std::int64_t hour = 3600000;
+    constexpr std::int64_t day = 24 * hour;
+    // In zones where it is now morning, noon and evening: far from either midnight.
+    for (const int localHour : {6, 12, 18}) {
+        const int offset = offsetForLocalHour(localHour);
+        environment["TZ"] = zoneEastOf(offset);
+        const std::int64_t now = nowMilliseconds();
+        const std::int64_t today = (now + offset * hour) / day * day - offset * hour;
+        const auto written = [](std::int64_t instant) {
+            return R"({"lastRunDate":")" + platform::formatTimestamp(instant) + "\"}\n";
+        };
+        const std::string date = platform::formatTimestamp(now - hour);
+        struct Case {
+            const char* name;
+            std::string record;  // empty: none; "fifo": a FIFO in its place
+            bool runs;
+            std::vector<std::string> arguments = {};
+        };
+        const Case cases[] = {
+            {"written an hour ago", written(now - hour), false},
+            {"written later today", written(today + day - 1), false},
+            {"written yesterday at 23:59", written(today - 60000), true},
+            {"written tomorrow", written(today + day), true},
+            {"an hour ago with a member of the user's",
+             R"({"theme":"dark","lastRunDate":")" + date + "\"}\n", false},
+            {"an hour ago, pretty-printed", "{\n  \"lastRunDate\": \"" + date + "\"\n}\n", false},
+            {"an hour ago, without the line feed", R"({"lastRunDate":")" + date + "\"}", false},
+            {"truncated", written(now - hour).substr(0, 30), true},
+            {"missing", "", true},
+            {"a FIFO", "fifo", true},
+            {"written an hour ago, forced", written(now - hour), true, {"--force"}},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(localHour) + ":00, " + c.name);
+            std::filesystem::remove_all(recordPath());
+            std::filesystem::remove_all(brewLogPath());
+            if (c.record == "fifo") {
+                std::filesystem::create_directories(state());
+                ASSERT_EQ(mkfifo(recordPath().c_str(), 0600), 0);
+            } else if (!c.record.empty()) {
+                plantRecord(c.record);
+            }
+            const auto result = run(std::nullopt, c.arguments);
+            EXPECT_EQ(result.status, 0);
+            EXPECT_EQ(result.err, "");
+            EXPECT_EQ(result.out, c.runs ? "No updates available\n" : "");
+            EXPECT_EQ(brewCalls().size(), c.runs ? 1u : 0u);
+            if (!c.runs) {
+                EXPECT_EQ(readFile(recordPath()), c.record);
+            }
+        }
+    }
+}
+
 TEST_F(EndToEnd, TodayIsJudgedInTheTimeZoneOfTheCheck) {
     TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
     // A run twelve hours ago was today where it is now evening, and yesterday where it is now
