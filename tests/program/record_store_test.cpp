@@ -159,7 +159,9 @@ TEST_F(RecordStore, AFailedSynchronizeIsSilent) {
             EXPECT_EQ(result.err, "");
         }
         EXPECT_EQ(brewCalls(), 2u);
-        if (!c.left.empty()) EXPECT_EQ(testing_support::readFile(c.left), c.contents);
+        if (!c.left.empty()) {
+            EXPECT_EQ(testing_support::readFile(c.left), c.contents);
+        }
     }
 }
 #endif
