@@ -52,7 +52,7 @@ std::string TovalineSandbox::brewLog() const {
 }
 
 ::testing::AssertionResult TovalineSandbox::untouched() const {
-    if (const auto stored = record().stored()) {
+    if (record().stored()) {
         return ::testing::AssertionFailure() << "a record was written: " << record().where();
     }
     for (const auto& directory : {home(), state(), temporary()}) {
