@@ -15,6 +15,7 @@
 #include "platform/record_store_choice.h"
 #include "platform/system_record.h"
 #include "platform/timestamp.h"
+#include "support/golden.h"
 #include "support/map_environment.h"
 #include "support/run_program.h"
 
@@ -66,10 +67,19 @@ TEST(SandboxRecord, EachStoreGivesBackWhatWasPlanted) {
     for (const auto& helper : everyHelper(root)) {
         SCOPED_TRACE(helper.name);
         EXPECT_EQ(helper.record->read(), std::nullopt);
+        EXPECT_EQ(helper.record->stored(), std::nullopt);
         for (const auto& entries : cases) {
             SCOPED_TRACE(testing_support::describe(entries));
             helper.record->plant(entries);
             EXPECT_EQ(helper.record->read(), entries);
+            // The same entries are the same bytes, other entries other bytes.
+            const auto stored = helper.record->stored();
+            ASSERT_TRUE(stored);
+            helper.record->plant(entries);
+            EXPECT_EQ(helper.record->stored(), stored);
+            helper.record->plant({{"other", RecordValue::string("entries")}});
+            EXPECT_NE(helper.record->stored(), stored);
+            helper.record->plant(entries);
             const auto found = entries.find("lastRunDate");
             const bool isDate =
                 found != entries.end() && found->second.kind == RecordValue::Kind::date;
@@ -78,6 +88,7 @@ TEST(SandboxRecord, EachStoreGivesBackWhatWasPlanted) {
         }
         helper.record->remove();
         EXPECT_EQ(helper.record->read(), std::nullopt);
+        EXPECT_EQ(helper.record->stored(), std::nullopt);
         EXPECT_EQ(helper.record->storedDate(), std::nullopt);
         helper.record->remove();
     }
@@ -96,6 +107,31 @@ TEST(SandboxRecord, DatesToTheResolutionOfTheStore) {
                 instant / resolution * resolution - (instant % resolution < 0 ? resolution : 0);
             EXPECT_EQ(helper.record->storedDate(), expected);
         }
+    }
+}
+
+TEST(SandboxRecord, TellsADateWithinBoundsAndARecordRewrittenFromAnother) {
+    const std::int64_t from = at("2026-12-22T07:14:03.512Z");
+    const std::int64_t to = from + 1000;
+    TemporaryDirectory root;
+    for (const auto& helper : everyHelper(root)) {
+        SCOPED_TRACE(helper.name);
+        const auto& record = *helper.record;
+        EXPECT_FALSE(record.holdsDateWithin(from, to));
+        helper.record->plant(
+            {{"theme", RecordValue::string("dark")}, {"lastRunDate", RecordValue::date(from)}});
+        EXPECT_TRUE(record.holdsDateWithin(from, to));
+        EXPECT_FALSE(record.holdsDateWithin(from + 1000, to + 1000));
+        EXPECT_FALSE(record.holdsDateWithin(from - 2000, from - 1000));
+        const RecordEntries earlier = {{"theme", RecordValue::string("dark")},
+                                       {"lastRunDate", RecordValue::date(0)}};
+        EXPECT_TRUE(record.isRewrittenFrom(earlier, from, to));
+        EXPECT_TRUE(record.isRewrittenFrom({{"theme", RecordValue::string("dark")}}, from, to));
+        EXPECT_FALSE(record.isRewrittenFrom({{"theme", RecordValue::string("light")}}, from, to));
+        EXPECT_FALSE(record.isRewrittenFrom({}, from, to));
+        EXPECT_FALSE(record.isRewrittenFrom(earlier, from + 1000, to + 1000));
+        helper.record->plantForeign(RecordValue::string("today"));
+        EXPECT_FALSE(record.holdsDateWithin(from, to));
     }
 }
 
@@ -119,6 +155,22 @@ TEST(SandboxRecord, TheRecordFileIsTheOneTheStoreKeeps) {
                            {"lastRunDate", RecordValue::date(at("2026-12-23T08:00:00.001Z"))}}));
     }
     EXPECT_EQ(helper->where(), state + "/tovaline.json");
+}
+
+// A date planted alone is the record in the form that tovaline writes whole, byte for byte, which
+// the start on a day already run reads at a glance: so the tests that plant today's date take
+// that way where the record is a file.
+TEST(SandboxRecord, ADatePlantedInTheRecordFileIsTheFormWrittenWhole) {
+    TemporaryDirectory root;
+    const auto helper = testing_support::recordFileIn(root.path() + "/planted");
+    const std::string written = root.path() + "/written";
+    for (const char* instant : {"2026-12-22T07:14:03.512Z", "1999-12-31T23:59:59.000Z"}) {
+        SCOPED_TRACE(instant);
+        helper->plantDate(at(instant));
+        std::filesystem::remove_all(written);
+        ASSERT_EQ(platform::RecordFile(written).setLastRunDate(at(instant)), std::nullopt);
+        EXPECT_EQ(helper->stored(), testing_support::readFile(written + "/tovaline.json"));
+    }
 }
 
 // The helper writes the stand-in's domain file, which the stand-in then reads, and the other way

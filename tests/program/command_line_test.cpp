@@ -28,6 +28,7 @@
 #include "support/golden.h"
 #include "support/map_environment.h"
 #include "support/run_program.h"
+#include "support/tovaline_sandbox.h"
 #include "update/tovaline_command.h"
 
 namespace {
@@ -41,43 +42,25 @@ const std::string kUsageBlock =
 
 std::string report(const std::string& message) { return "Error: " + message + "\n" + kUsageBlock; }
 
-std::vector<std::string> filesUnder(const std::string& directory) {
-    std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
-        files.push_back(entry.path().string());
-    }
-    return files;
-}
-
-// A home, a state directory and a search path of their own for every run, with a fake brew
-// that notes each call and reports nothing outdated.
-class Sandbox {
+// A sandbox of its own for every run (testing_support::TovalineSandbox: its own home, state
+// directory, TMPDIR and search path), with a fake brew that notes each call and reports nothing
+// outdated.
+class Sandbox : public testing_support::TovalineSandbox {
 public:
     Sandbox() {
-        testing_support::writeFile(bin() + "/brew",
-                                   "#!/bin/sh\n"
-                                   "echo \"$@\" >> '" +
-                                       calls() +
-                                       "'\n"
-                                       "echo '{\"formulae\":[],\"casks\":[]}'\n",
-                                   0755);
-        std::filesystem::create_directories(home());
+        writeBrew(
+            "#!/bin/sh\n"
+            "echo \"$@\" >> \"$FAKE_BREW_LOG\"\n"
+            "echo '{\"formulae\":[],\"casks\":[]}'\n");
         std::filesystem::create_directories(state());
     }
 
-    std::string home() const { return directory_.path() + "/home"; }
-    std::string state() const { return directory_.path() + "/state"; }
-    std::string bin() const { return directory_.path() + "/bin"; }
-    std::string calls() const { return directory_.path() + "/brew-calls"; }
+    std::string bin() const { return root() + "/bin"; }
+    std::string calls() const { return brewLogPath(); }
 
-    std::map<std::string, std::string> environment(
+    std::map<std::string, std::string> environmentWith(
         const std::map<std::string, std::string>& extra = {}) const {
-        std::map<std::string, std::string> variables = {
-            {"HOME", home()},
-            {"CFFIXED_USER_HOME", home()},  // where Apple's preferences look instead
-            {"XDG_STATE_HOME", state()},
-            {"PATH", bin() + ":/usr/bin:/bin"},
-        };
+        std::map<std::string, std::string> variables = environment;
         for (const auto& [name, value] : extra) variables[name] = value;
         return variables;
     }
@@ -88,19 +71,12 @@ public:
         testing_support::ProgramRun run;
         run.program = TOVALINE_BINARY;
         run.arguments = arguments;
-        run.environment = environment(extra);
+        run.environment = environmentWith(extra);
         run.argv0 = argv0;
         return testing_support::runProgram(run);
     }
 
     bool brewWasCalled() const { return std::filesystem::exists(calls()); }
-    // Nothing has been written for the user: no record, no lock, no directory.
-    bool stateUntouched() const {
-        return filesUnder(home()).empty() && filesUnder(state()).empty();
-    }
-
-private:
-    testing_support::TemporaryDirectory directory_;
 };
 
 enum class Stream { Out, Err };
@@ -125,7 +101,7 @@ void expectOutcome(const Case& c, const std::map<std::string, std::string>& extr
         EXPECT_EQ(result.out, "");
     }
     EXPECT_FALSE(sandbox.brewWasCalled()) << "a line the interface answers started brew";
-    EXPECT_TRUE(sandbox.stateUntouched()) << "a line the interface answers touched the state";
+    EXPECT_TRUE(sandbox.untouched()) << "a line the interface answers touched the state";
 }
 
 TEST(CommandLine, RunsTheDailyCheckWhenTheLineParses) {
@@ -140,7 +116,8 @@ TEST(CommandLine, RunsTheDailyCheckWhenTheLineParses) {
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(testing_support::readFile(sandbox.calls()), "outdated --json=v2\n");
         // The record lands in the sandbox, so the usage-error cases would see it if it did.
-        EXPECT_FALSE(sandbox.stateUntouched());
+        EXPECT_TRUE(sandbox.record().storedDate()) << sandbox.record().where();
+        EXPECT_FALSE(sandbox.untouched());
     }
 }
 
@@ -367,7 +344,7 @@ std::string runOnTerminal(const Sandbox& sandbox, const std::vector<std::string>
     for (auto& a : argvStrings) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<std::string> envStrings;
-    for (const auto& [name, value] : sandbox.environment())
+    for (const auto& [name, value] : sandbox.environmentWith())
         envStrings.push_back(name + "=" + value);
     std::vector<char*> envp;
     for (auto& e : envStrings) envp.push_back(e.data());
@@ -420,7 +397,7 @@ TEST(CommandLine, NamesTheCommandTovalineUnderAnyProgramName) {
         testing_support::ProgramRun run;
         run.program = argv0 == link ? link : std::string(TOVALINE_BINARY);
         run.argv0 = argv0;
-        run.environment = sandbox.environment();
+        run.environment = sandbox.environmentWith();
         run.arguments = {"--bogus"};
         EXPECT_EQ(testing_support::runProgram(run).err, report("Unknown option '--bogus'"));
         run.arguments = {"--help"};

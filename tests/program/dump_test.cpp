@@ -10,20 +10,16 @@
 #include "support/golden.h"
 #include "support/json_keys.h"
 #include "support/run_program.h"
+#include "support/tovaline_sandbox.h"
 #include "update/tovaline_command.h"
 
 namespace {
 
 TEST(TovalineDump, PrintsItsDescriptionAndTouchesNothing) {
-    testing_support::TemporaryDirectory home;
-    testing_support::ProgramRun run;
-    run.program = TOVALINE_BINARY;
-    run.arguments = {"--experimental-dump-help"};
-    // No brew on the path and a home of its own: the dump must not need either.
-    run.environment = std::map<std::string, std::string>{{"HOME", home.path()},
-                                                         {"XDG_STATE_HOME", home.path() + "/state"},
-                                                         {"PATH", "/nonexistent"}};
-    const auto result = testing_support::runProgram(run);
+    testing_support::TovalineSandbox sandbox;
+    // No brew on the path: the dump must not need it.
+    sandbox.environment["PATH"] = "/nonexistent";
+    const auto result = sandbox.run(std::nullopt, {"--experimental-dump-help"});
 
     ASSERT_GE(result.out.size(), 1u);
     EXPECT_EQ(result.out.back(), '\n');
@@ -31,7 +27,7 @@ TEST(TovalineDump, PrintsItsDescriptionAndTouchesNothing) {
     testing_support::expectGolden("tovaline/dump.json", document);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);
-    EXPECT_TRUE(std::filesystem::is_empty(home.path())) << "the daily-run record was touched";
+    EXPECT_TRUE(sandbox.untouched()) << "the daily-run record was touched";
 
     boost::system::error_code error;
     const auto parsed = boost::json::parse(document, error);
@@ -58,15 +54,12 @@ TEST(TovalineDump, OtherRequestsOnTheLine) {
     };
     const std::string golden = testing_support::readGolden("tovaline/dump.json");
     for (const auto& c : cases) {
-        testing_support::TemporaryDirectory home;
-        testing_support::ProgramRun run;
-        run.program = TOVALINE_BINARY;
-        run.arguments = c.arguments;
-        run.environment = std::map<std::string, std::string>{
-            {"HOME", home.path()}, {"PATH", "/nonexistent"}, {"COLUMNS", "80"}};
-        const auto result = testing_support::runProgram(run);
+        testing_support::TovalineSandbox sandbox;
+        sandbox.environment["PATH"] = "/nonexistent";
+        sandbox.environment["COLUMNS"] = "80";
+        const auto result = sandbox.run(std::nullopt, c.arguments);
         EXPECT_EQ(result.out == golden + "\n", c.dumps) << c.arguments.front();
-        EXPECT_EQ(std::filesystem::is_empty(home.path()), true) << c.arguments.front();
+        EXPECT_TRUE(sandbox.untouched()) << c.arguments.front();
     }
 }
 

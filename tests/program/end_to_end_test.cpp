@@ -1,4 +1,6 @@
-// The built binary against a fake brew on PATH. Every case has its own HOME and XDG_STATE_HOME.
+// The built binary against a fake brew on PATH. Every case has its own HOME, CFFIXED_USER_HOME,
+// XDG_STATE_HOME and TMPDIR, and plants and reads the record in the store of the build; the tests
+// of the record file itself are the RecordFileEndToEnd suite.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -26,10 +28,14 @@ namespace {
 
 using testing_support::nowMilliseconds;
 using testing_support::readFile;
+using testing_support::RecordEntries;
+using testing_support::RecordValue;
 using testing_support::writeFile;
 
 const std::string prompt = "\nInstall updates? [Y/N] ";
 const std::string failed = "Error: failed to run brew\n";
+constexpr std::int64_t hour = 3600000;
+constexpr std::int64_t day = 24 * hour;
 
 // Records each call, then plays `brew outdated` or `brew upgrade` as the FAKE_BREW_* variables say.
 const char* const fakeBrew = R"(#!/bin/sh
@@ -59,10 +65,10 @@ std::string zoneEastOf(int hours) {
     return "TVL" + std::string(hours > 0 ? "-" : "+") + std::to_string(std::abs(hours));
 }
 
-// The offset, within what zones use, that puts the local hour near `hour` now.
-int offsetForLocalHour(int hour) {
-    const int utcHour = static_cast<int>(nowMilliseconds() / 3600000 % 24);
-    int offset = (hour - utcHour + 48) % 24;
+// The offset, within what zones use, that puts the local hour near `localHour` now.
+int offsetForLocalHour(int localHour) {
+    const int utcHour = static_cast<int>(nowMilliseconds() / hour % 24);
+    int offset = (localHour - utcHour + 48) % 24;
     if (offset > 14) offset -= 24;
     return offset;
 }
@@ -72,8 +78,17 @@ protected:
     void SetUp() override { writeBrew(fakeBrew); }
 
     void reportFixture(const std::string& name) { report(readFile(fixture(name))); }
-    void plantDate(const std::string& timestamp) {
-        plantRecord(R"({"lastRunDate":")" + timestamp + "\"}");
+
+    // Calls `check` in zones where it is now morning, noon and evening, far from either midnight,
+    // with the zone's offset from UTC in hours, the instant now and the start of today there.
+    void atThreeTimesOfDay(const std::function<void(int, std::int64_t, std::int64_t)>& check) {
+        for (const int localHour : {6, 12, 18}) {
+            SCOPED_TRACE(std::to_string(localHour) + ":00");
+            const int offset = offsetForLocalHour(localHour);
+            environment["TZ"] = zoneEastOf(offset);
+            const std::int64_t now = nowMilliseconds();
+            check(offset, now, (now + offset * hour) / day * day - offset * hour);
+        }
     }
 
     struct OnTerminal {
@@ -111,8 +126,16 @@ protected:
     }
 };
 
+// The record file itself: its bytes, its forms, links, modes and directory.
+class RecordFileEndToEnd : public EndToEnd {
+protected:
+    void SetUp() override {
+        TOVALINE_SKIP_IN_THE_PREFERENCES_BUILD();
+        EndToEnd::SetUp();
+    }
+};
+
 TEST_F(EndToEnd, AnswersToThePrompt) {
-    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
     struct Case {
         std::optional<std::string> input;
         std::string afterPrompt;
@@ -134,13 +157,14 @@ TEST_F(EndToEnd, AnswersToThePrompt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input.value_or("<null device>"));
-        std::filesystem::remove(recordPath());
+        record().remove();
         reportFixture("two-formulae-no-casks.json");
+        const std::int64_t from = nowMilliseconds();
         const auto result = run(c.input);
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.out, "2 formula updates\n" + prompt + c.afterPrompt);
         EXPECT_EQ(result.err, "");
-        EXPECT_TRUE(hasRecord());
+        EXPECT_TRUE(record().holdsDateWithin(from, nowMilliseconds()));
     }
 }
 
@@ -159,7 +183,6 @@ TEST_F(EndToEnd, AnAnswerFromAFileLeavesTheRestOfTheFileToBrew) {
 }
 
 TEST_F(EndToEnd, SummariesOfRealReports) {
-    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
     struct Case {
         const char* file;
         std::string out;
@@ -174,7 +197,7 @@ TEST_F(EndToEnd, SummariesOfRealReports) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        std::filesystem::remove(recordPath());
+        record().remove();
         reportFixture(c.file);
         const auto result = run("n\n");
         EXPECT_EQ(result.status, 0);
@@ -194,7 +217,6 @@ TEST_F(EndToEnd, NoiseOnStandardErrorAndAFailureStatusDoNotMatter) {
 }
 
 TEST_F(EndToEnd, UnusableReports) {
-    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
     struct Case {
         const char* name;
         std::optional<std::string> report;  // nothing: brew writes nothing
@@ -210,7 +232,9 @@ TEST_F(EndToEnd, UnusableReports) {
         {"invalid UTF-8", "{\"formulae\":[\"\xc0\xaf\"],\"casks\":[]}"},
         {"nested too deep", "{\"casks\":[],\"formulae\":[" + std::string(200000, '[') + "]}"},
     };
-    plantDate("2001-01-01T00:00:00Z");
+    record().plantDate(*platform::parseTimestamp("2001-01-01T00:00:00Z"));
+    const auto planted = record().stored();
+    ASSERT_TRUE(planted) << record().where();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(reportPath());
@@ -219,14 +243,13 @@ TEST_F(EndToEnd, UnusableReports) {
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.out, failed);
         EXPECT_EQ(result.err, "");
-        EXPECT_EQ(readFile(recordPath()), "{\"lastRunDate\":\"2001-01-01T00:00:00Z\"}");
+        EXPECT_EQ(record().stored(), planted);
     }
     // Nothing was recorded, so every invocation asked again, and none upgraded.
     EXPECT_EQ(brewCalls(), std::vector<std::string>(std::size(cases), "outdated --json=v2"));
 }
 
 TEST_F(EndToEnd, BrewMissing) {
-    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
     std::filesystem::remove(brewPath());
     for (int i = 0; i < 2; ++i) {
         const auto result = run("y\n");
@@ -234,7 +257,7 @@ TEST_F(EndToEnd, BrewMissing) {
         EXPECT_EQ(result.out, failed);
         EXPECT_EQ(result.err, "");
     }
-    EXPECT_FALSE(hasRecord());
+    EXPECT_EQ(record().stored(), std::nullopt) << record().where();
 }
 
 TEST_F(EndToEnd, AReportFarLargerThanAPipeBuffer) {
@@ -250,31 +273,45 @@ TEST_F(EndToEnd, AReportFarLargerThanAPipeBuffer) {
 }
 
 TEST_F(EndToEnd, TheSecondRunOfTheDayDoesNothing) {
-    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
     reportFixture("two-formulae-no-casks.json");
+    const std::int64_t from = nowMilliseconds();
     EXPECT_EQ(run("n\n").out, "2 formula updates\n" + prompt);
-    const std::string record = readFile(recordPath());
+    EXPECT_TRUE(record().holdsDateWithin(from, nowMilliseconds()));
+    const auto first = record().stored();
     const auto second = run("y\n");
     EXPECT_EQ(second.status, 0);
     EXPECT_EQ(second.out, "");
     EXPECT_EQ(second.err, "");
     EXPECT_EQ(brewCalls(), std::vector<std::string>{"outdated --json=v2"});
-    EXPECT_EQ(readFile(recordPath()), record);
+    EXPECT_EQ(record().stored(), first);
 }
 
 TEST_F(EndToEnd, ForceRunsAgainAndReplacesTheDate) {
-    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
     reportFixture("none-outdated.json");
     const std::int64_t before = nowMilliseconds();
     EXPECT_EQ(run().out, "No updates available\n");
-    plantRecord(R"({"theme":"dark","lastRunDate":")" + platform::formatTimestamp(before - 1000) +
-                "\"}");
+    // Today's date, a second older, beside a key of the user's.
+    const RecordEntries planted = {{"theme", RecordValue::string("dark")},
+                                   {"lastRunDate", RecordValue::date(before - 1000)}};
+    record().plant(planted);
     EXPECT_EQ(run().out, "");
+    const std::int64_t beforeForce = nowMilliseconds();
     const auto forced = run(std::nullopt, {"--force"});
     EXPECT_EQ(forced.status, 0);
     EXPECT_EQ(forced.out, "No updates available\n");
     EXPECT_EQ(brewCalls().size(), 2u);
-    const std::string record = readFile(recordPath());
+    EXPECT_TRUE(record().isRewrittenFrom(planted, beforeForce, nowMilliseconds()));
+}
+
+// The date is replaced where it stands, after the user's member.
+TEST_F(RecordFileEndToEnd, AForcedRunReplacesTheDateInPlace) {
+    reportFixture("none-outdated.json");
+    const std::int64_t before = nowMilliseconds();
+    plantRecordFile(R"({"theme":"dark","lastRunDate":")" +
+                    platform::formatTimestamp(before - 1000) + "\"}");
+    EXPECT_EQ(run().out, "");
+    EXPECT_EQ(run(std::nullopt, {"--force"}).out, "No updates available\n");
+    const std::string record = readFile(recordFilePath());
     ASSERT_TRUE(record.starts_with(R"({"theme":"dark","lastRunDate":")")) << record;
     const auto stored = platform::parseTimestamp(record.substr(31, 24));
     ASSERT_TRUE(stored) << record;
@@ -282,17 +319,87 @@ TEST_F(EndToEnd, ForceRunsAgainAndReplacesTheDate) {
     EXPECT_LE(*stored, nowMilliseconds());
 }
 
-TEST_F(EndToEnd, PlantedRecords) {
-    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
+// Today is the local day of the check: a date from its first millisecond to its last ends the
+// start, having written nothing, at any hour; a date of another day, or none, has the check run
+// and a new date written beside the user's keys; --force runs it whatever the date.
+TEST_F(EndToEnd, OnlyADateWithinTodayEndsTheStart) {
+    reportFixture("none-outdated.json");
+    atThreeTimesOfDay([&](int, std::int64_t now, std::int64_t today) {
+        struct Case {
+            const char* name;
+            std::optional<RecordEntries> record;  // nothing: none
+            bool runs;
+            std::vector<std::string> arguments = {};
+        };
+        const auto dated = [](std::int64_t instant) {
+            return RecordEntries{{"lastRunDate", RecordValue::date(instant)}};
+        };
+        const Case cases[] = {
+            {"an hour ago", dated(now - hour), false},
+            {"today at 00:00", dated(today), false},
+            {"later today, as when the clock was set back", dated(today + day - 1), false},
+            {"yesterday at 23:59", dated(today - 60000), true},
+            {"tomorrow at 00:00, as when the clock was set back", dated(today + day), true},
+            {"an hour ago, beside a key of the user's",
+             RecordEntries{{"theme", RecordValue::string("dark")},
+                           {"lastRunDate", RecordValue::date(now - hour)}},
+             false},
+            {"yesterday, beside a key of the user's",
+             RecordEntries{{"theme", RecordValue::string("dark")},
+                           {"lastRunDate", RecordValue::date(today - day)}},
+             true},
+            {"none", std::nullopt, true},
+            {"an hour ago, forced", dated(now - hour), true, {"--force"}},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            std::filesystem::remove_all(brewLogPath());
+            if (c.record) {
+                record().plant(*c.record);
+            } else {
+                record().remove();
+            }
+            const auto before = record().stored();
+            const std::int64_t from = nowMilliseconds();
+            const auto result = run(std::nullopt, c.arguments);
+            EXPECT_EQ(result.status, 0);
+            EXPECT_EQ(result.err, "");
+            EXPECT_EQ(result.out, c.runs ? "No updates available\n" : "");
+            EXPECT_EQ(brewCalls().size(), c.runs ? 1u : 0u);
+            if (c.runs) {
+                EXPECT_TRUE(record().isRewrittenFrom(c.record.value_or(RecordEntries{}), from,
+                                                     nowMilliseconds()));
+                // The new date is today's.
+                EXPECT_EQ(run().out, "");
+            } else {
+                EXPECT_EQ(record().stored(), before);
+            }
+        }
+    });
+}
+
+TEST_F(EndToEnd, TodayIsJudgedInTheTimeZoneOfTheCheck) {
+    // A run twelve hours ago was today where it is now evening, and yesterday where it is now
+    // morning.
+    reportFixture("none-outdated.json");
+    record().plantDate(nowMilliseconds() - 12 * hour);
+    environment["TZ"] = zoneEastOf(offsetForLocalHour(19));
+    EXPECT_EQ(run().out, "");
+    environment["TZ"] = zoneEastOf(offsetForLocalHour(5));
+    EXPECT_EQ(run().out, "No updates available\n");
+}
+
+// The record file as text: dates with a zone offset, JSON that is no date, no JSON at all.
+TEST_F(RecordFileEndToEnd, PlantedRecords) {
     // In a zone where it is now about noon, so that the cases keep to their days.
     const int offset = offsetForLocalHour(12);
     environment["TZ"] = zoneEastOf(offset);
     const std::string today =
-        platform::formatTimestamp(nowMilliseconds() + offset * 3600000LL).substr(0, 10);
+        platform::formatTimestamp(nowMilliseconds() + offset * hour).substr(0, 10);
     const std::string yesterday =
-        platform::formatTimestamp(nowMilliseconds() + (offset - 24) * 3600000LL).substr(0, 10);
+        platform::formatTimestamp(nowMilliseconds() + offset * hour - day).substr(0, 10);
     const std::string tomorrow =
-        platform::formatTimestamp(nowMilliseconds() + (offset + 24) * 3600000LL).substr(0, 10);
+        platform::formatTimestamp(nowMilliseconds() + offset * hour + day).substr(0, 10);
     char zone[8];
     std::snprintf(zone, sizeof zone, "%c%02d:00", offset < 0 ? '-' : '+', std::abs(offset));
     struct Case {
@@ -314,7 +421,7 @@ TEST_F(EndToEnd, PlantedRecords) {
     reportFixture("none-outdated.json");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.record);
-        plantRecord(c.record);
+        plantRecordFile(c.record);
         const auto result = run();
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.out, c.runs ? "No updates available\n" : "");
@@ -322,105 +429,74 @@ TEST_F(EndToEnd, PlantedRecords) {
             // Replaced by a date, which now counts as today.
             EXPECT_EQ(run().out, "");
         } else {
-            EXPECT_EQ(readFile(recordPath()), c.record);
+            EXPECT_EQ(readFile(recordFilePath()), c.record);
         }
     }
 }
 
 // A start on a day already run is decided either before the command line is built, when the
 // record is in the form written whole, or by the run: both end alike, with nothing written and
-// the record untouched, and every other record has the check run.
-TEST_F(EndToEnd, EveryFormOfTodaysRecordEndsTheStartAlike) {
-    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
+// the record untouched, and every other record has the check run. The dates of every day in the
+// form written whole, which the sandbox's record plants, are OnlyADateWithinTodayEndsTheStart's;
+// here are the file's other forms.
+TEST_F(RecordFileEndToEnd, EveryFormOfTodaysRecordEndsTheStartAlike) {
     reportFixture("none-outdated.json");
-    constexpr std::int64_t hour = 3600000;
-    constexpr std::int64_t day = 24 * hour;
-    // In zones where it is now morning, noon and evening: far from either midnight.
-    for (const int localHour : {6, 12, 18}) {
-        const int offset = offsetForLocalHour(localHour);
-        environment["TZ"] = zoneEastOf(offset);
-        const std::int64_t now = nowMilliseconds();
-        const std::int64_t today = (now + offset * hour) / day * day - offset * hour;
-        const auto written = [](std::int64_t instant) {
-            return R"({"lastRunDate":")" + platform::formatTimestamp(instant) + "\"}\n";
-        };
+    atThreeTimesOfDay([&](int, std::int64_t now, std::int64_t) {
         const std::string date = platform::formatTimestamp(now - hour);
         struct Case {
             const char* name;
-            std::string record;  // empty: none; "fifo": a FIFO in its place
+            std::string record;  // "fifo": a FIFO in its place
             bool runs;
-            std::vector<std::string> arguments = {};
         };
         const Case cases[] = {
-            {"written an hour ago", written(now - hour), false},
-            {"written later today", written(today + day - 1), false},
-            {"written yesterday at 23:59", written(today - 60000), true},
-            {"written tomorrow", written(today + day), true},
-            {"an hour ago with a member of the user's",
+            {"written an hour ago", R"({"lastRunDate":")" + date + "\"}\n", false},
+            {"an hour ago after a member of the user's",
              R"({"theme":"dark","lastRunDate":")" + date + "\"}\n", false},
             {"an hour ago, pretty-printed", "{\n  \"lastRunDate\": \"" + date + "\"\n}\n", false},
             {"an hour ago, without the line feed", R"({"lastRunDate":")" + date + "\"}", false},
-            {"truncated", written(now - hour).substr(0, 30), true},
-            {"missing", "", true},
+            {"truncated", (R"({"lastRunDate":")" + date + "\"}\n").substr(0, 30), true},
             {"a FIFO", "fifo", true},
-            {"written an hour ago, forced", written(now - hour), true, {"--force"}},
         };
         for (const auto& c : cases) {
-            SCOPED_TRACE(std::to_string(localHour) + ":00, " + c.name);
-            std::filesystem::remove_all(recordPath());
+            SCOPED_TRACE(c.name);
+            std::filesystem::remove_all(recordFilePath());
             std::filesystem::remove_all(brewLogPath());
             if (c.record == "fifo") {
                 std::filesystem::create_directories(state());
-                ASSERT_EQ(mkfifo(recordPath().c_str(), 0600), 0);
-            } else if (!c.record.empty()) {
-                plantRecord(c.record);
+                ASSERT_EQ(mkfifo(recordFilePath().c_str(), 0600), 0);
+            } else {
+                plantRecordFile(c.record);
             }
-            const auto result = run(std::nullopt, c.arguments);
+            const auto result = run();
             EXPECT_EQ(result.status, 0);
             EXPECT_EQ(result.err, "");
             EXPECT_EQ(result.out, c.runs ? "No updates available\n" : "");
             EXPECT_EQ(brewCalls().size(), c.runs ? 1u : 0u);
             if (!c.runs) {
-                EXPECT_EQ(readFile(recordPath()), c.record);
+                EXPECT_EQ(readFile(recordFilePath()), c.record);
             }
         }
-    }
+    });
 }
 
-TEST_F(EndToEnd, TodayIsJudgedInTheTimeZoneOfTheCheck) {
-    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
-    // A run twelve hours ago was today where it is now evening, and yesterday where it is now
-    // morning.
-    reportFixture("none-outdated.json");
-    const std::string record = R"({"lastRunDate":")" +
-                               platform::formatTimestamp(nowMilliseconds() - 12 * 3600000LL) +
-                               "\"}";
-    plantRecord(record);
-    environment["TZ"] = zoneEastOf(offsetForLocalHour(19));
-    EXPECT_EQ(run().out, "");
-    environment["TZ"] = zoneEastOf(offsetForLocalHour(5));
-    EXPECT_EQ(run().out, "No updates available\n");
-}
-
-TEST_F(EndToEnd, TheRecordFile) {
-    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
+// Private to the user, in a directory of the user's, and in the form written whole.
+TEST_F(RecordFileEndToEnd, ItsModeItsDirectoryAndItsForm) {
     reportFixture("none-outdated.json");
     run();
     struct stat file {
     }, directory{};
-    ASSERT_EQ(stat(recordPath().c_str(), &file), 0);
+    ASSERT_EQ(stat(recordFilePath().c_str(), &file), 0);
     ASSERT_EQ(stat(state().c_str(), &directory), 0);
     EXPECT_EQ(file.st_mode & 07777, 0600u);
     EXPECT_EQ(directory.st_mode & 07777, 0700u);
-    const std::string record = readFile(recordPath());
+    const std::string record = readFile(recordFilePath());
     ASSERT_EQ(record.size(), 43u) << record;
     EXPECT_TRUE(record.starts_with(R"({"lastRunDate":")"));
     EXPECT_TRUE(platform::parseTimestamp(record.substr(16, 24))) << record;
     EXPECT_TRUE(record.ends_with("Z\"}\n")) << record;
 }
 
-TEST_F(EndToEnd, WhereTheRecordIsKept) {
-    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
+TEST_F(RecordFileEndToEnd, WhereTheRecordIsKept) {
     reportFixture("none-outdated.json");
     struct Case {
         std::optional<std::string> xdg;
@@ -446,15 +522,14 @@ TEST_F(EndToEnd, WhereTheRecordIsKept) {
     }
 }
 
-TEST_F(EndToEnd, ARecordKeptElsewhereThroughALinkStaysThere) {
-    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
+TEST_F(RecordFileEndToEnd, ARecordKeptElsewhereThroughALinkStaysThere) {
     reportFixture("none-outdated.json");
     const std::string real = root() + "/dotfiles/tovaline.json";
     writeFile(real, R"({"lastRunDate":"2001-01-01T00:00:00Z"})");
     std::filesystem::create_directories(state());
-    std::filesystem::create_symlink(real, recordPath());
+    std::filesystem::create_symlink(real, recordFilePath());
     EXPECT_EQ(run("n\n").out, "No updates available\n");
-    EXPECT_EQ(std::filesystem::read_symlink(recordPath()), real);
+    EXPECT_EQ(std::filesystem::read_symlink(recordFilePath()), real);
     const auto stored = platform::storedLastRun(readFile(real));
     ASSERT_TRUE(stored) << readFile(real);
     EXPECT_GT(*stored, nowMilliseconds() - 60000);
@@ -462,16 +537,16 @@ TEST_F(EndToEnd, ARecordKeptElsewhereThroughALinkStaysThere) {
 
     // A link that leads nowhere is no record: a file of its own takes its place, and nothing is
     // made where it pointed.
-    std::filesystem::remove(recordPath());
-    std::filesystem::create_symlink(root() + "/nowhere/tovaline.json", recordPath());
+    std::filesystem::remove(recordFilePath());
+    std::filesystem::create_symlink(root() + "/nowhere/tovaline.json", recordFilePath());
     EXPECT_EQ(run("n\n").out, "No updates available\n");
-    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(recordPath())));
+    EXPECT_TRUE(
+        std::filesystem::is_regular_file(std::filesystem::symlink_status(recordFilePath())));
     EXPECT_FALSE(std::filesystem::exists(root() + "/nowhere"));
     EXPECT_EQ(run("n\n").out, "");
 }
 
-TEST_F(EndToEnd, WithNowhereToKeepTheRecordEveryRunAsks) {
-    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
+TEST_F(RecordFileEndToEnd, WithNowhereToKeepTheRecordEveryRunAsks) {
     reportFixture("none-outdated.json");
     environment.erase("HOME");
     environment.erase("XDG_STATE_HOME");
@@ -512,7 +587,6 @@ TEST_F(EndToEnd, ForceRunsAlsoWhileAnotherRunHoldsTheLock) {
 }
 
 TEST_F(EndToEnd, OnATerminalASlowBrewIsExplainedMeanwhileAndLeavesNoTrace) {
-    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
     // What the terminal receives of the summary and the prompt, a line feed as "\r\n".
     const std::string summary = "2 formula updates\r\n\r\nInstall updates? [Y/N] ";
     const std::string screen = "2 formula updates\n\nInstall updates? [Y/N]\n";
@@ -535,7 +609,7 @@ TEST_F(EndToEnd, OnATerminalASlowBrewIsExplainedMeanwhileAndLeavesNoTrace) {
     reportFixture("two-formulae-no-casks.json");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove(recordPath());
+        record().remove();
         if (c.brewSleeps) {
             environment["FAKE_BREW_SLEEP"] = c.brewSleeps;
         } else {
@@ -745,14 +819,13 @@ TEST_F(EndToEnd, AnAnswerOnANonBlockingStandardInputIsWaitedFor) {
 }
 
 TEST_F(EndToEnd, AStartLeftAtTheQuestionKeepsNoLaterStartFromChecking) {
-    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
     // A terminal left at the question overnight, its run forced or not: the next day's terminal
     // still checks.
     reportFixture("two-formulae-no-casks.json");
     for (const auto& arguments :
          {std::vector<std::string>{}, std::vector<std::string>{"--force"}}) {
         SCOPED_TRACE(arguments.empty() ? "daily" : "forced");
-        std::filesystem::remove(recordPath());
+        record().remove();
         std::filesystem::remove(brewLogPath());
         int answer[2];
         ASSERT_EQ(pipe(answer), 0);
@@ -772,7 +845,7 @@ TEST_F(EndToEnd, AStartLeftAtTheQuestionKeepsNoLaterStartFromChecking) {
         }
         EXPECT_EQ(fault_process::readFile(root() + "/waiting.out"), "2 formula updates\n" + prompt);
 
-        plantDate(platform::formatTimestamp(nowMilliseconds() - 86400000));
+        record().plantDate(nowMilliseconds() - day);
         const auto next = run("n\n");
         EXPECT_EQ(next.status, 0);
         EXPECT_EQ(next.out, "2 formula updates\n" + prompt);
@@ -798,7 +871,6 @@ TEST_F(EndToEnd, CtrlCDuringTheUpgradeStopsBrewAndNotTovaline) {
 }
 
 TEST_F(EndToEnd, ATerminationSentToTovalineAloneReachesTheBrewThatRuns) {
-    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
     // `kill PID` of tovaline while brew outdated or brew upgrade runs: brew is told as well and
     // waited for, and tovaline then ends by the same signal, so that no brew is left running on
     // its own (on a terminal that the shell has taken back, for the upgrade). During the query,
@@ -825,7 +897,7 @@ if [ "$1" = outdated ]; then cat "$FAKE_BREW_REPORT"; fi
         for (const auto& [signal, name] : {std::pair{SIGTERM, "TERM"}, std::pair{SIGHUP, "HUP"}}) {
             SCOPED_TRACE(std::string(c.during) + ", " + name + (c.onTerminal ? ", terminal" : ""));
             const bool query = c.during == std::string("outdated");
-            std::filesystem::remove(recordPath());
+            record().remove();
             std::filesystem::remove(brewLogPath());
             environment["FAKE_BREW_LINGER"] = c.during;
             std::optional<testing_support::PseudoTerminal> terminal;
@@ -838,6 +910,7 @@ if [ "$1" = outdated ]; then cat "$FAKE_BREW_REPORT"; fi
                 terminal.emplace(80, 24);
                 launch.out = fault_process::Stream::descriptor(terminal->terminal());
             }
+            const std::int64_t from = nowMilliseconds();
             const pid_t pid = fault_process::start(launch);
             if (terminal) terminal->closeTerminal();
             for (int i = 0; i < 1000 && brewLog().find("started\n") == std::string::npos; ++i) {
@@ -853,7 +926,11 @@ if [ "$1" = outdated ]; then cat "$FAKE_BREW_REPORT"; fi
                                               std::string("brew ended by ") + name};
             if (!query) calls.insert(calls.begin() + 1, "upgrade");
             EXPECT_EQ(brewCalls(), calls);
-            EXPECT_EQ(hasRecord(), !query);
+            if (query) {
+                EXPECT_EQ(record().stored(), std::nullopt) << record().where();
+            } else {
+                EXPECT_TRUE(record().holdsDateWithin(from, nowMilliseconds()));
+            }
         }
     }
 }

@@ -1,7 +1,9 @@
 // The built binary under faults: many starts at once, kills while the record is written, a state
 // directory it may not write, a brew that misbehaves in every way it can, closed and broken
-// standard streams, and inputs at the limits of their types. Every case has its own HOME and
-// XDG_STATE_HOME and a fake brew on PATH.
+// standard streams, and inputs at the limits of their types. Every case has its own HOME,
+// CFFIXED_USER_HOME, XDG_STATE_HOME and TMPDIR and a fake brew on PATH, and plants and reads the
+// record in the store of the build; the faults of the record file itself are the RecordFileFaults
+// suite.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <string_view>
@@ -29,6 +32,8 @@
 namespace {
 
 using testing_support::nowMilliseconds;
+using testing_support::RecordEntries;
+using testing_support::RecordValue;
 using testing_support::writeFile;
 
 const std::string prompt = "\nInstall updates? [Y/N] ";
@@ -57,8 +62,9 @@ protected:
         report(twoFormulae);
     }
 
-    std::string record() const { return fault_process::readFile(recordPath()); }
-    std::string lockContents() const { return fault_process::readFile(state() + "/tovaline.lock"); }
+    std::string recordFile() const { return fault_process::readFile(recordFilePath()); }
+    bool hasRecordFile() const { return std::filesystem::exists(recordFilePath()); }
+    std::string lockContents() const { return fault_process::readFile(lockPath()); }
 
     // The fake brew: logs its arguments, then does what `outdatedBody` says for `brew outdated`.
     void brew(const std::string& outdatedBody, unsigned mode = 0755) {
@@ -86,13 +92,78 @@ protected:
         l.environment = environment;
         return l;
     }
+
+    // A daily run with standard input closed, its output and errors in the files out and err.
+    fault_process::Ended runWithStandardInputClosed() {
+        auto l = launch();
+        l.in = fault_process::Stream::closed();
+        l.out = fault_process::Stream::file(root() + "/out");
+        l.err = fault_process::Stream::file(root() + "/err");
+        return fault_process::wait(fault_process::start(l));
+    }
+
+    // Starts `kills` runs of `tovaline --force` and ends each with SIGKILL: at a random moment
+    // of a whole run or a little past it, or, every other one when `partialFiles` is given, as
+    // soon as the count it gives grows (the new record is being written) and a few microseconds
+    // more. Calls `killed` with the number of each kill once the run is gone.
+    void killForcedRuns(int kills, const std::function<std::size_t()>& partialFiles,
+                        const std::function<void(int)>& killed) {
+        auto forced = [&] {
+            auto l = launch({"--force"});
+            l.out = fault_process::Stream::file("/dev/null");
+            l.err = fault_process::Stream::file(root() + "/err");
+            return l;
+        };
+        // How long a whole forced run takes here; the kills fall anywhere in it and a little past.
+        using Clock = std::chrono::steady_clock;
+        Clock::duration whole{};
+        for (int i = 0; i < 5; ++i) {
+            const auto began = Clock::now();
+            const auto ended = fault_process::wait(fault_process::start(forced()));
+            whole += Clock::now() - began;
+            ASSERT_EQ(ended.status, 0);
+        }
+        const auto mean = std::chrono::duration_cast<std::chrono::microseconds>(whole / 5);
+
+        const unsigned seed = std::random_device{}();
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<long> anywhere(0, mean.count() * 6 / 5);
+        std::uniform_int_distribution<long> soon(0, 40);
+        for (int i = 0; i < kills; ++i) {
+            const std::size_t partial = partialFiles ? partialFiles() : 0;
+            const pid_t pid = fault_process::start(forced());
+            if (i % 2 == 0 || !partialFiles) {
+                std::this_thread::sleep_for(std::chrono::microseconds(anywhere(random)));
+            } else {
+                const auto deadline = Clock::now() + 4 * mean + std::chrono::milliseconds(50);
+                while (partialFiles() == partial && Clock::now() < deadline) {
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(soon(random)));
+            }
+            kill(pid, SIGKILL);
+            fault_process::wait(pid);
+            killed(i);
+            if (HasFatalFailure()) return;
+        }
+    }
+};
+
+// The faults of the record file itself: its temporary files, its directory's permissions, what
+// else may stand under its name.
+class RecordFileFaults : public Faults {
+protected:
+    void SetUp() override {
+        TOVALINE_SKIP_IN_THE_PREFERENCES_BUILD();
+        Faults::SetUp();
+    }
 };
 
 TEST_F(Faults, TwentyStartsAtOnceOnAnUnrunDayPromptOnce) {
-    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
     brew("sleep 1; cat \"$FAKE_BREW_REPORT\"");
     writeFile(root() + "/answer", "n\n");
     constexpr int starts = 20;
+    const std::int64_t from = nowMilliseconds();
     std::vector<pid_t> pids;
     for (int i = 0; i < starts; ++i) {
         auto l = launch();
@@ -115,7 +186,7 @@ TEST_F(Faults, TwentyStartsAtOnceOnAnUnrunDayPromptOnce) {
     EXPECT_EQ(prompts, 1);
     EXPECT_EQ(brewCalls(), 1u);
     EXPECT_EQ(brewCalls("upgrade"), 0u);
-    EXPECT_TRUE(platform::storedLastRun(record()));
+    EXPECT_TRUE(record().holdsDateWithin(from, nowMilliseconds()));
 }
 
 // Whether the text is what a run writes over `old`: the same record with a date within
@@ -140,62 +211,61 @@ std::vector<std::string> strayFiles(const std::string& directory) {
     return names;
 }
 
-TEST_F(Faults, TheRecordKilledMidWriteIsTheOldOrTheNewDocument) {
-    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
+// A forced run killed at any moment leaves the record as it was, or with the new date and every
+// other key as it was; a later run reads it and writes it anew.
+TEST_F(Faults, TheRecordKilledMidWriteIsTheOldOrTheNewRecord) {
+    report(R"({"formulae":[],"casks":[]})");
+    const RecordEntries yesterday = {
+        {"theme", RecordValue::string("dark")},
+        {"lastRunDate", RecordValue::date(nowMilliseconds() - 86400000)}};
+    record().plant(yesterday);
+    const std::int64_t from = nowMilliseconds();
+    constexpr int kills = 300;
+    int changed = 0;
+    auto before = record().stored();
+    killForcedRuns(kills, {}, [&](int i) {
+        const auto after = record().stored();
+        if (after == before) return;
+        ++changed;
+        before = after;
+        ASSERT_TRUE(record().isRewrittenFrom(yesterday, from, nowMilliseconds()))
+            << "after kill " << i;
+    });
+    std::printf("%d kills: record replaced %d times\n", kills, changed);
+    EXPECT_GT(changed, 0);
+    EXPECT_LT(changed, kills);
+    const auto result = run(std::nullopt, {"--force"});
+    EXPECT_EQ(result.out, "No updates available\n");
+    EXPECT_TRUE(record().isRewrittenFrom(yesterday, from, nowMilliseconds()));
+}
+
+// The file is the old document or the new one, byte for byte, also when the kill falls while its
+// temporary file is written or renamed; the temporary files that kills leave are cleaned up.
+TEST_F(RecordFileFaults, TheRecordKilledMidWriteIsTheOldOrTheNewDocument) {
     report(R"({"formulae":[],"casks":[]})");
     const std::string yesterday =
         R"({"lastRunDate":")" + platform::formatTimestamp(nowMilliseconds() - 86400000) + "\"}";
-    writeFile(recordPath(), yesterday, 0600);
+    writeFile(recordFilePath(), yesterday, 0600);
     const std::int64_t from = nowMilliseconds();
-
-    auto forced = [&] {
-        auto l = launch({"--force"});
-        l.out = fault_process::Stream::file("/dev/null");
-        l.err = fault_process::Stream::file(root() + "/err");
-        return l;
-    };
-    // How long a whole forced run takes here; the kills fall anywhere in it and a little past.
-    using Clock = std::chrono::steady_clock;
-    Clock::duration whole{};
-    for (int i = 0; i < 5; ++i) {
-        const auto began = Clock::now();
-        const auto ended = fault_process::wait(fault_process::start(forced()));
-        whole += Clock::now() - began;
-        ASSERT_EQ(ended.status, 0);
-    }
-    const auto mean = std::chrono::duration_cast<std::chrono::microseconds>(whole / 5);
-
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<long> anywhere(0, mean.count() * 6 / 5);
-    std::uniform_int_distribution<long> soon(0, 40);
     constexpr int kills = 300;
     int changed = 0, midWrite = 0;
-    for (int i = 0; i < kills; ++i) {
-        const std::string before = record();
-        const std::size_t strays = strayFiles(state()).size();
-        const pid_t pid = fault_process::start(forced());
-        if (i % 2 == 0) {
-            std::this_thread::sleep_for(std::chrono::microseconds(anywhere(random)));
-        } else {
-            // Every other run is watched until the new record's temporary file shows, and killed
-            // right then: while it is being written, or just before or after the rename.
-            const auto deadline = Clock::now() + 4 * mean + std::chrono::milliseconds(50);
-            while (strayFiles(state()).size() == strays && Clock::now() < deadline) {
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(soon(random)));
-        }
-        kill(pid, SIGKILL);
-        fault_process::wait(pid);
-        const std::string after = record();
-        if (after != before) {
+    std::string before = recordFile();
+    std::size_t strays = strayFiles(state()).size();
+    // Every other run is watched until the new record's temporary file shows, and killed right
+    // then: while it is being written, or just before or after the rename.
+    killForcedRuns(
+        kills, [&] { return strayFiles(state()).size(); },
+        [&](int i) {
+            const std::string after = recordFile();
+            const std::size_t left = strayFiles(state()).size();
+            if (left > strays) ++midWrite;
+            strays = left;
+            if (after == before) return;
             ++changed;
+            before = after;
             ASSERT_TRUE(isWrittenRecord(after, yesterday, from, nowMilliseconds()))
                 << "after kill " << i << ": " << after;
-        }
-        if (strayFiles(state()).size() > strays) ++midWrite;
-    }
+        });
     // What the kills hit, for the log: the old document kept, the new one in place, or a
     // temporary file left beside it.
     std::printf("%d kills: record replaced %d times, %d killed between temporary file and rename\n",
@@ -214,7 +284,7 @@ TEST_F(Faults, TheRecordKilledMidWriteIsTheOldOrTheNewDocument) {
     writeFile(state() + "/tovaline.json.partial-recent", "", 0600);
     const auto result = run(std::nullopt, {"--force"});
     EXPECT_EQ(result.out, "No updates available\n");
-    EXPECT_TRUE(isWrittenRecord(record(), yesterday, from, nowMilliseconds()));
+    EXPECT_TRUE(isWrittenRecord(recordFile(), yesterday, from, nowMilliseconds()));
     EXPECT_EQ(strayFiles(state()), std::vector<std::string>{"tovaline.json.partial-recent"});
 }
 
@@ -243,8 +313,7 @@ std::optional<std::vector<std::string>> asNobody(bool& unavailable) {
 
 // Where the user may not write, nothing is stored and nothing said; a record the user may not
 // read, in a directory the user may write, is replaced by the next run.
-TEST_F(Faults, AStateDirectoryItMayNotWriteOrARecordItMayNotRead) {
-    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
+TEST_F(RecordFileFaults, AStateDirectoryItMayNotWriteOrARecordItMayNotRead) {
     bool unavailable = false;
     const auto prefix = asNobody(unavailable);
     if (unavailable) GTEST_SKIP() << "running as root without setpriv or runuser to drop to nobody";
@@ -274,19 +343,19 @@ TEST_F(Faults, AStateDirectoryItMayNotWriteOrARecordItMayNotRead) {
          false},
         {"yesterday's record, not writable",
          [&] {
-             writeFile(recordPath(), R"({"lastRunDate":"2001-01-01T00:00:00Z"})", 0644);
+             writeFile(recordFilePath(), R"({"lastRunDate":"2001-01-01T00:00:00Z"})", 0644);
              chmod(state().c_str(), 0755);
          },
          false},
         {"a record that cannot be read, in a directory that is not writable",
          [&] {
-             writeFile(recordPath(), R"({"lastRunDate":"2001-01-01T00:00:00Z"})", 0600);
+             writeFile(recordFilePath(), R"({"lastRunDate":"2001-01-01T00:00:00Z"})", 0600);
              chmod(state().c_str(), 0755);
          },
          false},
         {"a record that cannot be read, in a directory that is writable",
          [&] {
-             writeFile(recordPath(), R"({"lastRunDate":"2001-01-01T00:00:00Z"})", 0600);
+             writeFile(recordFilePath(), R"({"lastRunDate":"2001-01-01T00:00:00Z"})", 0600);
              chmod(state().c_str(), 0777);
          },
          true},
@@ -294,7 +363,7 @@ TEST_F(Faults, AStateDirectoryItMayNotWriteOrARecordItMayNotRead) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.prepare();
-        const auto before = hasRecord() ? std::optional(record()) : std::nullopt;
+        const auto before = hasRecordFile() ? std::optional(recordFile()) : std::nullopt;
         const std::size_t callsBefore = brewCalls();
         const std::int64_t from = nowMilliseconds();
         for (int i = 0; i < 2; ++i) {
@@ -312,11 +381,11 @@ TEST_F(Faults, AStateDirectoryItMayNotWriteOrARecordItMayNotRead) {
         }
         if (c.replaced) {
             EXPECT_EQ(brewCalls() - callsBefore, 1u);
-            EXPECT_TRUE(isWrittenRecord(record(), "", from, nowMilliseconds())) << record();
+            EXPECT_TRUE(isWrittenRecord(recordFile(), "", from, nowMilliseconds())) << recordFile();
         } else {
             // Nothing stored, so the second start asked again.
             EXPECT_EQ(brewCalls() - callsBefore, 2u);
-            EXPECT_EQ(hasRecord() ? std::optional(record()) : std::nullopt, before);
+            EXPECT_EQ(hasRecordFile() ? std::optional(recordFile()) : std::nullopt, before);
         }
         if (std::filesystem::exists(state())) {
             EXPECT_EQ(strayFiles(state()), std::vector<std::string>{});
@@ -325,8 +394,7 @@ TEST_F(Faults, AStateDirectoryItMayNotWriteOrARecordItMayNotRead) {
     }
 }
 
-TEST_F(Faults, ARecordThatIsNoFileOfOursNeitherHangsNorFloods) {
-    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
+TEST_F(RecordFileFaults, ARecordThatIsNoFileOfOursNeitherHangsNorFloods) {
     // Something else under the record's name: each start must still end and the run go ahead.
     // What cannot be read is replaced by a record; a file too large to be one may be someone's
     // data and is left as it is.
@@ -337,10 +405,10 @@ TEST_F(Faults, ARecordThatIsNoFileOfOursNeitherHangsNorFloods) {
         bool left;  // as it was, rather than replaced
     };
     const Case cases[] = {
-        {"a FIFO that nobody writes", [&] { mkfifo(recordPath().c_str(), 0600); }, false},
+        {"a FIFO that nobody writes", [&] { mkfifo(recordFilePath().c_str(), 0600); }, false},
         {"a link to an endless device",
-         [&] { std::filesystem::create_symlink("/dev/zero", recordPath()); }, false},
-        {"a file of 64 MiB", [&] { writeFile(recordPath(), large); }, true},
+         [&] { std::filesystem::create_symlink("/dev/zero", recordFilePath()); }, false},
+        {"a file of 64 MiB", [&] { writeFile(recordFilePath(), large); }, true},
     };
     writeFile(root() + "/answer", "n\n");
     for (const auto& c : cases) {
@@ -361,17 +429,16 @@ TEST_F(Faults, ARecordThatIsNoFileOfOursNeitherHangsNorFloods) {
         EXPECT_EQ(fault_process::readFile(root() + "/out"), twoFormulaeSummary + prompt);
         EXPECT_EQ(fault_process::readFile(root() + "/err"), "");
         EXPECT_TRUE(
-            std::filesystem::is_regular_file(std::filesystem::symlink_status(recordPath())));
+            std::filesystem::is_regular_file(std::filesystem::symlink_status(recordFilePath())));
         if (c.left) {
-            EXPECT_TRUE(record() == large);
+            EXPECT_TRUE(recordFile() == large);
         } else {
-            EXPECT_TRUE(platform::storedLastRun(record()));
+            EXPECT_TRUE(platform::storedLastRun(recordFile()));
         }
     }
 }
 
 TEST_F(Faults, BrewMisbehaving) {
-    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
     struct Case {
         const char* name;
         std::string body;  // what brew does for `outdated`
@@ -396,14 +463,19 @@ TEST_F(Faults, BrewMisbehaving) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove(recordPath());
+        record().remove();
         brew(c.body, c.mode);
+        const std::int64_t from = nowMilliseconds();
         const auto result = run("n\n");
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.signal, 0);
         EXPECT_EQ(result.out, c.out);
         EXPECT_EQ(result.err, "");
-        EXPECT_EQ(hasRecord(), c.status == 0);
+        if (c.status == 0) {
+            EXPECT_TRUE(record().holdsDateWithin(from, nowMilliseconds()));
+        } else {
+            EXPECT_EQ(record().stored(), std::nullopt) << record().where();
+        }
     }
 
     // An interpreter that does not exist, and a directory where brew should be.
@@ -417,11 +489,10 @@ TEST_F(Faults, BrewMisbehaving) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, failed);
     EXPECT_EQ(result.err, "");
-    EXPECT_FALSE(hasRecord());
+    EXPECT_EQ(record().stored(), std::nullopt) << record().where();
 }
 
 TEST_F(Faults, StandardOutputClosedOrABrokenPipe) {
-    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
     // Through a shell, as a user would: head takes one byte and goes.
     testing_support::ProgramRun pipeline;
     pipeline.program = "/bin/sh";
@@ -455,7 +526,7 @@ TEST_F(Faults, StandardOutputClosedOrABrokenPipe) {
         for (const char* how : {"broken pipe, SIGPIPE default", "broken pipe, SIGPIPE ignored",
                                 "standard output closed", "standard output read-only"}) {
             SCOPED_TRACE(std::string(c.name) + ", " + how);
-            std::filesystem::remove(recordPath());
+            record().remove();
             int fds[2];
             ASSERT_EQ(pipe(fds), 0);
             close(fds[0]);
@@ -484,8 +555,12 @@ TEST_F(Faults, StandardOutputClosedOrABrokenPipe) {
                 EXPECT_EQ(ended.signal, 0);
                 EXPECT_EQ(ended.status, status);
             }
-            // Nothing meant for standard output went into a file that was opened meanwhile.
+            // Nothing meant for standard output went into a file that was opened meanwhile: the
+            // lock is empty, and a record written holds its date.
             EXPECT_EQ(lockContents(), "");
+            if (record().stored()) {
+                EXPECT_TRUE(record().storedDate()) << record().where();
+            }
             EXPECT_EQ(brewCalls("upgrade"), upgrades);
             const std::string err = fault_process::readFile(root() + "/err");
             if (usageError) {
@@ -498,7 +573,6 @@ TEST_F(Faults, StandardOutputClosedOrABrokenPipe) {
 }
 
 TEST_F(Faults, AFullStandardOutputIsAnError) {
-    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
     if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here (macOS has none)";
     const std::string full = "Error: failed to write to standard output: No space left on device\n";
     struct Case {
@@ -520,7 +594,7 @@ TEST_F(Faults, AFullStandardOutputIsAnError) {
     writeFile(root() + "/answer", "y\n");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove(recordPath());
+        record().remove();
         report(c.name == std::string("the daily run, brew failing") ? "" : twoFormulae);
         auto l = launch(c.arguments);
         l.in = fault_process::Stream::file(root() + "/answer");
@@ -575,18 +649,21 @@ TEST_F(Faults, AnAnswerLineOfAnyLengthTakesNoMemory) {
 }
 
 TEST_F(Faults, StandardInputClosedAtThePrompt) {
-    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
-    auto l = launch();
-    l.in = fault_process::Stream::closed();
-    l.out = fault_process::Stream::file(root() + "/out");
-    l.err = fault_process::Stream::file(root() + "/err");
-    const auto ended = fault_process::wait(fault_process::start(l));
+    const std::int64_t from = nowMilliseconds();
+    const auto ended = runWithStandardInputClosed();
     EXPECT_EQ(ended.signal, 0);
     EXPECT_EQ(ended.status, 0);
     EXPECT_EQ(fault_process::readFile(root() + "/out"), twoFormulaeSummary + prompt);
     EXPECT_EQ(fault_process::readFile(root() + "/err"), "");
     EXPECT_EQ(brewCalls("upgrade"), 0u);
-    EXPECT_TRUE(platform::storedLastRun(record()));
+    EXPECT_TRUE(record().holdsDateWithin(from, nowMilliseconds()));
+}
+
+// The first file opened takes the free descriptor 0: the record is written whole all the same,
+// and nothing is left beside it.
+TEST_F(RecordFileFaults, StandardInputClosedAtThePromptLeavesNoPartialFile) {
+    EXPECT_EQ(runWithStandardInputClosed().status, 0);
+    EXPECT_TRUE(platform::storedLastRun(recordFile()));
     EXPECT_EQ(strayFiles(state()), std::vector<std::string>{});
 }
 
@@ -711,7 +788,6 @@ TEST_F(Faults, ColumnsAtTheLimitsOfSixtyFourBits) {
 }
 
 TEST_F(Faults, AReportAMillionLevelsDeep) {
-    TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE();
     const std::string deep = "head -c 1000000 /dev/zero | tr '\\0' '['";
     for (const std::string& body : std::vector<std::string>{
              deep, "printf '{\"casks\":[],\"formulae\":'; " + deep,
@@ -724,7 +800,7 @@ TEST_F(Faults, AReportAMillionLevelsDeep) {
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.out, failed);
         EXPECT_EQ(result.err, "");
-        EXPECT_FALSE(hasRecord());
+        EXPECT_EQ(record().stored(), std::nullopt) << record().where();
     }
 }
 

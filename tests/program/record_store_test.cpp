@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "platform/corefoundation/domain_file.h"
 #include "platform/record_store_choice.h"
@@ -42,20 +43,12 @@ protected:
         }
         return found;
     }
-
-    // The stored date, which must lie within [from, to] to the store's resolution.
-    void expectStoredWithin(std::int64_t from, std::int64_t to) const {
-        const auto stored = record().storedDate();
-        ASSERT_TRUE(stored) << record().where();
-        EXPECT_GE(*stored, from - record().resolution() + 1);
-        EXPECT_LE(*stored, to);
-    }
 };
 
 TEST_F(RecordStore, TheFirstStartOfTheDayChecksAndLaterOnesDoNotUnlessForced) {
     const std::int64_t before = nowMilliseconds();
     EXPECT_EQ(run().out, summary);
-    expectStoredWithin(before, nowMilliseconds());
+    EXPECT_TRUE(record().holdsDateWithin(before, nowMilliseconds()));
     const auto second = run("y\n");
     EXPECT_EQ(second.status, 0);
     EXPECT_EQ(second.out, "");
@@ -67,11 +60,11 @@ TEST_F(RecordStore, TheFirstStartOfTheDayChecksAndLaterOnesDoNotUnlessForced) {
     EXPECT_EQ(forced.status, 0);
     EXPECT_EQ(forced.out, summary);
     EXPECT_EQ(brewCalls(), 2u);
-    expectStoredWithin(beforeForce, nowMilliseconds());
+    EXPECT_TRUE(record().holdsDateWithin(beforeForce, nowMilliseconds()));
 
     // The record and the lock are where the build keeps them, and nowhere else.
     if (platform::recordIsAFile) {
-        EXPECT_EQ(filesNamed("tovaline.json"), std::vector<std::string>{recordPath()});
+        EXPECT_EQ(filesNamed("tovaline.json"), std::vector<std::string>{recordFilePath()});
         EXPECT_EQ(filesNamed("tovaline.lock"),
                   std::vector<std::string>{state() + "/tovaline.lock"});
         EXPECT_FALSE(std::filesystem::exists(home() + "/Library"));
@@ -92,7 +85,7 @@ TEST_F(RecordStore, ADateOfAnotherDayIsReplacedAndOtherKeysAreKept) {
     ASSERT_TRUE(entries) << record().where();
     EXPECT_EQ(entries->size(), 2u) << testing_support::describe(*entries);
     EXPECT_EQ(entries->at("theme"), RecordValue::string("dark"));
-    expectStoredWithin(before, nowMilliseconds());
+    EXPECT_TRUE(record().holdsDateWithin(before, nowMilliseconds()));
     EXPECT_EQ(run().out, "");
 }
 
@@ -104,6 +97,7 @@ TEST_F(RecordStore, AValueThatIsNoDateCountsAsNoneAndIsReplaced) {
         RecordValue::boolean(true),
         RecordValue::data("\x41\xd3"),
         RecordValue::dictionary({{"lastRunDate", "today"}}),
+        RecordValue::dictionary(),
     };
     for (const auto& foreign : foreigns) {
         SCOPED_TRACE(testing_support::describe({{"lastRunDate", foreign}}));
@@ -112,7 +106,7 @@ TEST_F(RecordStore, AValueThatIsNoDateCountsAsNoneAndIsReplaced) {
         const auto result = run();
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.out, summary);
-        expectStoredWithin(before, nowMilliseconds());
+        EXPECT_TRUE(record().holdsDateWithin(before, nowMilliseconds()));
         EXPECT_EQ(run().out, "");
     }
     EXPECT_EQ(brewCalls(), std::size(foreigns));
@@ -128,20 +122,47 @@ TEST_F(RecordStore, WithNoRecordEveryStartIsTheFirst) {
 
 #if !TOVALINE_RECORD_IS_A_FILE && !defined(__APPLE__)
 // A domain that the preferences store cannot write (the stand-in's, holding what it cannot read,
-// which it never writes over): the run is silent about it and ends with status 0, and every
-// start checks again.
+// which it never writes over, or with a file where its directory would be), or no domain at all
+// (no home): the run is silent about it and ends with status 0, and every start checks again.
 TEST_F(RecordStore, AFailedSynchronizeIsSilent) {
     const std::string domain = *corefoundation_stand_in::domainFilePath(home(), "tovaline");
     const std::string unreadable = "lastRunDate = today\n";
-    testing_support::writeFile(domain, unreadable, 0600);
-    for (int i = 0; i < 2; ++i) {
-        const auto result = run("n\n");
-        EXPECT_EQ(result.status, 0);
-        EXPECT_EQ(result.out, summary);
-        EXPECT_EQ(result.err, "");
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        std::string left;  // the file that must be as it was, and its contents
+        std::string contents;
+    };
+    const Case cases[] = {
+        {"a domain file it cannot read",
+         [&] { testing_support::writeFile(domain, unreadable, 0600); }, domain, unreadable},
+        {"a file where Library would be",
+         [&] { testing_support::writeFile(home() + "/Library", "mine\n"); }, home() + "/Library",
+         "mine\n"},
+        {"no home",
+         [&] {
+             environment.erase("HOME");
+             environment.erase("CFFIXED_USER_HOME");
+         },
+         "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(home());
+        std::filesystem::create_directories(home());
+        std::filesystem::remove(brewLogPath());
+        c.prepare();
+        for (int i = 0; i < 2; ++i) {
+            const auto result = run("n\n");
+            EXPECT_EQ(result.status, 0);
+            EXPECT_EQ(result.out, summary);
+            EXPECT_EQ(result.err, "");
+        }
+        EXPECT_EQ(brewCalls(), 2u);
+        if (!c.left.empty()) {
+            EXPECT_EQ(testing_support::readFile(c.left), c.contents);
+        }
     }
-    EXPECT_EQ(brewCalls(), 2u);
-    EXPECT_EQ(testing_support::readFile(domain), unreadable);
 }
 #endif
 

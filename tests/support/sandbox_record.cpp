@@ -162,6 +162,18 @@ public:
         return entries;
     }
 
+    std::optional<std::string> stored() const override {
+        const auto status = std::filesystem::symlink_status(path_);
+        if (!std::filesystem::exists(status)) return std::nullopt;
+        // Something of another kind (a FIFO, a link to a device) is not read, which could take
+        // for ever; it is told by its kind.
+        if (!std::filesystem::is_regular_file(path_)) {
+            return "no regular file, of type " +
+                   std::to_string(static_cast<int>(std::filesystem::status(path_).type()));
+        }
+        return contentsOf(path_);
+    }
+
     void remove() override { std::filesystem::remove(path_); }
     std::string where() const override { return path_; }
 
@@ -248,6 +260,11 @@ public:
         RecordEntries entries;
         for (const auto& [key, value] : file.domain) entries[key] = fromStandIn(value);
         return entries;
+    }
+
+    std::optional<std::string> stored() const override {
+        if (!std::filesystem::exists(std::filesystem::symlink_status(path_))) return std::nullopt;
+        return contentsOf(path_);
     }
 
     void remove() override { std::filesystem::remove(path_); }
@@ -588,6 +605,14 @@ public:
         return parsePropertyListXml(contentsOf(list));
     }
 
+    std::optional<std::string> stored() const override {
+        // The binary property list, which keeps a date's every bit.
+        const std::string list = scratch_ + "/stored.plist";
+        std::filesystem::remove(list);
+        if (defaults({"export", "tovaline", list}).status != 0) return std::nullopt;
+        return contentsOf(list);
+    }
+
     void remove() override { defaults({"delete", "tovaline"}); }
     std::int64_t resolution() const override { return 1000; }
     std::string where() const override { return "the user-defaults domain tovaline of " + home_; }
@@ -692,6 +717,36 @@ std::optional<std::int64_t> SandboxRecord::storedDate() const {
         return std::nullopt;
     }
     return found->second.milliseconds;
+}
+
+::testing::AssertionResult SandboxRecord::holdsDateWithin(std::int64_t from,
+                                                          std::int64_t to) const {
+    const auto entries = read();
+    if (!entries) return ::testing::AssertionFailure() << "no record in " << where();
+    const auto date = storedDate();
+    // A store that keeps whole seconds gives back `from` rounded down.
+    if (!date || *date < from - resolution() + 1 || *date > to) {
+        return ::testing::AssertionFailure()
+               << "no date within " << platform::formatTimestamp(from) << " and "
+               << platform::formatTimestamp(to) << " in " << where() << ": " << describe(*entries);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult SandboxRecord::isRewrittenFrom(const RecordEntries& entries,
+                                                          std::int64_t from,
+                                                          std::int64_t to) const {
+    auto dated = holdsDateWithin(from, to);
+    if (!dated) return dated;
+    auto others = *read();
+    auto expected = entries;
+    others.erase(std::string(recordKey));
+    expected.erase(std::string(recordKey));
+    if (others != expected) {
+        return ::testing::AssertionFailure() << "the other keys of " << where() << " are "
+                                             << describe(others) << ", not " << describe(expected);
+    }
+    return ::testing::AssertionSuccess();
 }
 
 std::unique_ptr<SandboxRecord> recordFileIn(std::string stateDirectory) {

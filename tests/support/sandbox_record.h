@@ -11,6 +11,8 @@
 //
 // recordOfThisBuild() gives the one that the built tovaline uses.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -59,6 +61,10 @@ public:
     virtual void plant(const RecordEntries& entries) = 0;
     // The record's keys and values; nothing when there is no record, or it cannot be read.
     virtual std::optional<RecordEntries> read() const = 0;
+    // The record as its store keeps it, byte for byte: the record file, the stand-in's domain
+    // file, the real domain as `defaults export` writes it. Nothing when there is none at all.
+    // The same before and after a run: the run left the record untouched.
+    virtual std::optional<std::string> stored() const = 0;
     // No record at all.
     virtual void remove() = 0;
     // How finely the store gives back a date, in milliseconds: 1, or 1000 for the real user
@@ -72,6 +78,12 @@ public:
     void plantForeign(const RecordValue& value);
     // The date under the record's key; nothing when there is none or it is no date.
     std::optional<std::int64_t> storedDate() const;
+    // Whether the record holds a date within [from, to], as finely as the store keeps it.
+    ::testing::AssertionResult holdsDateWithin(std::int64_t from, std::int64_t to) const;
+    // Whether the record is `entries` but for its date, which lies within [from, to]: a run
+    // replaced the date of `entries` and left every other key as it was.
+    ::testing::AssertionResult isRewrittenFrom(const RecordEntries& entries, std::int64_t from,
+                                               std::int64_t to) const;
 };
 
 // The record file in `stateDirectory`. A date is the RFC 3339 string that tovaline writes, so a

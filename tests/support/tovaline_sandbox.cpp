@@ -38,15 +38,30 @@ void TovalineSandbox::writeBrew(const std::string& script, unsigned mode) {
 
 void TovalineSandbox::report(const std::string& text) { writeFile(reportPath(), text); }
 
-void TovalineSandbox::plantRecord(const std::string& text, unsigned mode) {
-    writeFile(recordPath(), text, mode);
+std::string TovalineSandbox::lockPath() const {
+    return (platform::recordIsAFile ? state() : temporary()) + "/tovaline.lock";
 }
 
-bool TovalineSandbox::hasRecord() const { return std::filesystem::exists(recordPath()); }
+void TovalineSandbox::plantRecordFile(const std::string& text, unsigned mode) {
+    writeFile(recordFilePath(), text, mode);
+}
 
 std::string TovalineSandbox::brewLog() const {
     if (!std::filesystem::exists(brewLogPath())) return "";
     return readFile(brewLogPath());
+}
+
+::testing::AssertionResult TovalineSandbox::untouched() const {
+    if (record().stored()) {
+        return ::testing::AssertionFailure() << "a record was written: " << record().where();
+    }
+    for (const auto& directory : {home(), state(), temporary()}) {
+        if (!std::filesystem::exists(directory)) continue;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
+            return ::testing::AssertionFailure() << entry.path().string() << " was made";
+        }
+    }
+    return ::testing::AssertionSuccess();
 }
 
 ProgramResult TovalineSandbox::run(std::optional<std::string> input,

@@ -5,7 +5,10 @@
 // preferences follow), XDG_STATE_HOME, TMPDIR (a private directory, where the run lock lives when
 // the record is the user-defaults domain, so that tests running at once never share a lock), a
 // fixed TZ, and the files FAKE_BREW_LOG and FAKE_BREW_REPORT through which a fake brew notes its
-// calls and finds the report it prints.
+// calls and finds the report it prints. The record itself is planted and read through record(),
+// in the store of the build: the record file, or the user-defaults domain in the home.
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <map>
@@ -18,17 +21,17 @@
 #include "support/run_program.h"
 #include "support/sandbox_record.h"
 
-// In a build that keeps the record in the user-defaults domain "tovaline" (TOVALINE_RECORD_STORE
-// preferences, the default on Apple systems), there is no record file under XDG_STATE_HOME: a
-// test that plants, removes or reads the record file, or moves it through the environment, does
-// not apply there. The domain's store is tested against the CoreFoundation stand-in instead.
+// Tests of the record file itself (its bytes, its size, links to it, its mode and directory, the
+// quick look at it that the start on a day already run takes) are named for it (a RecordFile
+// suite) and begin with this: the preferences build has no record file. Every other test plants
+// and reads the record through record(), in the terms of the build's store, and runs in both.
 #if TOVALINE_RECORD_IS_A_FILE
-#define TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE() static_cast<void>(0)
+#define TOVALINE_SKIP_IN_THE_PREFERENCES_BUILD() static_cast<void>(0)
 #else
-#define TOVALINE_SKIP_UNLESS_THE_RECORD_IS_A_FILE()                                          \
-    GTEST_SKIP() << "this build keeps the record in the user-defaults domain "               \
-                    "(TOVALINE_RECORD_STORE=preferences), not in the file this test plants " \
-                    "or reads"
+#define TOVALINE_SKIP_IN_THE_PREFERENCES_BUILD()                                                 \
+    GTEST_SKIP() << "a test of the record file, which the preferences build "                    \
+                    "(TOVALINE_RECORD_STORE=preferences) does not have: it keeps the record in " \
+                    "the user-defaults domain"
 #endif
 
 namespace testing_support {
@@ -44,7 +47,10 @@ public:
     std::string home() const { return root() + "/home"; }
     std::string state() const { return root() + "/state"; }
     std::string temporary() const { return root() + "/tmp"; }
-    std::string recordPath() const { return state() + "/tovaline.json"; }
+    // The record file, where the build keeps one (platform::recordIsAFile).
+    std::string recordFilePath() const { return state() + "/tovaline.json"; }
+    // The run lock: beside the record file, or in TMPDIR where the record is the domain.
+    std::string lockPath() const;
     std::string brewPath() const { return root() + "/bin/brew"; }
     std::string brewLogPath() const { return root() + "/brew.log"; }
     std::string reportPath() const { return root() + "/report.json"; }
@@ -53,13 +59,16 @@ public:
     void writeBrew(const std::string& script, unsigned mode = 0755);
     // The report the fake brew prints for `brew outdated`.
     void report(const std::string& text);
-    void plantRecord(const std::string& text, unsigned mode = 0600);
-    bool hasRecord() const;
+    // Writes the record file's bytes, for the tests of the file itself.
+    void plantRecordFile(const std::string& text, unsigned mode = 0600);
     // The record in the store of this build, planted and read in its own terms.
     SandboxRecord& record() { return *record_; }
     const SandboxRecord& record() const { return *record_; }
     // What the fake brew has logged so far; empty when it never ran.
     std::string brewLog() const;
+    // Whether nothing was written for the user: no record, no lock, nothing in the home, the
+    // state directory or TMPDIR.
+    ::testing::AssertionResult untouched() const;
 
     // Runs the built binary in `environment`; no input means the null device.
     ProgramResult run(std::optional<std::string> input = std::nullopt,
