@@ -22,6 +22,7 @@ namespace {
 
 using platform::lastRunDateAsWritten;
 using platform::RecordFile;
+using testing_support::namesIn;
 using testing_support::TemporaryDirectory;
 using testing_support::writeFile;
 
@@ -95,15 +96,6 @@ TEST(RecordFile, WhatCannotBeReadIsReplacedAndWhatMayBeDataIsLeft) {
     writeFile(path, large + "{}");
     EXPECT_NE(RecordFile(temporary.path()).setLastRunDate(now), std::nullopt);
     EXPECT_EQ(contentsOf(path), large + "{}");
-}
-
-std::vector<std::string> namesIn(const std::string& directory) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 TEST(RecordFile, ARecordKeptElsewhereIsWrittenThroughItsLink) {

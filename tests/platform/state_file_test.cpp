@@ -100,11 +100,7 @@ TEST(StateFile, MissingThenWrittenThenReplaced) {
     ASSERT_EQ(file.replace("second"), std::nullopt);
     EXPECT_EQ(file.read().bytes, "second");
     // Nothing but the file itself is left behind.
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-        names.push_back(entry.path().filename().string());
-    }
-    EXPECT_EQ(names, std::vector<std::string>{"tovaline.json"});
+    EXPECT_EQ(testing_support::namesIn(directory), std::vector<std::string>{"tovaline.json"});
 }
 
 TEST(StateFile, AnExistingDirectoryKeepsItsMode) {

@@ -43,4 +43,7 @@ private:
 // Writes a file, creating parent directories; `mode` is applied with chmod.
 void writeFile(const std::string& path, const std::string& content, unsigned mode = 0644);
 
+// The names of the entries of a directory, sorted.
+std::vector<std::string> namesIn(const std::string& directory);
+
 }  // namespace testing_support

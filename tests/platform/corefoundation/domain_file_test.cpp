@@ -19,6 +19,7 @@ namespace {
 
 namespace standIn = corefoundation_stand_in;
 using standIn::Domain;
+using testing_support::namesIn;
 using testing_support::TemporaryDirectory;
 using testing_support::writeFile;
 
@@ -27,15 +28,6 @@ const std::string header = "# CoreFoundation stand-in preferences domain, format
 std::string contentsOf(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-std::vector<std::string> namesIn(const std::string& directory) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 TEST(DomainFile, TheFormatAsDocumented) {
