@@ -65,7 +65,9 @@ int Tovaline::run(Services& services) const {
     // An answer to a question that could not be shown is no answer: where the summary or the
     // question did not reach standard output, nothing is read and nothing upgraded. The exit step
     // reports the failure.
-    if (services.console.flushOut().state != platform::OutputState::State::Delivered) return 0;
+    if (services.console.flushOut().state != platform::OutputState::State::Delivered) {
+        return kRunCompleted;
+    }
     const auto answer = services.console.readLine(answerBytesKept);
     if (answer && isYes(*answer)) brewUpgrade(services.processes);
     return kRunCompleted;
