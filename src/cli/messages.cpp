@@ -1,6 +1,5 @@
 #include "cli/messages.h"
 
-#include <algorithm>
 #include <string_view>
 #include <type_traits>
 

@@ -2,11 +2,8 @@
 
 // The error report: message catalogue, help lines, and the report's layout.
 
-#include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "cli/errors.h"
 #include "cli/model.h"
