@@ -16,19 +16,6 @@ constexpr std::int64_t daysSinceEpoch(const chrono::year_month_day& date) {
 static_assert(daysSinceEpoch(chrono::year(0) / 1 / 1) * 86400000 == earliestTimestamp);
 static_assert(daysSinceEpoch(chrono::year(10000) / 1 / 1) * 86400000 - 1 == latestTimestamp);
 
-// Reads exactly `count` decimal digits at `position`.
-std::optional<int> digits(std::string_view text, std::size_t& position, std::size_t count) {
-    if (position + count > text.size()) return std::nullopt;
-    int value = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const char c = text[position + i];
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    position += count;
-    return value;
-}
-
 // The `count` digits at `at`, which lie within the text, as a number; -1 when one is no digit.
 int number(std::string_view text, std::size_t at, std::size_t count) {
     int value = 0;
@@ -38,20 +25,6 @@ int number(std::string_view text, std::size_t at, std::size_t count) {
         value = value * 10 + digit;
     }
     return value;
-}
-
-bool expect(std::string_view text, std::size_t& position, char wanted) {
-    if (position >= text.size() || text[position] != wanted) return false;
-    ++position;
-    return true;
-}
-
-bool expectEither(std::string_view text, std::size_t& position, char upper, char lower) {
-    if (position >= text.size() || (text[position] != upper && text[position] != lower)) {
-        return false;
-    }
-    ++position;
-    return true;
 }
 
 void appendPadded(std::string& out, std::int64_t value, int width) {
@@ -99,16 +72,20 @@ std::optional<std::int64_t> parseTimestamp(std::string_view text) {
         if (at == first) return std::nullopt;
         for (std::size_t read = at - first; read < 3; ++read) milliseconds *= 10;
     }
+    // Then "Z", or an offset such as "+01:00", whose parts stand at fixed places after its sign.
     int offsetMinutes = 0;
-    if (expectEither(text, at, 'Z', 'z')) {
-    } else if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-        const int sign = text[at] == '-' ? -1 : 1;
+    if (at < text.size() && (text[at] == 'Z' || text[at] == 'z')) {
         ++at;
-        const auto offsetHour = digits(text, at, 2);
-        if (!offsetHour || !expect(text, at, ':')) return std::nullopt;
-        const auto offsetMinute = digits(text, at, 2);
-        if (!offsetMinute || *offsetHour > 23 || *offsetMinute > 59) return std::nullopt;
-        offsetMinutes = sign * (*offsetHour * 60 + *offsetMinute);
+    } else if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+        constexpr std::size_t offsetSize = 6;
+        if (text.size() - at < offsetSize || text[at + 3] != ':') return std::nullopt;
+        const int offsetHour = number(text, at + 1, 2);
+        const int offsetMinute = number(text, at + 4, 2);
+        if (offsetHour < 0 || offsetMinute < 0 || offsetHour > 23 || offsetMinute > 59) {
+            return std::nullopt;
+        }
+        offsetMinutes = (text[at] == '-' ? -1 : 1) * (offsetHour * 60 + offsetMinute);
+        at += offsetSize;
     } else {
         return std::nullopt;
     }
