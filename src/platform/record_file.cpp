@@ -1,6 +1,5 @@
 #include "platform/record_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,8 +61,7 @@ std::optional<std::int64_t> lastRunDateAsWritten(std::optional<std::string_view>
     end = std::copy(recordFileName.begin(), recordFileName.end(), end);
     *end = '\0';
 
-    // Opened as StateFile opens it, so that a FIFO under the name holds nothing up.
-    const FileDescriptor file(open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    const FileDescriptor file = openStateFileForReading(path);
     if (!file) return std::nullopt;
     struct stat status {};
     if (fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||

@@ -95,17 +95,11 @@ StateFile::StateFile(std::optional<std::string> directory, std::string_view name
 FileContents StateFile::read() const {
     using Status = FileContents::Status;
     if (path_.empty()) return {Status::unavailable, {}, {"locate", "", ENOENT}};
-    int fd;
-    do {
-        // Without O_NONBLOCK a FIFO under the name would hold the open, and the start of every
-        // shell with it, until something wrote into it.
-        fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
+    const FileDescriptor file = openStateFileForReading(path_.c_str());
+    if (!file) {
         if (errno == ENOENT || errno == ENOTDIR) return {Status::missing, {}, {}};
         return {Status::unreadable, {}, {"open", path_, errno}};
     }
-    const FileDescriptor file(fd);
     struct stat status {};
     if (fstat(file.get(), &status) != 0) return {Status::unreadable, {}, {"fstat", path_, errno}};
     if (S_ISDIR(status.st_mode)) return {Status::unavailable, {}, {"open", path_, EISDIR}};

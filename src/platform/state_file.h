@@ -1,12 +1,27 @@
 #pragma once
 
+#include <fcntl.h>
+
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/file_descriptor.h"
 #include "platform/interfaces/system_error.h"
 
 namespace platform {
+
+// Opens a state file for reading as every reader of one does: without O_NONBLOCK a FIFO under
+// the name would hold the open, and the start of every shell with it, until something wrote
+// into it. Nothing open on failure, with errno saying why.
+inline FileDescriptor openStateFileForReading(const char* path) {
+    int fd;
+    do {
+        fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    return FileDescriptor(fd);
+}
 
 struct FileContents {
     enum class Status {
