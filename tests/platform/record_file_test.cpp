@@ -6,9 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 
 #include "platform/environment.h"
 #include "platform/record_json.h"
@@ -22,17 +20,13 @@ namespace {
 
 using platform::lastRunDateAsWritten;
 using platform::RecordFile;
+using testing_support::contentsOf;
 using testing_support::namesIn;
 using testing_support::TemporaryDirectory;
 using testing_support::writeFile;
 
 const std::int64_t now = *platform::parseTimestamp("2026-12-22T11:00:00.250Z");
 const std::string freshRecord = "{\"lastRunDate\":\"2026-12-22T11:00:00.250Z\"}\n";
-
-std::string contentsOf(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
 
 TEST(RecordFile, AbsentThenStoredThenRead) {
     TemporaryDirectory temporary;

@@ -26,6 +26,7 @@
 
 namespace {
 
+using testing_support::contentsOf;
 using testing_support::nowMilliseconds;
 using testing_support::readFile;
 using testing_support::RecordEntries;
@@ -839,11 +840,11 @@ TEST_F(EndToEnd, AStartLeftAtTheQuestionKeepsNoLaterStartFromChecking) {
         const pid_t pid = fault_process::start(waiting);
         close(answer[0]);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!fault_process::readFile(root() + "/waiting.out").ends_with(prompt) &&
+        while (!contentsOf(root() + "/waiting.out").ends_with(prompt) &&
                std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        EXPECT_EQ(fault_process::readFile(root() + "/waiting.out"), "2 formula updates\n" + prompt);
+        EXPECT_EQ(contentsOf(root() + "/waiting.out"), "2 formula updates\n" + prompt);
 
         record().plantDate(nowMilliseconds() - day);
         const auto next = run("n\n");

@@ -8,8 +8,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -99,13 +97,6 @@ std::optional<Ended> waitAtMost(pid_t pid, double seconds) {
     kill(pid, SIGKILL);
     wait(pid);
     return std::nullopt;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    return contents.str();
 }
 
 }  // namespace fault_process

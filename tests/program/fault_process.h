@@ -47,6 +47,4 @@ Ended wait(pid_t pid);
 // Waits at most `seconds`; a child still running then is killed, and nothing is returned.
 std::optional<Ended> waitAtMost(pid_t pid, double seconds);
 
-std::string readFile(const std::string& path);
-
 }  // namespace fault_process

@@ -31,6 +31,7 @@
 
 namespace {
 
+using testing_support::contentsOf;
 using testing_support::nowMilliseconds;
 using testing_support::RecordEntries;
 using testing_support::RecordValue;
@@ -62,9 +63,9 @@ protected:
         report(twoFormulae);
     }
 
-    std::string recordFile() const { return fault_process::readFile(recordFilePath()); }
+    std::string recordFile() const { return contentsOf(recordFilePath()); }
     bool hasRecordFile() const { return std::filesystem::exists(recordFilePath()); }
-    std::string lockContents() const { return fault_process::readFile(lockPath()); }
+    std::string lockContents() const { return contentsOf(lockPath()); }
 
     // The fake brew: logs its arguments, then does what `outdatedBody` says for `brew outdated`.
     void brew(const std::string& outdatedBody, unsigned mode = 0755) {
@@ -177,8 +178,8 @@ TEST_F(Faults, TwentyStartsAtOnceOnAnUnrunDayPromptOnce) {
         SCOPED_TRACE(i);
         const auto ended = fault_process::wait(pids[static_cast<std::size_t>(i)]);
         EXPECT_EQ(ended.status, 0);
-        const std::string out = fault_process::readFile(root() + "/out" + std::to_string(i));
-        EXPECT_EQ(fault_process::readFile(root() + "/err" + std::to_string(i)), "");
+        const std::string out = contentsOf(root() + "/out" + std::to_string(i));
+        EXPECT_EQ(contentsOf(root() + "/err" + std::to_string(i)), "");
         if (out.empty()) continue;
         EXPECT_EQ(out, twoFormulaeSummary + prompt);
         ++prompts;
@@ -426,8 +427,8 @@ TEST_F(RecordFileFaults, ARecordThatIsNoFileOfOursNeitherHangsNorFloods) {
             continue;
         }
         EXPECT_EQ(ended->status, 0);
-        EXPECT_EQ(fault_process::readFile(root() + "/out"), twoFormulaeSummary + prompt);
-        EXPECT_EQ(fault_process::readFile(root() + "/err"), "");
+        EXPECT_EQ(contentsOf(root() + "/out"), twoFormulaeSummary + prompt);
+        EXPECT_EQ(contentsOf(root() + "/err"), "");
         EXPECT_TRUE(
             std::filesystem::is_regular_file(std::filesystem::symlink_status(recordFilePath())));
         if (c.left) {
@@ -562,7 +563,7 @@ TEST_F(Faults, StandardOutputClosedOrABrokenPipe) {
                 EXPECT_TRUE(record().storedDate()) << record().where();
             }
             EXPECT_EQ(brewCalls("upgrade"), upgrades);
-            const std::string err = fault_process::readFile(root() + "/err");
+            const std::string err = contentsOf(root() + "/err");
             if (usageError) {
                 EXPECT_TRUE(err.starts_with("Error: Unknown option '--bogus'")) << err;
             } else {
@@ -603,7 +604,7 @@ TEST_F(Faults, AFullStandardOutputIsAnError) {
         const auto ended = fault_process::wait(fault_process::start(l));
         EXPECT_EQ(ended.status, c.status);
         EXPECT_EQ(brewCalls("upgrade"), 0u);
-        const std::string err = fault_process::readFile(root() + "/err");
+        const std::string err = contentsOf(root() + "/err");
         if (c.status == 64) {
             EXPECT_TRUE(err.starts_with("Error: Unknown option '--bogus'")) << err;
         } else {
@@ -624,8 +625,8 @@ TEST_F(Faults, AnAnswerLineOfAnyLengthTakesNoMemory) {
         int status = 0;
         const long peak = waitForPeakKiB(fault_process::start(l), status);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        EXPECT_EQ(fault_process::readFile(root() + "/out"), twoFormulaeSummary + prompt);
-        EXPECT_EQ(fault_process::readFile(root() + "/err"), "");
+        EXPECT_EQ(contentsOf(root() + "/out"), twoFormulaeSummary + prompt);
+        EXPECT_EQ(contentsOf(root() + "/err"), "");
         return peak;
     };
     writeFile(root() + "/short", "n\n");
@@ -653,8 +654,8 @@ TEST_F(Faults, StandardInputClosedAtThePrompt) {
     const auto ended = runWithStandardInputClosed();
     EXPECT_EQ(ended.signal, 0);
     EXPECT_EQ(ended.status, 0);
-    EXPECT_EQ(fault_process::readFile(root() + "/out"), twoFormulaeSummary + prompt);
-    EXPECT_EQ(fault_process::readFile(root() + "/err"), "");
+    EXPECT_EQ(contentsOf(root() + "/out"), twoFormulaeSummary + prompt);
+    EXPECT_EQ(contentsOf(root() + "/err"), "");
     EXPECT_EQ(brewCalls("upgrade"), 0u);
     EXPECT_TRUE(record().holdsDateWithin(from, nowMilliseconds()));
 }
@@ -734,8 +735,8 @@ TEST_F(Faults, ALongSingleDashGroupTakesAFewWordsALetter) {
         int status = 0;
         const long peak = waitForPeakKiB(fault_process::start(l), status);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 64) << status;
-        EXPECT_TRUE(fault_process::readFile(root() + "/err")
-                        .starts_with("Error: Unknown option '" + group + "'"));
+        EXPECT_TRUE(
+            contentsOf(root() + "/err").starts_with("Error: Unknown option '" + group + "'"));
         return peak;
     };
     constexpr long letters = 131000;

@@ -43,6 +43,10 @@ private:
 // Writes a file, creating parent directories; `mode` is applied with chmod.
 void writeFile(const std::string& path, const std::string& content, unsigned mode = 0644);
 
+// A file's bytes, whole; empty when it cannot be read, as when it is missing (readFile of
+// golden.h fails the test instead).
+std::string contentsOf(const std::string& path);
+
 // The names of the entries of a directory, sorted.
 std::vector<std::string> namesIn(const std::string& directory);
 

@@ -11,8 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -33,11 +31,6 @@ RecordValue withBytes(RecordValue::Kind kind, std::string bytes) {
     value.kind = kind;
     value.bytes = std::move(bytes);
     return value;
-}
-
-std::string contentsOf(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
 std::string numberText(double value) {

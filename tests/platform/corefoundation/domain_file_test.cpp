@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 
 #include "support/run_program.h"
@@ -19,16 +17,12 @@ namespace {
 
 namespace standIn = corefoundation_stand_in;
 using standIn::Domain;
+using testing_support::contentsOf;
 using testing_support::namesIn;
 using testing_support::TemporaryDirectory;
 using testing_support::writeFile;
 
 const std::string header = "# CoreFoundation stand-in preferences domain, format 1\n";
-
-std::string contentsOf(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
 
 TEST(DomainFile, TheFormatAsDocumented) {
     const Domain domain = {

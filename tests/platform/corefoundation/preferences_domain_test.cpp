@@ -11,8 +11,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 
 #include "platform/timestamp.h"
@@ -34,12 +32,8 @@ double absolute(std::int64_t milliseconds) {
     return static_cast<double>(milliseconds - 978307200000) / 1000.0;
 }
 
+using testing_support::contentsOf;
 using testing_support::FakeClock;
-
-std::string contentsOf(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
 
 class PreferencesDomainTest : public ::testing::Test {
 protected:
