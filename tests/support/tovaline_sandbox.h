@@ -22,9 +22,10 @@
 #include "support/sandbox_record.h"
 
 // Tests of the record file itself (its bytes, its size, links to it, its mode and directory, the
-// quick look at it that the start on a day already run takes) are named for it (a RecordFile
-// suite) and begin with this: the preferences build has no record file. Every other test plants
-// and reads the record through record(), in the terms of the build's store, and runs in both.
+// quick look at it that the start on a day already run takes) are in suites named for it
+// (RecordFileEndToEnd, RecordFileFaults), whose SetUp begins with this: the preferences build has
+// no record file. Every other test plants and reads the record through record(), in the terms of
+// the build's store, and runs in both.
 #if TOVALINE_RECORD_IS_A_FILE
 #define TOVALINE_SKIP_IN_THE_PREFERENCES_BUILD() static_cast<void>(0)
 #else
