@@ -18,8 +18,8 @@
 
 #include "cli/entry.h"
 #include "fuzz_support.h"
-#include "platform/environment.h"
-#include "platform/terminal.h"
+#include "platform/interfaces/environment.h"
+#include "platform/interfaces/terminal.h"
 #include "support/fixed_terminal.h"
 #include "support/map_environment.h"
 #include "support/sample_command.h"

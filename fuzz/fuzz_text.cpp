@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/strings.h"
 #include "cli/suggestion.h"
 #include "cli/unicode.h"
 #include "cli/wrapping.h"

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <functional>
 
-#include "platform/environment.h"
 #include "platform/record_json.h"
 #include "platform/state_directory.h"
 #include "platform/timestamp.h"

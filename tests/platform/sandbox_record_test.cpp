@@ -10,7 +10,6 @@
 
 #include "platform/absolute_time.h"
 #include "platform/corefoundation/domain_file.h"
-#include "platform/environment.h"
 #include "platform/record_file.h"
 #include "platform/record_store_choice.h"
 #include "platform/system_record.h"

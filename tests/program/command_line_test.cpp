@@ -24,7 +24,6 @@
 #include "cli/dump.h"
 #include "cli/elements.h"
 #include "cli/entry.h"
-#include "platform/environment.h"
 #include "support/golden.h"
 #include "support/map_environment.h"
 #include "support/run_program.h"
