@@ -33,9 +33,14 @@ RecordValue withBytes(RecordValue::Kind kind, std::string bytes) {
     return value;
 }
 
+// A whole number within the 53 bits that a double holds exactly: written as an integer.
+bool isWholeNumber(double value) {
+    return std::trunc(value) == value && std::fabs(value) < 9007199254740992.0;
+}
+
 std::string numberText(double value) {
     char buffer[40];
-    if (std::trunc(value) == value && std::fabs(value) < 9007199254740992.0) {
+    if (isWholeNumber(value)) {
         std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(value));
     } else {
         std::snprintf(buffer, sizeof buffer, "%.17g", value);
@@ -343,12 +348,9 @@ std::string plistValue(const RecordValue& value, const std::string& indent) {
             return "<date>" + plistDate(value.milliseconds) + "</date>";
         case RecordValue::Kind::string:
             return "<string>" + escapedXml(value.bytes) + "</string>";
-        case RecordValue::Kind::number: {
-            const bool integral =
-                std::trunc(value.real) == value.real && std::fabs(value.real) < 9007199254740992.0;
-            return integral ? "<integer>" + numberText(value.real) + "</integer>"
-                            : "<real>" + numberText(value.real) + "</real>";
-        }
+        case RecordValue::Kind::number:
+            return isWholeNumber(value.real) ? "<integer>" + numberText(value.real) + "</integer>"
+                                             : "<real>" + numberText(value.real) + "</real>";
         case RecordValue::Kind::boolean:
             return value.truth ? "<true/>" : "<false/>";
         case RecordValue::Kind::data:
