@@ -136,7 +136,7 @@ std::optional<SystemError> StateFile::replace(std::string_view contents) const {
     // Through a link to a regular file, its target is replaced, and the link stays as it is.
     const std::string target = regularFileBehindLink(path_).value_or(path_);
     const std::size_t slash = target.rfind('/');
-    const std::string directory = slash == 0 ? "/" : target.substr(0, slash);
+    const std::string targetDirectory = slash == 0 ? "/" : target.substr(0, slash);
     std::string temporary = target + std::string(kPartialSuffix) + "XXXXXX";
     FileDescriptor file(mkstemp(temporary.data()));
     if (!file) return SystemError{"mkstemp", temporary, errno};
@@ -152,9 +152,9 @@ std::optional<SystemError> StateFile::replace(std::string_view contents) const {
     if (!file.close()) return fail("close");
     if (rename(temporary.c_str(), target.c_str()) != 0) return fail("rename");
     // Make the rename itself durable; failing that is no reason to report the write as failed.
-    const FileDescriptor listing(open(directory.c_str(), O_RDONLY | O_CLOEXEC));
+    const FileDescriptor listing(open(targetDirectory.c_str(), O_RDONLY | O_CLOEXEC));
     if (listing) flushToDisk(listing.get());
-    removeAbandonedTemporaries(directory, std::string_view(target).substr(slash + 1));
+    removeAbandonedTemporaries(targetDirectory, std::string_view(target).substr(slash + 1));
     return std::nullopt;
 }
 
