@@ -8,7 +8,6 @@
 #include <functional>
 
 #include "platform/state_directory.h"
-#include "support/golden.h"
 #include "support/map_environment.h"
 #include "support/run_program.h"
 #include "support/unprivileged.h"

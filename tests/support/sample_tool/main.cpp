@@ -13,6 +13,7 @@
 #include "cli/elements.h"
 #include "cli/entry.h"
 #include "cli/messages.h"
+#include "cli/parser.h"
 #include "cli/screen_size.h"
 #include "platform/console.h"
 #include "platform/environment.h"
@@ -43,7 +44,7 @@ cli::Outcome answer(const std::vector<std::string>& arguments) {
         return cli::completionOutcome(std::move(*answer), path);
     }
     for (const auto& element : elements) {
-        if (element.isOption() && element.name == cli::longName("experimental-dump-help")) {
+        if (element.isOption() && element.name == cli::longName(std::string(cli::kDumpOption))) {
             return cli::Outcome::cleanExit(cli::renderDump(path));
         }
     }
