@@ -21,8 +21,8 @@
 #include "support/golden.h"
 #include "support/pseudo_terminal.h"
 #include "support/run_program.h"
+#include "support/tools_on_path.h"
 #include "support/tovaline_sandbox.h"
-#include "tools_on_path.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 
 #include "cli/completion/script_request.h"
 #include "cli/model_queries.h"
-#include "program/tools_on_path.h"
 #include "support/golden.h"
 #include "support/run_program.h"
+#include "support/tools_on_path.h"
 #include "update/exit_status.h"
 #include "update/tovaline_command.h"
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "program/tools_on_path.h"
 #include "support/golden.h"
 #include "support/run_program.h"
+#include "support/tools_on_path.h"
 
 namespace {
 

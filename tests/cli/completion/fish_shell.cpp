@@ -9,28 +9,16 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <thread>
 
 #include "support/golden.h"
+#include "support/tools_on_path.h"
 
 namespace fish_testing {
 
 namespace {
-
-std::string findOnPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::stringstream directories(path != nullptr ? path : "/usr/bin:/bin");
-    std::string directory;
-    while (std::getline(directories, directory, ':')) {
-        const std::filesystem::path candidate = std::filesystem::path(directory) / program;
-        if (!directory.empty() && std::filesystem::exists(candidate)) return candidate.string();
-    }
-    return {};
-}
 
 constexpr auto kTimeLimit = std::chrono::seconds(20);
 
@@ -45,7 +33,9 @@ std::string fishQuoted(const std::string& text) {
     return quoted + "'";
 }
 
-Fish::Fish() : fish_(findOnPath("fish")), path_("/usr/local/bin:/usr/bin:/bin") {
+Fish::Fish()
+    : fish_(testing_support::findOnPath("fish").value_or("")),
+      path_("/usr/local/bin:/usr/bin:/bin") {
     std::filesystem::create_directories(bin());
     std::filesystem::create_directories(work());
     prependToPath(bin());

@@ -1,5 +1,8 @@
 #pragma once
 
+// Finding the tools that tests run (shells, script, man, ruby) the way a shell finds them, and
+// what a test does without one: fail under CI, skip elsewhere.
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
