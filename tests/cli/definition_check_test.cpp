@@ -35,7 +35,7 @@ std::vector<std::string> described(const cli::CommandDefinition& root) {
 }
 
 TEST(DefinitionCheck, TheTestsOwnDefinitionsAreWellFormed) {
-    testing_support::expectWellFormed(testing_support::tovalineLike());
+    testing_support::expectWellFormed(testing_support::oneFlagCommand());
     testing_support::expectWellFormed(testing_support::sampleCommand());
 }
 

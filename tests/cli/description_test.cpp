@@ -9,8 +9,8 @@
 namespace cli {
 namespace {
 
+using testing_support::oneFlagCommand;
 using testing_support::sampleCommand;
-using testing_support::tovalineLike;
 
 std::vector<std::string> namesOf(const std::vector<CommandDescription>& commands) {
     std::vector<std::string> names;
@@ -24,13 +24,13 @@ std::vector<std::string> writtenNames(const ArgumentDescription& argument) {
     return names;
 }
 
-TEST(Description, TovalineHasItsFlagTheHelpFlagAndTheAppendedHelpCommand) {
-    const CommandDefinition tovaline = tovalineLike();
-    const ToolDescription tool = describeTool({&tovaline});
+TEST(Description, OneFlagCommandHasItsFlagTheHelpFlagAndTheAppendedHelpCommand) {
+    const CommandDefinition sweep = oneFlagCommand();
+    const ToolDescription tool = describeTool({&sweep});
 
     EXPECT_EQ(tool.serializationVersion, 0);
     const CommandDescription& root = tool.command;
-    EXPECT_EQ(root.commandName, "tovaline");
+    EXPECT_EQ(root.commandName, "sweep");
     EXPECT_TRUE(root.shouldDisplay);
     EXPECT_TRUE(root.superCommands.empty());
     EXPECT_EQ(root.abstract, "");
@@ -43,7 +43,7 @@ TEST(Description, TovalineHasItsFlagTheHelpFlagAndTheAppendedHelpCommand) {
     force.names = {longName("force")};
     force.preferredName = longName("force");
     force.valueName = "force";
-    force.abstract = "Skip the daily run check and run regardless.";
+    force.abstract = "Kill any stuck job first and run unattended.";
     EXPECT_EQ(root.arguments[0], force);
 
     ArgumentDescription help;
@@ -59,7 +59,7 @@ TEST(Description, TovalineHasItsFlagTheHelpFlagAndTheAppendedHelpCommand) {
     const CommandDescription& helpCommand = root.subcommands[0];
     EXPECT_EQ(helpCommand.commandName, "help");
     EXPECT_EQ(helpCommand.abstract, "Show subcommand help information.");
-    EXPECT_EQ(helpCommand.superCommands, std::vector<std::string>{"tovaline"});
+    EXPECT_EQ(helpCommand.superCommands, std::vector<std::string>{"sweep"});
     EXPECT_TRUE(helpCommand.shouldDisplay);
     EXPECT_TRUE(helpCommand.subcommands.empty());
     // The help command sets no help names of its own, so it has no help flag.
@@ -262,7 +262,7 @@ TEST(Description, SampleCommandTreeKeepsOrderVisibilityAndPaths) {
 }
 
 TEST(Description, SubcommandPathsStartWithTheSuperCommandName) {
-    CommandDefinition root = tovalineLike();
+    CommandDefinition root = oneFlagCommand();
     root.superCommandName = "brew";
     CommandDefinition sub;
     sub.typeName = "CheckNow";
@@ -273,18 +273,18 @@ TEST(Description, SubcommandPathsStartWithTheSuperCommandName) {
     ASSERT_EQ(tool.command.subcommands.size(), 2u);
     EXPECT_EQ(tool.command.subcommands[0].commandName, "check-now");
     EXPECT_EQ(tool.command.subcommands[0].superCommands,
-              (std::vector<std::string>{"brew", "tovaline"}));
+              (std::vector<std::string>{"brew", "sweep"}));
     EXPECT_EQ(tool.command.subcommands[1].superCommands,
-              (std::vector<std::string>{"brew", "tovaline"}));
+              (std::vector<std::string>{"brew", "sweep"}));
 
     // Described from a subcommand's path, the path above it comes along.
     const CommandPath path{&root, &root.subcommands[0]};
     const ToolDescription fromSub = describeTool(path);
     EXPECT_EQ(fromSub.command.commandName, "check-now");
-    EXPECT_EQ(fromSub.command.superCommands, (std::vector<std::string>{"brew", "tovaline"}));
+    EXPECT_EQ(fromSub.command.superCommands, (std::vector<std::string>{"brew", "sweep"}));
     ASSERT_EQ(fromSub.command.subcommands.size(), 1u);
     EXPECT_EQ(fromSub.command.subcommands[0].superCommands,
-              (std::vector<std::string>{"brew", "tovaline", "check-now"}));
+              (std::vector<std::string>{"brew", "sweep", "check-now"}));
 }
 
 }  // namespace

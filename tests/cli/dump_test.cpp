@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <boost/json.hpp>
+#include <set>
+#include <string>
 
 #include "cli/json_text.h"
 #include "support/builders.h"
@@ -17,28 +19,35 @@ namespace {
 using testing_support::expectGolden;
 using testing_support::expectKeysSortedAndNoNull;
 
+// The document is its golden file byte for byte, is JSON, and writes its keys in order.
 void expectDocument(const std::string& goldenName, const std::string& text) {
     expectGolden(goldenName, text);
     boost::system::error_code error;
-    const boost::json::value parsed = boost::json::parse(text, error);
-    ASSERT_FALSE(error) << error.message();
-    const std::string golden = testing_support::readGolden(goldenName);
-    EXPECT_EQ(parsed, boost::json::parse(golden));
+    boost::json::parse(text, error);
+    EXPECT_FALSE(error) << error.message();
     expectKeysSortedAndNoNull(text);
 }
 
-TEST(Dump, TovalineDocument) {
-    const CommandDefinition tovaline = testing_support::tovalineLike();
-    const std::string text = renderDump(CommandPath{&tovaline});
-    expectDocument("cli/dump/tovaline.json", text);
+std::set<std::string> keysOf(const boost::json::object& object) {
+    std::set<std::string> keys;
+    for (const auto& entry : object) keys.emplace(entry.key());
+    return keys;
+}
+
+TEST(Dump, OneFlagDocument) {
+    const CommandDefinition sweep = testing_support::oneFlagCommand();
+    const std::string text = renderDump(CommandPath{&sweep});
+    expectDocument("cli/dump/sweep.json", text);
 
     // The keys that the document has, and no others.
     const auto document = boost::json::parse(text).as_object();
+    EXPECT_EQ(keysOf(document), (std::set<std::string>{"command", "serializationVersion"}));
     EXPECT_EQ(document.at("serializationVersion"), 0);
     const auto& command = document.at("command").as_object();
-    EXPECT_EQ(command.size(), 4u);  // arguments, commandName, shouldDisplay, subcommands
+    EXPECT_EQ(keysOf(command),
+              (std::set<std::string>{"arguments", "commandName", "shouldDisplay", "subcommands"}));
     const auto& help = command.at("subcommands").as_array().at(0).as_object();
-    EXPECT_EQ(help.at("superCommands"), boost::json::array{"tovaline"});
+    EXPECT_EQ(help.at("superCommands"), boost::json::array{"sweep"});
     EXPECT_FALSE(help.at("arguments").as_array().at(0).as_object().contains("names"));
 }
 
@@ -164,7 +173,7 @@ TEST(JsonText, InvalidUtf8FailsTheWholeDocument) {
         EXPECT_EQ(std::move(asKey).finish(), std::nullopt);
     }
     // The dump of a definition with such a text is empty, so nothing at all is printed.
-    CommandDefinition command = testing_support::tovalineLike();
+    CommandDefinition command = testing_support::oneFlagCommand();
     command.abstract = "\xff";
     EXPECT_EQ(renderDump(CommandPath{&command}), "");
 }

@@ -24,9 +24,9 @@ using cli::singleDashName;
 using cli::Visibility;
 using testing_support::command;
 using testing_support::flag;
+using testing_support::oneFlagCommand;
 using testing_support::option;
 using testing_support::positional;
-using testing_support::tovalineLike;
 
 std::string spaces(std::size_t count) { return std::string(count, ' '); }
 
@@ -126,7 +126,7 @@ TEST(UsageLine, VisibilitySubcommandsPathsAndOwnUsage) {
     own.subcommands.push_back(command("Sub"));
     CommandDefinition none = own;
     none.usage = "";
-    const CommandDefinition tovaline = tovalineLike();
+    const CommandDefinition sweep = oneFlagCommand();
 
     struct Case {
         const char* what;
@@ -164,11 +164,7 @@ TEST(UsageLine, VisibilitySubcommandsPathsAndOwnUsage) {
          "tool --x <file>\ntool --y",
          "Usage: tool --x <file>\n       tool --y"},
         {"an empty usage", {&none}, Visibility::Default, "", ""},
-        {"tovaline",
-         {&tovaline},
-         Visibility::Default,
-         "tovaline [--force]",
-         "Usage: tovaline [--force]"},
+        {"one flag", {&sweep}, Visibility::Default, "sweep [--force]", "Usage: sweep [--force]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -178,22 +174,22 @@ TEST(UsageLine, VisibilitySubcommandsPathsAndOwnUsage) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The help screen of a tovaline-like command at every width
+// The help screen of a command with one flag at every width
 
 // The lines of the --force text by screen width, as the layout rules give them.
 std::vector<std::string> forceLines(std::int64_t width) {
-    if (width >= 70) return {"Skip the daily run check and run regardless."};
-    if (width >= 59) return {"Skip the daily run check and run", "regardless."};
-    if (width >= 55) return {"Skip the daily run check and", "run regardless."};
-    if (width >= 51) return {"Skip the daily run check", "and run regardless."};
-    if (width >= 45) return {"Skip the daily run", "check and run", "regardless."};
-    if (width == 44) return {"Skip the daily", "run check and run", "regardless."};
-    if (width >= 41) return {"Skip the daily", "run check and", "run regardless."};
-    if (width == 40) return {"Skip the", "daily run", "check and run", "regardless."};
-    if (width >= 36) return {"Skip the", "daily run", "check and", "run", "regardless."};
-    if (width == 35) return {"Skip the", "daily", "run", "check", "and run", "regardless."};
-    if (width == 34) return {"Skip", "the", "daily", "run", "check", "and run", "regardless."};
-    if (width >= 27) return {"Skip", "the", "daily", "run", "check", "and", "run", "regardless."};
+    if (width >= 70) return {"Kill any stuck job first and run unattended."};
+    if (width >= 59) return {"Kill any stuck job first and run", "unattended."};
+    if (width >= 55) return {"Kill any stuck job first and", "run unattended."};
+    if (width >= 51) return {"Kill any stuck job first", "and run unattended."};
+    if (width >= 45) return {"Kill any stuck job", "first and run", "unattended."};
+    if (width == 44) return {"Kill any stuck", "job first and run", "unattended."};
+    if (width >= 41) return {"Kill any stuck", "job first and", "run unattended."};
+    if (width == 40) return {"Kill any", "stuck job", "first and run", "unattended."};
+    if (width >= 36) return {"Kill any", "stuck job", "first and", "run", "unattended."};
+    if (width == 35) return {"Kill any", "stuck", "job", "first", "and run", "unattended."};
+    if (width == 34) return {"Kill", "any", "stuck", "job", "first", "and run", "unattended."};
+    if (width >= 27) return {"Kill", "any", "stuck", "job", "first", "and", "run", "unattended."};
     return {};
 }
 
@@ -213,26 +209,26 @@ std::string row(const std::string& label, const std::vector<std::string>& lines)
     return text + "\n";
 }
 
-TEST(HelpScreen, TovalineLikeScreenAtEveryWidth) {
-    const CommandDefinition tovaline = tovalineLike();
+TEST(HelpScreen, OneFlagScreenAtEveryWidth) {
+    const CommandDefinition sweep = oneFlagCommand();
     for (std::int64_t width = -2; width <= 100; ++width) {
-        const std::string expected = "USAGE: tovaline [--force]\n\nOPTIONS:\n" +
+        const std::string expected = "USAGE: sweep [--force]\n\nOPTIONS:\n" +
                                      row("--force", forceLines(width)) +
                                      row("-h, --help", helpLines(width));
-        EXPECT_EQ(cli::renderHelpScreen({&tovaline}, Visibility::Default, width), expected)
+        EXPECT_EQ(cli::renderHelpScreen({&sweep}, Visibility::Default, width), expected)
             << "width " << width;
     }
     // The hidden level shows the same screen: nothing of the command is hidden.
-    EXPECT_EQ(cli::renderHelpScreen({&tovaline}, Visibility::Hidden, 80),
-              cli::renderHelpScreen({&tovaline}, Visibility::Default, 80));
-    EXPECT_EQ(cli::renderHelpScreen({&tovaline}, Visibility::Default, 60),
-              "USAGE: tovaline [--force]\n\nOPTIONS:\n"
-              "  --force                 Skip the daily run check and run\n" +
-                  spaces(26) + "regardless.\n  -h, --help              Show help information.\n");
+    EXPECT_EQ(cli::renderHelpScreen({&sweep}, Visibility::Hidden, 80),
+              cli::renderHelpScreen({&sweep}, Visibility::Default, 80));
+    EXPECT_EQ(cli::renderHelpScreen({&sweep}, Visibility::Default, 60),
+              "USAGE: sweep [--force]\n\nOPTIONS:\n"
+              "  --force                 Kill any stuck job first and run\n" +
+                  spaces(26) + "unattended.\n  -h, --help              Show help information.\n");
     for (const std::int64_t extreme :
          {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()}) {
-        EXPECT_EQ(cli::renderHelpScreen({&tovaline}, Visibility::Default, extreme),
-                  cli::renderHelpScreen({&tovaline}, Visibility::Default, extreme < 0 ? 0 : 100));
+        EXPECT_EQ(cli::renderHelpScreen({&sweep}, Visibility::Default, extreme),
+                  cli::renderHelpScreen({&sweep}, Visibility::Default, extreme < 0 ? 0 : 100));
     }
 }
 

@@ -20,9 +20,9 @@ using cli::Position;
 using cli::shortName;
 using cli::singleDashName;
 using testing_support::flag;
+using testing_support::oneFlagCommand;
 using testing_support::option;
 using testing_support::positional;
-using testing_support::tovalineLike;
 
 // A command with one of every kind of argument the catalogue speaks about.
 CommandDefinition catalogueCommand() {
@@ -143,7 +143,7 @@ TEST(Messages, CatalogueAndHelpLines) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Reports of a tovaline-shaped command: its one flag --force.
+// Reports of a command with one flag, --force.
 
 cli::UnexpectedExtraValues extras(const std::vector<std::string>& values) {
     cli::UnexpectedExtraValues error;
@@ -151,8 +151,8 @@ cli::UnexpectedExtraValues extras(const std::vector<std::string>& values) {
     return error;
 }
 
-TEST(ComposeReport, TovalineShapedReports) {
-    const CommandDefinition tovaline = tovalineLike();
+TEST(ComposeReport, OneFlagCommandReports) {
+    const CommandDefinition sweep = oneFlagCommand();
     const Position first{0, std::nullopt};
     struct Case {
         ParseError error;
@@ -197,12 +197,12 @@ TEST(ComposeReport, TovalineShapedReports) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.firstLine);
-        const cli::Outcome outcome = cli::composeReport(c.error, {&tovaline}, 80);
+        const cli::Outcome outcome = cli::composeReport(c.error, {&sweep}, 80);
         EXPECT_EQ(outcome.stream, cli::Outcome::Stream::Err);
         EXPECT_EQ(outcome.status, 64);
         EXPECT_EQ(outcome.text, c.firstLine +
-                                    "\nUsage: tovaline [--force]\n"
-                                    "  See 'tovaline --help' for more information.");
+                                    "\nUsage: sweep [--force]\n"
+                                    "  See 'sweep --help' for more information.");
     }
 }
 
@@ -267,7 +267,7 @@ TEST(ComposeReport, HelpLineUsageBlockAndHintVariants) {
 }
 
 TEST(ComposeReport, NoArgumentsShowsTheHelpScreen) {
-    const CommandDefinition tovaline = tovalineLike();
+    const CommandDefinition sweep = oneFlagCommand();
     const ParseError error =
         cli::NoArguments{std::make_shared<const ParseError>(cli::MissingRequiredSubcommand{})};
     struct Case {
@@ -276,23 +276,23 @@ TEST(ComposeReport, NoArgumentsShowsTheHelpScreen) {
     };
     const std::vector<Case> cases = {
         {80,
-         "  --force                 Skip the daily run check and run regardless.\n"
+         "  --force                 Kill any stuck job first and run unattended.\n"
          "  -h, --help              Show help information.\n"},
         {47,
-         "  --force                 Skip the daily run\n"
-         "                          check and run\n"
-         "                          regardless.\n"
+         "  --force                 Kill any stuck job\n"
+         "                          first and run\n"
+         "                          unattended.\n"
          "  -h, --help              Show help\n"
          "                          information.\n"},
         {10, "  --force\n  -h, --help\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("width " + std::to_string(c.width));
-        const cli::Outcome outcome = cli::composeReport(error, {&tovaline}, c.width);
+        const cli::Outcome outcome = cli::composeReport(error, {&sweep}, c.width);
         EXPECT_EQ(outcome.status, 64);
         EXPECT_EQ(outcome.text,
                   "Error: Missing required subcommand.\n\n"
-                  "USAGE: tovaline [--force]\n\n"
+                  "USAGE: sweep [--force]\n\n"
                   "OPTIONS:\n" +
                       c.options);
     }

@@ -104,7 +104,7 @@ void expectAll(const CommandDefinition& command, const std::vector<Case>& cases)
     }
 }
 
-// A command with a single long flag, shaped like tovaline.
+// A command with a single long flag.
 CommandDefinition oneFlag() {
     return testing_support::wellFormed(command("Tool", {flag("force", {cli::longName("force")})}));
 }

@@ -22,7 +22,7 @@ constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 std::string spaces(std::size_t count) { return std::string(count, ' '); }
 
 TEST(WrapText, FollowsTheBreakingRules) {
-    const std::string skip = "Skip the daily run check and run regardless.";
+    const std::string sentence = "Kill any stuck job first and run unattended.";
     struct Case {
         std::string text;
         std::int64_t width;
@@ -30,9 +30,9 @@ TEST(WrapText, FollowsTheBreakingRules) {
         std::string expected;
     };
     const Case cases[] = {
-        {skip, 69, 26,
-         spaces(26) + "Skip the daily run check and run\n" + spaces(26) + "regardless."},
-        {skip, 70, 26, spaces(26) + skip},
+        {sentence, 69, 26,
+         spaces(26) + "Kill any stuck job first and run\n" + spaces(26) + "unattended."},
+        {sentence, 70, 26, spaces(26) + sentence},
         {"Show help information.", 48, 26, spaces(26) + "Show help information."},
         {"Show help information.", 47, 26,
          spaces(26) + "Show help\n" + spaces(26) + "information."},

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -24,6 +25,7 @@
 #include "cli/dump.h"
 #include "cli/elements.h"
 #include "cli/entry.h"
+#include "cli/help.h"
 #include "support/golden.h"
 #include "support/map_environment.h"
 #include "support/run_program.h"
@@ -33,13 +35,20 @@
 namespace {
 
 using testing_support::ProgramResult;
-using testing_support::readGolden;
 
 const std::string kUsageBlock =
     "Usage: tovaline [--force]\n"
     "  See 'tovaline --help' for more information.\n";
 
 std::string report(const std::string& message) { return "Error: " + message + "\n" + kUsageBlock; }
+
+// tovaline's help screen at a width as the program prints it, from its definition and with the
+// line feed that ends every answer. The golden files hold the program's own screens; tests other
+// than their writer compare with this, never with the files.
+std::string helpScreen(std::int64_t width = 80) {
+    return cli::renderHelpScreen({&update::tovalineDefinition()}, cli::Visibility::Default, width) +
+           "\n";
+}
 
 // A sandbox of its own for every run (testing_support::TovalineSandbox: its own home, state
 // directory, TMPDIR and search path), with a fake brew that notes each call and reports nothing
@@ -230,7 +239,7 @@ TEST(CommandLine, ReportsInvalidOptionsFirst) {
 }
 
 TEST(CommandLine, AnswersHelpBeforeTheDumpAndEverythingLeftOver) {
-    const std::string help = readGolden("tovaline/help-80.txt");
+    const std::string help = helpScreen();
     const std::string dump =
         cli::renderDump(cli::CommandPath{&update::tovalineDefinition()}) + "\n";
     const std::vector<Case> cases = {
@@ -289,32 +298,28 @@ TEST(CommandLine, CompletionRequestsWinOverEverythingTheyPrecede) {
 }
 
 TEST(CommandLine, HelpScreenFitsTheWidthFromColumns) {
-    struct WidthCase {
-        std::string columns;
-        std::string golden;
-    };
-    const std::vector<WidthCase> cases = {
-        {"80", "help-80.txt"}, {"69", "help-69.txt"}, {"47", "help-47.txt"},
-        {"40", "help-40.txt"}, {"26", "help-26.txt"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE("COLUMNS=" + c.columns);
+    for (const std::int64_t width : {80, 69, 47, 40, 26}) {
+        const std::string columns = std::to_string(width);
+        SCOPED_TRACE("COLUMNS=" + columns);
         const Sandbox sandbox;
-        const ProgramResult result = sandbox.run({"--help"}, {{"COLUMNS", c.columns}});
+        const ProgramResult result = sandbox.run({"--help"}, {{"COLUMNS", columns}});
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.err, "");
-        testing_support::expectGolden("tovaline/" + c.golden, result.out);
+        testing_support::expectGolden("tovaline/help-" + columns + ".txt", result.out);
+        EXPECT_EQ(result.out, helpScreen(width));
     }
     // Wider screens add nothing; narrower ones, zero and negative widths leave the labels alone.
+    struct WidthCase {
+        std::string columns;
+        std::int64_t sameAs;
+    };
     const std::vector<WidthCase> same = {
-        {"100", "help-80.txt"}, {"70", "help-80.txt"}, {"+80", "help-80.txt"},
-        {"20", "help-26.txt"},  {"0", "help-26.txt"},  {"-1", "help-26.txt"},
-        {"abc", "help-80.txt"}, {"", "help-80.txt"},
+        {"100", 80}, {"70", 80}, {"+80", 80}, {"20", 26},
+        {"0", 26},   {"-1", 26}, {"abc", 80}, {"", 80},
     };
     for (const auto& c : same) {
         SCOPED_TRACE("COLUMNS=" + c.columns);
-        expectOutcome({{"--help"}, Stream::Out, readGolden("tovaline/" + c.golden), 0},
-                      {{"COLUMNS", c.columns}});
+        expectOutcome({{"--help"}, Stream::Out, helpScreen(c.sameAs), 0}, {{"COLUMNS", c.columns}});
     }
 }
 
@@ -382,9 +387,9 @@ TEST(CommandLine, HelpScreenFitsTheTerminalWithoutColumns) {
     const Sandbox sandbox;
     testing_support::expectGolden("tovaline/help-terminal-44.txt",
                                   runOnTerminal(sandbox, {"--help"}, 44));
-    EXPECT_EQ(runOnTerminal(sandbox, {"-h"}, 120), readGolden("tovaline/help-80.txt"));
+    EXPECT_EQ(runOnTerminal(sandbox, {"-h"}, 120), helpScreen());
     // Standard output on a pipe: 80 columns, whatever the terminal the tests run on.
-    expectOutcome({{"--help"}, Stream::Out, readGolden("tovaline/help-80.txt"), 0});
+    expectOutcome({{"--help"}, Stream::Out, helpScreen(), 0});
 }
 
 TEST(CommandLine, NamesTheCommandTovalineUnderAnyProgramName) {
@@ -400,7 +405,7 @@ TEST(CommandLine, NamesTheCommandTovalineUnderAnyProgramName) {
         run.arguments = {"--bogus"};
         EXPECT_EQ(testing_support::runProgram(run).err, report("Unknown option '--bogus'"));
         run.arguments = {"--help"};
-        EXPECT_EQ(testing_support::runProgram(run).out, readGolden("tovaline/help-80.txt"));
+        EXPECT_EQ(testing_support::runProgram(run).out, helpScreen());
     }
     EXPECT_FALSE(sandbox.brewWasCalled());
 }

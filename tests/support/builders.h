@@ -56,11 +56,12 @@ inline cli::CommandDefinition command(std::string typeName,
     return definition;
 }
 
-// The library's view of tovaline: its one flag and nothing else. The cli tests do not link the
-// program, so they use this; tests/update holds it to the program's own declaration.
-inline cli::CommandDefinition tovalineLike() {
-    return command("Tovaline", {flag("force", {cli::longName("force")},
-                                     "Skip the daily run check and run regardless.")});
+// The smallest command of the tests' own: `sweep`, with one flag and nothing else. The library's
+// tests use it where a richer command would hide what they look at; a program's own texts are
+// tested from its own definition.
+inline cli::CommandDefinition oneFlagCommand() {
+    return command("Sweep", {flag("force", {cli::longName("force")},
+                                  "Kill any stuck job first and run unattended.")});
 }
 
 // ---------------------------------------------------------------------------------------------

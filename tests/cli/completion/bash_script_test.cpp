@@ -40,9 +40,9 @@ namespace described = testing_support::described;
 // ---------------------------------------------------------------------------------------------
 // Descriptions
 
-ToolDescription tovalineDescription() {
-    const cli::CommandDefinition tovaline = testing_support::tovalineLike();
-    return cli::describeTool({&tovaline});
+ToolDescription sweepDescription() {
+    const cli::CommandDefinition sweep = testing_support::oneFlagCommand();
+    return cli::describeTool({&sweep});
 }
 
 ToolDescription sampleDescription() {
@@ -330,9 +330,9 @@ private:
 // ---------------------------------------------------------------------------------------------
 // The scripts
 
-TEST(BashScript, TovalineScriptIsTheListedOne) {
-    testing_support::expectGolden("tovaline/completion.bash",
-                                  cli::generateBashScript(tovalineDescription()));
+TEST(BashScript, OneFlagScriptMatchesGolden) {
+    testing_support::expectGolden("cli/bash/sweep.bash",
+                                  cli::generateBashScript(sweepDescription()));
 }
 
 TEST(BashScript, SampleScriptMatchesGolden) {
@@ -346,7 +346,7 @@ TEST(BashScript, EdgeScriptMatchesGolden) {
 }
 
 TEST(BashScript, EveryScriptIsValidBash) {
-    for (const auto& description : {tovalineDescription(), sampleDescription(), edgeDescription(),
+    for (const auto& description : {sweepDescription(), sampleDescription(), edgeDescription(),
                                     literalDescription("/it's/candidates")}) {
         SCOPED_TRACE(description.command.commandName);
         expectValidBash(cli::generateBashScript(description));
@@ -365,20 +365,20 @@ TEST(BashScript, CommandWithoutArgumentsOrSubcommandsStillRegisters) {
 // ---------------------------------------------------------------------------------------------
 // What bash offers
 
-TEST(BashCompletion, Tovaline) {
-    expectCompletions(cli::generateBashScript(tovalineDescription()), "tovaline",
+TEST(BashCompletion, OneFlagCommand) {
+    expectCompletions(cli::generateBashScript(sweepDescription()), "sweep",
                       {
-                          {"tovaline ", {"--force", "-h", "--help", "help"}},
-                          {"tovaline -", {"--force", "-h", "--help"}},
-                          {"tovaline --", {"--force", "--help"}},
-                          {"tovaline --force -", {"-h", "--help"}},
-                          {"tovaline --force ", {"-h", "--help", "help"}},
+                          {"sweep ", {"--force", "-h", "--help", "help"}},
+                          {"sweep -", {"--force", "-h", "--help"}},
+                          {"sweep --", {"--force", "--help"}},
+                          {"sweep --force -", {"-h", "--help"}},
+                          {"sweep --force ", {"-h", "--help", "help"}},
                           // The script cannot know that -h and --help are one flag.
-                          {"tovaline -h -", {"--force", "--help"}},
-                          {"tovaline he", {"help"}},
-                          {"tovaline help ", {}},
-                          {"tovaline help -", {}},
-                          {"tovaline -- -", {}},
+                          {"sweep -h -", {"--force", "--help"}},
+                          {"sweep he", {"help"}},
+                          {"sweep help ", {}},
+                          {"sweep help -", {}},
+                          {"sweep -- -", {}},
                       });
 }
 
@@ -557,13 +557,13 @@ TEST(BashCompletion, UsersShellOptionsAndReturnTrapOutlastACompletion) {
 // kind of command function.
 TEST(BashCompletion, WorksInAShellWithNounset) {
     const Surroundings nounset{.before = "set -u\n", .after = ""};
-    expectCompletions(cli::generateBashScript(tovalineDescription()), "tovaline",
+    expectCompletions(cli::generateBashScript(sweepDescription()), "sweep",
                       {
-                          {"tovaline ", {"--force", "-h", "--help", "help"}},
-                          {"tovaline --f", {"--force"}},
-                          {"tovaline --force -", {"-h", "--help"}},
-                          {"tovaline help ", {}},
-                          {"tovaline -- -", {}},
+                          {"sweep ", {"--force", "-h", "--help", "help"}},
+                          {"sweep --f", {"--force"}},
+                          {"sweep --force -", {"-h", "--help"}},
+                          {"sweep help ", {}},
+                          {"sweep -- -", {}},
                       },
                       {}, {}, nounset);
     const Files files;

@@ -2,14 +2,18 @@
 
 #include <stdexcept>
 
+#include "cli/completion/bash_script.h"
 #include "cli/completion/callback.h"
+#include "cli/completion/fish_script.h"
 #include "cli/completion/protocol.h"
 #include "cli/completion/script_request.h"
 #include "cli/completion/shells.h"
+#include "cli/completion/zsh_script.h"
+#include "cli/description.h"
+#include "cli/dump.h"
 #include "cli/entry.h"
 #include "support/builders.h"
 #include "support/declaration_invariants.h"
-#include "support/golden.h"
 #include "support/map_environment.h"
 #include "support/run_program.h"
 #include "support/sample_command.h"
@@ -18,8 +22,8 @@ namespace cli {
 namespace {
 
 using testing_support::MapEnvironment;
+using testing_support::oneFlagCommand;
 using testing_support::sampleCommand;
-using testing_support::tovalineLike;
 using Words = std::vector<std::string>;
 using Variables = std::map<std::string, std::string, std::less<>>;
 
@@ -39,7 +43,7 @@ protected:
         if (auto shell = requestingShell().shell) return std::string(shellName(*shell));
         return std::nullopt;
     });
-    const CommandDefinition tovaline = tovalineLike();
+    const CommandDefinition sweep = oneFlagCommand();
 };
 
 // The report of every fault of a callback, with the command's usage line.
@@ -172,23 +176,24 @@ TEST_F(Completion, CallbackFaultsAreTheInvalidStateReport) {
     }
 }
 
-TEST_F(Completion, EveryCallbackOfTovalineIsTheInvalidStateReport) {
+// A command without routines of its own answers no callback, even one that names its flags.
+TEST_F(Completion, EveryCallbackOfACommandWithoutRoutinesIsTheInvalidStateReport) {
     const std::vector<Words> lines = {
         {"---completion"},
         {"---completion", "--"},
         {"---completion", "--", "--force"},
-        {"---completion", "--", "--force", "0", "0", "tovaline", ""},
+        {"---completion", "--", "--force", "0", "0", "sweep", ""},
         {"---completion", "--", "-h"},
         {"---completion", "--", "--help"},
         {"---completion", "help", "--", "subcommands"},
         {"---completion", "help", "--", "positional@0", "0", "0"},
     };
-    const Outcome expected = Outcome::usageError(
-        std::string(kInvalidStateLine) +
-        "\nUsage: tovaline [--force]\n  See 'tovaline --help' for more information.");
+    const Outcome expected =
+        Outcome::usageError(std::string(kInvalidStateLine) +
+                            "\nUsage: sweep [--force]\n  See 'sweep --help' for more information.");
     for (const auto& line : lines) {
         const MapEnvironment environment = environmentOf({{"COMPLETION_SHELL", "zsh"}});
-        expectOutcome(answered(tovaline, line, environment), expected, joined(line));
+        expectOutcome(answered(sweep, line, environment), expected, joined(line));
     }
 }
 
@@ -294,21 +299,26 @@ std::vector<Element> split(const Words& arguments) {
     return {};
 }
 
-// The shipped scripts of tovaline, and the sample's, as their golden files hold them.
-std::string tovalineScript(Shell shell) {
-    return testing_support::readGolden("tovaline/completion." + std::string(shellName(shell)));
-}
-
-std::string sampleScript(Shell shell) {
-    const std::string name(shellName(shell));
-    return testing_support::readGolden("cli/" + name + "/sample-tool." + name);
+// A command's script for the shell, as the generator gives it; the scripts' own tests hold it to
+// their golden files.
+std::string scriptOf(Shell shell, const CommandDefinition& command) {
+    const ToolDescription description = describeTool({&command});
+    switch (shell) {
+        case Shell::Zsh:
+            return generateZshScript(description);
+        case Shell::Bash:
+            return generateBashScript(description);
+        case Shell::Fish:
+            return generateFishScript(description);
+    }
+    return {};
 }
 
 const std::string kShellListTail =
     "Please use --generate-completion-script=<shell> with one of:\n"
     "    zsh bash fish\n"
-    "Usage: tovaline [--force]\n"
-    "  See 'tovaline --help' for more information.";
+    "Usage: sweep [--force]\n"
+    "  See 'sweep --help' for more information.";
 
 TEST_F(Completion, ScriptRequestsFindTheShell) {
     struct Expected {
@@ -371,7 +381,7 @@ TEST_F(Completion, ScriptRequestsFindTheShell) {
     for (const auto& c : cases) {
         MapEnvironment environment;
         if (c.shellVariable) environment.set("SHELL", *c.shellVariable);
-        const auto outcome = scriptAnswered(tovaline, split(c.arguments), environment);
+        const auto outcome = scriptAnswered(sweep, split(c.arguments), environment);
         const std::string what =
             joined(c.arguments) + " with SHELL=" + c.shellVariable.value_or("");
         switch (c.expected.kind) {
@@ -380,7 +390,8 @@ TEST_F(Completion, ScriptRequestsFindTheShell) {
                 break;
             case Expected::Script:
                 ASSERT_TRUE(outcome.has_value()) << what;
-                expectOutcome(*outcome, Outcome::cleanExit(tovalineScript(c.expected.shell)), what);
+                expectOutcome(*outcome, Outcome::cleanExit(scriptOf(c.expected.shell, sweep)),
+                              what);
                 break;
             case Expected::Unsupported:
                 ASSERT_TRUE(outcome.has_value()) << what;
@@ -404,17 +415,17 @@ TEST_F(Completion, ShellMessagesInTheirReports) {
     const std::string tail =
         "Please use --generate-completion-script=<shell> with one of:\n"
         "    zsh bash fish\n"
-        "Usage: tovaline [--force]\n"
-        "  See 'tovaline --help' for more information.";
+        "Usage: sweep [--force]\n"
+        "  See 'sweep --help' for more information.";
     auto unsupported =
-        scriptAnswered(tovaline, split({"--generate-completion-script", "BASH"}), MapEnvironment());
+        scriptAnswered(sweep, split({"--generate-completion-script", "BASH"}), MapEnvironment());
     ASSERT_TRUE(unsupported);
     expectOutcome(
         *unsupported,
         Outcome::usageError("Error: Can't generate completion scripts for 'BASH'.\n" + tail),
         "unsupported");
 
-    auto undetected = scriptAnswered(tovaline, split({"--generate-completion-script"}),
+    auto undetected = scriptAnswered(sweep, split({"--generate-completion-script"}),
                                      environmentOf({{"SHELL", "/bin/tcsh"}}));
     ASSERT_TRUE(undetected);
     expectOutcome(*undetected,
@@ -433,84 +444,6 @@ testing_support::ProgramResult run(const std::string& program, const Words& argu
     environment.emplace("PATH", "/usr/bin:/bin");
     request.environment = std::move(environment);
     return testing_support::runProgram(request);
-}
-
-TEST(CompletionProgram, TovalineAnswersScriptRequestsAndCallbacks) {
-    testing_support::TemporaryDirectory home;
-    struct Case {
-        Words arguments;
-        std::map<std::string, std::string> environment;
-        std::string out;
-        std::string err;
-        int status;
-    };
-    const std::string report =
-        "Please use --generate-completion-script=<shell> with one of:\n"
-        "    zsh bash fish\n"
-        "Usage: tovaline [--force]\n"
-        "  See 'tovaline --help' for more information.\n";
-    const std::vector<Case> cases = {
-        {{"--generate-completion-script"},
-         {{"SHELL", "/bin/zsh"}},
-         testing_support::readGolden("tovaline/completion.zsh") + "\n",
-         "",
-         0},
-        {{"--generate-completion-script=bash"},
-         {},
-         testing_support::readGolden("tovaline/completion.bash") + "\n",
-         "",
-         0},
-        {{"--force", "--generate-completion-script", "fish", "--help"},
-         {},
-         testing_support::readGolden("tovaline/completion.fish") + "\n",
-         "",
-         0},
-        {{"--generate-completion-script", "--force"},
-         {{"SHELL", "/usr/local/bin/bash"}},
-         testing_support::readGolden("tovaline/completion.bash") + "\n",
-         "",
-         0},
-        {{"--generate-completion-script"},
-         {{"SHELL", "/bin/tcsh"}},
-         "",
-         "Error: Can't autodetect a supported shell.\n" + report,
-         64},
-        {{"--generate-completion-script"},
-         {},
-         "",
-         "Error: Can't autodetect a supported shell.\n" + report,
-         64},
-        {{"--generate-completion-script", "BASH"},
-         {},
-         "",
-         "Error: Can't generate completion scripts for 'BASH'.\n" + report,
-         64},
-        {{"---completion", "--", "--force"},
-         {{"COMPLETION_SHELL", "bash"}},
-         "",
-         std::string(kInvalidStateLine) +
-             "\nUsage: tovaline [--force]\n  See 'tovaline --help' for more information.\n",
-         64},
-        {{"---completion"},
-         {},
-         "",
-         std::string(kInvalidStateLine) +
-             "\nUsage: tovaline [--force]\n  See 'tovaline --help' for more information.\n",
-         64},
-        {{"---completion", "help", "--", "subcommands", "0", "0"},
-         {},
-         "",
-         std::string(kInvalidStateLine) +
-             "\nUsage: tovaline [--force]\n  See 'tovaline --help' for more information.\n",
-         64},
-    };
-    for (auto c : cases) {
-        c.environment.emplace("HOME", home.path());
-        const auto result = run(TOVALINE_BINARY, c.arguments, c.environment);
-        EXPECT_EQ(result.out, c.out) << joined(c.arguments);
-        EXPECT_EQ(result.err, c.err) << joined(c.arguments);
-        EXPECT_EQ(result.status, c.status) << joined(c.arguments);
-    }
 }
 
 TEST(CompletionProgram, SampleToolRoundTrip) {
@@ -545,11 +478,12 @@ TEST(CompletionProgram, SampleToolRoundTrip) {
         const auto result =
             run(SAMPLE_TOOL_BINARY, {"--generate-completion-script", std::string(shellName(shell))},
                 {});
-        EXPECT_EQ(result.out, sampleScript(shell) + "\n") << shellName(shell);
+        EXPECT_EQ(result.out, scriptOf(shell, sampleCommand()) + "\n") << shellName(shell);
         EXPECT_EQ(result.status, 0);
     }
     const auto dump = run(SAMPLE_TOOL_BINARY, {"--experimental-dump-help"}, {});
-    EXPECT_EQ(dump.out, testing_support::readGolden("cli/dump/sample.json") + "\n");
+    const CommandDefinition sample = sampleCommand();
+    EXPECT_EQ(dump.out, renderDump({&sample}) + "\n");
 }
 
 }  // namespace

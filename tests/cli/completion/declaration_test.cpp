@@ -21,10 +21,10 @@ namespace {
 using Kind = cli::CompletionKind::Kind;
 namespace described = testing_support::described;
 
-TEST(Declaration, TovalineLikeAndSampleKeepTheInvariants) {
+TEST(Declaration, OneFlagAndSampleCommandsKeepTheInvariants) {
     {
-        SCOPED_TRACE("tovaline");
-        testing_support::expectDeclarationInvariants(testing_support::tovalineLike());
+        SCOPED_TRACE("sweep");
+        testing_support::expectDeclarationInvariants(testing_support::oneFlagCommand());
     }
     {
         SCOPED_TRACE("sample-tool");
@@ -34,13 +34,13 @@ TEST(Declaration, TovalineLikeAndSampleKeepTheInvariants) {
 
 // The checks above can fail: a clash is caught, and a name is found only as a whole word.
 TEST(Declaration, TheInvariantsCatchAClashAndMatchWholeNames) {
-    cli::CommandDefinition clash = testing_support::tovalineLike();
+    cli::CommandDefinition clash = testing_support::oneFlagCommand();
     clash.arguments.push_back(testing_support::flag("host", {cli::shortName('h')}));
     EXPECT_NONFATAL_FAILURE(testing_support::expectDeclarationInvariants(clash),
                             "has two definitions named '-h'");
 
-    const cli::CommandDefinition tovaline = testing_support::tovalineLike();
-    const cli::ToolDescription description = cli::describeTool({&tovaline});
+    const cli::CommandDefinition sweep = testing_support::oneFlagCommand();
+    const cli::ToolDescription description = cli::describeTool({&sweep});
     const std::vector<std::pair<std::string, std::string>> scripts = {
         {"bash", cli::generateBashScript(description)},
         {"zsh", cli::generateZshScript(description)},

@@ -37,9 +37,9 @@ ArgumentDescription helpFlag() {
     return flag({cli::shortName('h'), cli::longName("help")}, "Show help information.");
 }
 
-ToolDescription tovalineDescription() {
-    const cli::CommandDefinition tovaline = testing_support::tovalineLike();
-    return cli::describeTool({&tovaline});
+ToolDescription sweepDescription() {
+    const cli::CommandDefinition sweep = testing_support::oneFlagCommand();
+    return cli::describeTool({&sweep});
 }
 
 ToolDescription sampleDescription() {
@@ -156,9 +156,9 @@ void expectOffers(InteractiveFish& session, const std::vector<CompletionCase>& c
 
 // ---------------------------------------------------------------------------------------------
 
-TEST(FishScript, TovalineScriptIsExactlyTheShippedOne) {
-    testing_support::expectGolden("tovaline/completion.fish",
-                                  cli::generateFishScript(tovalineDescription()));
+TEST(FishScript, OneFlagCommandScript) {
+    testing_support::expectGolden("cli/fish/sweep.fish",
+                                  cli::generateFishScript(sweepDescription()));
 }
 
 TEST(FishScript, RichCommandScript) {
@@ -200,7 +200,7 @@ TEST(FishScript, EveryGeneratedScriptIsValidFish) {
     ToolDescription bare;
     bare.command.commandName = "bare";
     for (const auto& description :
-         {tovalineDescription(), sampleDescription(), rigDescription(), remote, bare}) {
+         {sweepDescription(), sampleDescription(), rigDescription(), remote, bare}) {
         const std::string path = fish.work() + "/script.fish";
         testing_support::writeFile(path, cli::generateFishScript(description));
         const auto result = fish.run({"--no-config", "--no-execute", path});
@@ -209,31 +209,31 @@ TEST(FishScript, EveryGeneratedScriptIsValidFish) {
     }
 }
 
-TEST(FishScript, TovalineInFish) {
+TEST(FishScript, OneFlagCommandInFish) {
     Fish fish;
     REQUIRE_FISH(fish);
     testing_support::writeFile(fish.work() + "/helpful.txt", "");
     // Options are offered once the user starts one with a dash; a flag that is on the line
     // already is offered no more, and the help flag's two names count as one. File names are
     // never offered.
-    expectOffers(fish, cli::generateFishScript(tovalineDescription()),
+    expectOffers(fish, cli::generateFishScript(sweepDescription()),
                  {
-                     {"tovaline ", "help\tShow subcommand help information.\n"},
-                     {"tovaline he", "help\tShow subcommand help information.\n"},
-                     {"tovaline -",
+                     {"sweep ", "help\tShow subcommand help information.\n"},
+                     {"sweep he", "help\tShow subcommand help information.\n"},
+                     {"sweep -",
                       "-h\tShow help information.\n"
-                      "--force\tSkip the daily run check and run regardless.\n"
+                      "--force\tKill any stuck job first and run unattended.\n"
                       "--help\tShow help information.\n"},
-                     {"tovaline --f", "--force\tSkip the daily run check and run regardless.\n"},
-                     {"tovaline --force -",
+                     {"sweep --f", "--force\tKill any stuck job first and run unattended.\n"},
+                     {"sweep --force -",
                       "-h\tShow help information.\n"
                       "--help\tShow help information.\n"},
-                     {"tovaline --force ", "help\tShow subcommand help information.\n"},
-                     {"tovaline -h -", "--force\tSkip the daily run check and run regardless.\n"},
-                     {"tovaline --help --force -", ""},
-                     {"tovaline help ", ""},
-                     {"tovaline help he", ""},
-                     {"tovaline help -", ""},
+                     {"sweep --force ", "help\tShow subcommand help information.\n"},
+                     {"sweep -h -", "--force\tKill any stuck job first and run unattended.\n"},
+                     {"sweep --help --force -", ""},
+                     {"sweep help ", ""},
+                     {"sweep help he", ""},
+                     {"sweep help -", ""},
                  });
 }
 

@@ -36,8 +36,8 @@ using testing_support::described::flag;
 using testing_support::described::option;
 using testing_support::described::positional;
 
-std::string tovalineScript() {
-    const cli::CommandDefinition command = testing_support::tovalineLike();
+std::string sweepScript() {
+    const cli::CommandDefinition command = testing_support::oneFlagCommand();
     return cli::generateZshScript(cli::describeTool({&command}));
 }
 
@@ -171,8 +171,8 @@ ToolDescription edgeDescription() {
 // ---------------------------------------------------------------------------------------------
 // The scripts
 
-TEST(ZshScript, TovalineScriptIsTheListedOne) {
-    testing_support::expectGolden("tovaline/completion.zsh", tovalineScript());
+TEST(ZshScript, OneFlagScriptMatchesItsGoldenFile) {
+    testing_support::expectGolden("cli/zsh/sweep.zsh", sweepScript());
 }
 
 TEST(ZshScript, SampleAndEdgeScriptsMatchTheirGoldenFiles) {
@@ -188,7 +188,7 @@ TEST(ZshScript, EveryScriptIsValidZsh) {
         return definition;
     }();
     const std::vector<std::pair<std::string, std::string>> scripts = {
-        {"tovaline", tovalineScript()},
+        {"sweep", sweepScript()},
         {"sample-tool", sampleScript()},
         {"edge", cli::generateZshScript(edgeDescription())},
         {"bare", cli::generateZshScript(cli::describeTool({&bare}))},
@@ -242,21 +242,21 @@ void expectOffers(const std::string& script, const std::string& commandName,
     }
 }
 
-TEST(ZshScriptInZsh, TovalineOffersItsFlagsAndTheHelpSubcommand) {
+TEST(ZshScriptInZsh, OneFlagCommandOffersItsFlagsAndTheHelpSubcommand) {
     // zsh offers options only once a dash is typed, unless the user's style says otherwise.
     const std::vector<std::string> optionsWithoutDash = {
         "zstyle ':completion:*' prefix-needed false"};
-    expectOffers(tovalineScript(), "tovaline",
+    expectOffers(sweepScript(), "sweep",
                  {
-                     {"tovaline ", {"help"}, {}, {"help  -- Show subcommand help information."}},
-                     {"tovaline ", {"--force", "--help", "-h", "help"}, optionsWithoutDash},
-                     {"tovaline -", {"--force", "--help", "-h"}},
-                     {"tovaline --force -", {"--help", "-h"}},
-                     {"tovaline -h -", {"--force"}},
-                     {"tovaline --help -", {"--force"}},
-                     {"tovaline --force --", {"--help"}},
-                     {"tovaline help ", {}},
-                     {"tovaline help -", {}},
+                     {"sweep ", {"help"}, {}, {"help  -- Show subcommand help information."}},
+                     {"sweep ", {"--force", "--help", "-h", "help"}, optionsWithoutDash},
+                     {"sweep -", {"--force", "--help", "-h"}},
+                     {"sweep --force -", {"--help", "-h"}},
+                     {"sweep -h -", {"--force"}},
+                     {"sweep --help -", {"--force"}},
+                     {"sweep --force --", {"--help"}},
+                     {"sweep help ", {}},
+                     {"sweep help -", {}},
                  });
 }
 
