@@ -308,18 +308,19 @@ TEST(CommandLine, HelpScreenFitsTheWidthFromColumns) {
         testing_support::expectGolden("tovaline/help-" + columns + ".txt", result.out);
         EXPECT_EQ(result.out, helpScreen(width));
     }
-    // Wider screens add nothing; narrower ones, zero and negative widths leave the labels alone.
+    // A decimal integer, signed or not, is the width; anything else is none, and a pipe is 80
+    // columns wide. What each width gives is for the help screen's own tests to say.
     struct WidthCase {
         std::string columns;
-        std::int64_t sameAs;
+        std::int64_t width;
     };
-    const std::vector<WidthCase> same = {
-        {"100", 80}, {"70", 80}, {"+80", 80}, {"20", 26},
-        {"0", 26},   {"-1", 26}, {"abc", 80}, {"", 80},
+    const std::vector<WidthCase> others = {
+        {"100", 100}, {"70", 70}, {"+80", 80}, {"20", 20},
+        {"0", 0},     {"-1", -1}, {"abc", 80}, {"", 80},
     };
-    for (const auto& c : same) {
+    for (const auto& c : others) {
         SCOPED_TRACE("COLUMNS=" + c.columns);
-        expectOutcome({{"--help"}, Stream::Out, helpScreen(c.sameAs), 0}, {{"COLUMNS", c.columns}});
+        expectOutcome({{"--help"}, Stream::Out, helpScreen(c.width), 0}, {{"COLUMNS", c.columns}});
     }
 }
 

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The release as a maintainer makes it, in a temporary directory:
 #
-#   release_test.sh SOURCE_DIR VERSION [CMAKE]
+#   release_test.sh SOURCE_DIR VERSION [CMAKE [TOVALINE]]
 #
-# VERSION is the project's version as CMake read it from project().
+# VERSION is the project's version as CMake read it from project(). TOVALINE is a tovaline built
+# from the same sources, whose help screen the release's binary must print; without it, the
+# screen is the golden file's. The suite passes its own binary, so that a run that rewrites the
+# golden files (UPDATE_GOLDEN=1) does not hold the release to a file not yet rewritten.
 #
 # tools/release.sh runs in a repository of its own that holds, as its one commit, the tracked
 # files of SOURCE_DIR as they are on disk: in a clean clone that is HEAD, and in a developer's work
@@ -18,9 +21,11 @@
 set -euo pipefail
 export LC_ALL=C
 
-source_dir=$(cd "${1:?usage: release_test.sh SOURCE_DIR VERSION [CMAKE]}" && pwd)
-version=${2:?usage: release_test.sh SOURCE_DIR VERSION [CMAKE]}
+usage="usage: release_test.sh SOURCE_DIR VERSION [CMAKE [TOVALINE]]"
+source_dir=$(cd "${1:?$usage}" && pwd)
+version=${2:?$usage}
 cmake=${3:-cmake}
+reference=${4:-}
 base_url=https://example.invalid/tovaline
 
 passed=0
@@ -219,8 +224,15 @@ build "$cmake" --preset release
 build "$cmake" --build --preset release --parallel "$jobs" --target tovaline tovaline_completions
 check "the build runs no git (it ran: $(cat "$work/git-calls" 2>/dev/null))" test ! -e "$work/git-calls"
 
+help_screen() {
+    if [[ -n $reference ]]; then
+        COLUMNS=80 "$reference" --help
+    else
+        cat "$tree/tests/golden/tovaline/help-80.txt"
+    fi
+}
 check "the built binary's --help is the help screen" \
-    cmp <(COLUMNS=80 "$tree/build/release/tovaline" --help) "$tree/tests/golden/tovaline/help-80.txt"
+    cmp <(COLUMNS=80 "$tree/build/release/tovaline" --help) <(help_screen)
 
 # Installed, the build has the layout Homebrew gives a formula; the formula's test block runs
 # against it.
