@@ -110,7 +110,7 @@ TEST(DefinitionCheck, EveryCommandOfTheTreeIsCheckedWithTheNamesInForceThere) {
     root.groups.push_back(group);
 
     const std::vector<DefinitionProblem> problems = cli::checkDefinition(root);
-    ASSERT_EQ(problems.size(), 2u);
+    ASSERT_EQ(problems.size(), 2u) << testing::PrintToString(described(root));
     EXPECT_EQ(problems[0].commandPath, (std::vector<std::string>{"tool", "remote", "add"}));
     EXPECT_EQ(problems[0].name, "--version");
     EXPECT_EQ(problems[1].commandPath, (std::vector<std::string>{"tool", "clean"}));

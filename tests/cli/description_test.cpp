@@ -18,6 +18,12 @@ std::vector<std::string> namesOf(const std::vector<CommandDescription>& commands
     return names;
 }
 
+std::vector<std::string> valueNamesOf(const std::vector<ArgumentDescription>& arguments) {
+    std::vector<std::string> names;
+    for (const auto& argument : arguments) names.push_back(argument.valueName);
+    return names;
+}
+
 std::vector<std::string> writtenNames(const ArgumentDescription& argument) {
     std::vector<std::string> names;
     for (const auto& name : argument.names) names.push_back(name.written());
@@ -36,7 +42,7 @@ TEST(Description, OneFlagCommandHasItsFlagTheHelpFlagAndTheAppendedHelpCommand) 
     EXPECT_EQ(root.abstract, "");
     EXPECT_EQ(root.defaultSubcommand, "");
 
-    ASSERT_EQ(root.arguments.size(), 2u);
+    ASSERT_EQ(valueNamesOf(root.arguments), (std::vector<std::string>{"force", "help"}));
     ArgumentDescription force;
     force.kind = ArgumentKind::Flag;
     force.isOptional = true;
@@ -55,7 +61,7 @@ TEST(Description, OneFlagCommandHasItsFlagTheHelpFlagAndTheAppendedHelpCommand) 
     help.abstract = "Show help information.";
     EXPECT_EQ(root.arguments[1], help);
 
-    ASSERT_EQ(root.subcommands.size(), 1u);
+    ASSERT_EQ(namesOf(root.subcommands), std::vector<std::string>{"help"});
     const CommandDescription& helpCommand = root.subcommands[0];
     EXPECT_EQ(helpCommand.commandName, "help");
     EXPECT_EQ(helpCommand.abstract, "Show subcommand help information.");
@@ -63,7 +69,8 @@ TEST(Description, OneFlagCommandHasItsFlagTheHelpFlagAndTheAppendedHelpCommand) 
     EXPECT_TRUE(helpCommand.shouldDisplay);
     EXPECT_TRUE(helpCommand.subcommands.empty());
     // The help command sets no help names of its own, so it has no help flag.
-    ASSERT_EQ(helpCommand.arguments.size(), 2u);
+    ASSERT_EQ(valueNamesOf(helpCommand.arguments),
+              (std::vector<std::string>{"subcommands", "help"}));
 
     ArgumentDescription subcommands;
     subcommands.kind = ArgumentKind::Positional;
@@ -242,7 +249,7 @@ TEST(Description, SampleCommandTreeKeepsOrderVisibilityAndPaths) {
               (std::vector<std::string>{"sample-tool", "remote"}));
     // The version flag comes from the root; remove-all sets no help names, so has no help flag.
     const CommandDescription& removeAll = remote.subcommands[1];
-    ASSERT_EQ(removeAll.arguments.size(), 2u);
+    ASSERT_EQ(valueNamesOf(removeAll.arguments), (std::vector<std::string>{"force", "version"}));
     EXPECT_EQ(writtenNames(removeAll.arguments[1]), std::vector<std::string>{"--version"});
     EXPECT_EQ(removeAll.arguments[1].abstract, "Show the version.");
 
@@ -257,7 +264,8 @@ TEST(Description, SampleCommandTreeKeepsOrderVisibilityAndPaths) {
 
     // The appended help command of a versioned tool still has the version flag.
     const CommandDescription& help = root.subcommands.back();
-    ASSERT_EQ(help.arguments.size(), 3u);
+    ASSERT_EQ(valueNamesOf(help.arguments),
+              (std::vector<std::string>{"subcommands", "help", "version"}));
     EXPECT_EQ(writtenNames(help.arguments[2]), std::vector<std::string>{"--version"});
 }
 
@@ -270,8 +278,7 @@ TEST(Description, SubcommandPathsStartWithTheSuperCommandName) {
 
     const ToolDescription tool = describeTool({&root});
     EXPECT_TRUE(tool.command.superCommands.empty()) << "the root itself has no path above it";
-    ASSERT_EQ(tool.command.subcommands.size(), 2u);
-    EXPECT_EQ(tool.command.subcommands[0].commandName, "check-now");
+    ASSERT_EQ(namesOf(tool.command.subcommands), (std::vector<std::string>{"check-now", "help"}));
     EXPECT_EQ(tool.command.subcommands[0].superCommands,
               (std::vector<std::string>{"brew", "sweep"}));
     EXPECT_EQ(tool.command.subcommands[1].superCommands,
@@ -282,7 +289,7 @@ TEST(Description, SubcommandPathsStartWithTheSuperCommandName) {
     const ToolDescription fromSub = describeTool(path);
     EXPECT_EQ(fromSub.command.commandName, "check-now");
     EXPECT_EQ(fromSub.command.superCommands, (std::vector<std::string>{"brew", "sweep"}));
-    ASSERT_EQ(fromSub.command.subcommands.size(), 1u);
+    ASSERT_EQ(namesOf(fromSub.command.subcommands), std::vector<std::string>{"help"});
     EXPECT_EQ(fromSub.command.subcommands[0].superCommands,
               (std::vector<std::string>{"brew", "sweep", "check-now"}));
 }

@@ -104,9 +104,8 @@ void expectAll(const CommandDefinition& command, const std::vector<Case>& cases)
     }
 }
 
-// A command with a single long flag.
 CommandDefinition oneFlag() {
-    return testing_support::wellFormed(command("Tool", {flag("force", {cli::longName("force")})}));
+    return testing_support::wellFormed(testing_support::oneFlagCommand());
 }
 
 TEST(Parser, SetsTheFlagAndLeavesTheRestForTheLaterSteps) {
