@@ -53,9 +53,10 @@ std::vector<std::string> linesOf(const std::string& text) {
 std::string goldenDifference(const std::string& golden, const std::string& actual) {
     const std::vector<std::string> expectedLines = linesOf(golden);
     const std::vector<std::string> actualLines = linesOf(actual);
-    const auto [firstExpected, firstActual] = std::mismatch(
-        expectedLines.begin(), expectedLines.end(), actualLines.begin(), actualLines.end());
-    const auto firstLine = static_cast<std::size_t>(firstExpected - expectedLines.begin()) + 1;
+    const auto firstDifferent = std::mismatch(expectedLines.begin(), expectedLines.end(),
+                                              actualLines.begin(), actualLines.end())
+                                    .first;
+    const auto firstLine = static_cast<std::size_t>(firstDifferent - expectedLines.begin()) + 1;
     // GoogleTest's own line diff, the one its assertions print: a shortest edit script of the
     // lines, in quadratic time and memory, which golden files of a few thousand lines afford.
     return "first difference at line " + std::to_string(firstLine) +
