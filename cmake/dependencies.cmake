@@ -97,8 +97,9 @@ if(TOVALINE_BUILD_TESTS)
             message(FATAL_ERROR
                     "The tests need GoogleTest, which is not installed here (Debian: apt-get "
                     "install libgtest-dev, as tools/install-deps.sh does; Homebrew: brew install "
-                    "googletest). To build without the tests, configure with -DBUILD_TESTING=OFF "
-                    "(or -DTOVALINE_BUILD_TESTS=OFF).")
+                    "googletest). To build without the tests, configure with "
+                    "-DTOVALINE_BUILD_TESTS=OFF (a new build directory also takes CTest's "
+                    "-DBUILD_TESTING=OFF).")
         endif()
     endif()
 endif()

@@ -69,6 +69,7 @@ const std::vector<InstalledFile> installedFiles = {
     {"share/bash-completion/completions/tovaline", "bash"},
     {"share/zsh/site-functions/_tovaline", "zsh"},
     {"share/fish/vendor_completions.d/tovaline.fish", "fish"},
+    {"share/doc/tovaline/LICENSE", ""},
 };
 
 // One installation into a temporary prefix, shared by the tests that look at it.
@@ -101,6 +102,28 @@ TEST_F(InstallTest, PutsEveryFileInItsStandardPlace) {
     EXPECT_EQ(access(installed("bin/tovaline").c_str(), X_OK), 0)
         << "bin/tovaline is not executable";
     EXPECT_EQ(readFile(installed("share/man/man1/tovaline.1")), readFile(manualPage));
+    EXPECT_EQ(readFile(installed("share/doc/tovaline/LICENSE")), readFile(sourceDir + "/LICENSE"));
+}
+
+// What the program uses of Boost is compiled into it from the headers, so that an installed
+// tovaline needs no Boost (the formula has it as a build dependency alone). The libraries it loads
+// are the dynamic linker's list (otool -L on a Mac, ldd elsewhere); a static binary loads none.
+TEST_F(InstallTest, BinaryLoadsNoBoostLibrary) {
+#ifdef __APPLE__
+    TOVALINE_REQUIRE_TOOL(lister, "otool", "Xcode's command-line tools");
+    const auto listed = run(lister, {"-L", installed("bin/tovaline")});
+    ASSERT_EQ(listed.status, 0) << describe(listed);
+#else
+    TOVALINE_REQUIRE_TOOL(lister, "ldd", "libc-bin");
+    const auto listed = run(lister, {installed("bin/tovaline")});
+    if (listed.status != 0) {
+        ASSERT_NE((listed.out + listed.err).find("not a dynamic executable"), std::string::npos)
+            << describe(listed);
+        return;
+    }
+#endif
+    EXPECT_NE(listed.out.find("utf8proc"), std::string::npos) << listed.out;
+    EXPECT_EQ(listed.out.find("boost"), std::string::npos) << listed.out;
 }
 
 TEST_F(InstallTest, CompletionScriptsAreWhatTheInstalledBinaryPrints) {
