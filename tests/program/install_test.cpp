@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <regex>
 #include <set>
@@ -15,6 +14,7 @@
 
 #include "cli/completion/script_request.h"
 #include "cli/model_queries.h"
+#include "program/cmake_command.h"
 #include "program/tools_on_path.h"
 #include "support/golden.h"
 #include "support/run_program.h"
@@ -24,6 +24,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::buildDirectory;
+using testing_support::cmakeCommand;
 using testing_support::ProgramResult;
 using testing_support::readFile;
 using testing_support::runProgram;
@@ -33,18 +35,6 @@ const std::string sourceDir = TOVALINE_SOURCE_DIR;
 // The page as the build fills it in, which is the one installed.
 const std::string manualPage = TOVALINE_MANUAL_PAGE;
 const std::string formula = sourceDir + "/packaging/homebrew/tovaline.rb";
-
-// The build directory is where the binary is built; its cache names the cmake that made it.
-std::string buildDirectory() { return fs::path(TOVALINE_BINARY).parent_path().string(); }
-
-std::string cmakeCommand() {
-    std::ifstream cache(buildDirectory() + "/CMakeCache.txt");
-    const std::string key = "CMAKE_COMMAND:INTERNAL=";
-    for (std::string line; std::getline(cache, line);) {
-        if (line.rfind(key, 0) == 0) return line.substr(key.size());
-    }
-    return testing_support::findOnPath("cmake").value_or("cmake");
-}
 
 ProgramResult run(std::string program, std::vector<std::string> arguments) {
     testing_support::ProgramRun request;
