@@ -232,7 +232,7 @@ mkdir "$work/links" "$work/elsewhere"
 ln -s "$repository/tools/release.sh" "$work/links/release"
 ln -s release "$work/links/release-again"
 for link in "$work/links/release" "$work/links/release-again"; do
-    rm -r "$repository/dist"
+    rm -rf "$repository/dist"
     code=0
     (cd "$work/elsewhere" && in_repository "$link" "$version" "$base_url") >/dev/null \
         2>"$work/stderr" || code=$?
