@@ -15,7 +15,8 @@
 # The test block runs once as on the system it runs on and, on Linux, once more as on macOS
 # (OS.mac? true), so that the macOS branch runs here too: with the Linux binary, which keeps its
 # record in a file, that run must leave no record file behind. On a Mac it runs as on macOS only,
-# since the Linux branch records the day in the user's own domain there.
+# since the Linux branch would record the day in the user's own domain there, and the domain must
+# read the same after it as before (`defaults export`, which writes nothing).
 #
 # Prints "formula test passed" and exits 0, or prints the failure and exits 1.
 
@@ -180,17 +181,17 @@ class Formula
   end
 end
 
-# Homebrew's OS module: the system the test block takes itself to run on.
+# Homebrew's OS module, answering for the system the test block takes itself to run on.
 module OS
   class << self
-    attr_accessor :pretended
+    attr_accessor :current
 
     def mac?
-      (pretended || (RUBY_PLATFORM.include?("darwin") ? :macos : :linux)) == :macos
+      current == :macos
     end
 
     def linux?
-      !mac?
+      current == :linux
     end
   end
 end
@@ -228,23 +229,31 @@ def install_from(source, formula)
   end
 end
 
+# The user's own domain on a Mac, read and never written, to show that the test left it as it was.
+def user_domain
+  IO.popen(%w[defaults export tovaline -], err: File::NULL, &:read)
+end
+
 # The systems whose branch of the test block runs here: the macOS branch everywhere, the Linux one
 # only off a Mac.
-systems = RUBY_PLATFORM.include?("darwin") ? %i[macos] : %i[linux macos]
+on_a_mac = RUBY_PLATFORM.include?("darwin")
+systems = on_a_mac ? %i[macos] : %i[linux macos]
 begin
   install_from(options[:source], formula) if options[:source]
   Dir.chdir(options[:tree]) { formula.install } if options[:tree]
   systems.each do |system|
-    OS.pretended = system
+    OS.current = system
+    domain_before = user_domain if on_a_mac
     formula.run_test do |testpath|
       next unless system == :macos
 
       records = Dir.glob("**/tovaline.json", File::FNM_DOTMATCH, base: testpath.to_s)
       formula.flunk "the test as on macOS left a record behind: #{records.join(", ")}" unless records.empty?
+      formula.flunk "the test changed the user's domain tovaline" if on_a_mac && user_domain != domain_before
     end
   end
 rescue Minitest::Assertion, RuntimeError => e
-  warn "formula test failed#{" (as on #{OS.pretended})" if OS.pretended}: #{e.message}"
+  warn "formula test failed#{" (as on #{OS.current})" if OS.current}: #{e.message}"
   exit 1
 end
 puts "formula test passed (#{formula.assertions} assertions, as on #{systems.join(" and ")})"
