@@ -13,10 +13,11 @@
 # builds TREE in place, as Homebrew builds the release archive it has unpacked.
 #
 # The test block runs once as on the system it runs on and, on Linux, once more as on macOS
-# (OS.mac? true), so that the macOS branch runs here too: with the Linux binary, which keeps its
-# record in a file, that run must leave no record file behind. On a Mac it runs as on macOS only,
-# since the Linux branch would record the day in the user's own domain there, and the domain must
-# read the same after it as before (`defaults export`, which writes nothing).
+# (OS.mac? true), so that the macOS branch runs here too: with a Linux binary that keeps its
+# record in a file (every build but the preferences one, for testing only), that run must leave no
+# record file behind. On a Mac it runs as on macOS only, since the Linux branch would record the
+# day in the user's own domain there, and the domain must read the same after it as before
+# (`defaults export`, which writes nothing).
 #
 # Prints "formula test passed" and exits 0, or prints the failure and exits 1.
 

@@ -75,7 +75,6 @@ class Tovaline < Formula
     if OS.linux?
       (testpath/"brew-report").write '{"formulae":[],"casks":[]}'
       assert_equal "No updates available\n", shell_output("#{bin}/tovaline --force")
-      assert_path_exists testpath/"tovaline.json"
       # The day is recorded: a second run the same day does nothing and asks brew nothing.
       calls = (testpath/"brew-calls").read
       assert_empty shell_output(bin/"tovaline")
