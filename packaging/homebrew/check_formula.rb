@@ -106,10 +106,13 @@ class Formula
   # them.
   def self.download_trap
     @download_trap ||= begin
-      path = Pathname(Dir.mktmpdir("formula-cmake"))/"no_downloads.cmake"
+      directory = Dir.mktmpdir("formula-cmake")
+      at_exit { FileUtils.rm_rf(directory) }
+      path = Pathname(directory)/"no_downloads.cmake"
       path.write <<~CMAKE
         macro(tovaline_refuse_downloads method name)
-          message(FATAL_ERROR "${name} would be downloaded at configure time, which a Homebrew build forbids")
+          message(FATAL_ERROR "${name} would be downloaded at configure time, "
+                              "which a Homebrew build forbids")
         endmacro()
         cmake_language(SET_DEPENDENCY_PROVIDER tovaline_refuse_downloads
                        SUPPORTED_METHODS FETCHCONTENT_MAKEAVAILABLE_SERIAL)
@@ -249,8 +252,12 @@ begin
       next unless system == :macos
 
       records = Dir.glob("**/tovaline.json", File::FNM_DOTMATCH, base: testpath.to_s)
-      formula.flunk "the test as on macOS left a record behind: #{records.join(", ")}" unless records.empty?
-      formula.flunk "the test changed the user's domain tovaline" if on_a_mac && user_domain != domain_before
+      unless records.empty?
+        formula.flunk "the test as on macOS left a record behind: #{records.join(", ")}"
+      end
+      if on_a_mac && user_domain != domain_before
+        formula.flunk "the test changed the user's domain tovaline"
+      end
     end
   end
 rescue Minitest::Assertion, RuntimeError => e
