@@ -4,32 +4,28 @@ if(TOVALINE_STATIC)
     set(Boost_USE_STATIC_LIBS ON)
 endif()
 
-# Debian builds its Boost.JSON library and GoogleTest against libstdc++, so neither links into a
-# build against another C++ library (LLVM's libc++, the one macOS has). This option compiles both
-# here, with the project's own compiler and flags: Boost.JSON header-only, GoogleTest from the
-# sources that Debian's googletest package ships. Homebrew's boost and googletest are built with
-# libc++ already, so a Mac needs neither: there the option is ignored, and the libcxx preset,
-# which sets it, builds as the clang preset does.
-option(TOVALINE_DEPS_FROM_SOURCE
-       "Compile Boost.JSON header-only and GoogleTest from its sources, for a C++ library the system's builds of them do not use (ignored on Apple systems)"
-       OFF)
-set(TOVALINE_GOOGLETEST_SOURCE_DIR /usr/src/googletest CACHE PATH
-    "GoogleTest's sources, built when TOVALINE_DEPS_FROM_SOURCE is on (Debian's googletest package)")
-if(TOVALINE_DEPS_FROM_SOURCE AND APPLE)
-    message(STATUS "TOVALINE_DEPS_FROM_SOURCE is not needed on Apple systems, whose Boost and "
-                   "GoogleTest (Homebrew's) are built against libc++ already: using them")
-    set(TOVALINE_DEPS_FROM_SOURCE OFF)
+# Boost.JSON. The program links no library of Boost: what it uses of Boost.JSON is compiled into
+# it from Boost's headers, so that an installed tovaline needs Boost only to be built. The tests
+# and fuzzers, which build documents too, link the whole library (Boost::json): the system's, or
+# one compiled here from the headers when TOVALINE_DEPS_FROM_SOURCE is on.
+if((TOVALINE_BUILD_TESTS OR TOVALINE_FUZZ) AND NOT TOVALINE_DEPS_FROM_SOURCE)
+    find_package(Boost 1.81 CONFIG REQUIRED COMPONENTS json)
+else()
+    find_package(Boost 1.81 CONFIG REQUIRED)
 endif()
 
+# The whole of Boost.JSON's library in one translation unit of this build, made once for
+# whichever needs it; its code is Boost's, so the project's warnings are not applied to it.
+function(_tovaline_boost_json_from_headers)
+    if(NOT TARGET tovaline_boost_json)
+        add_library(tovaline_boost_json STATIC ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/boost_json.cpp)
+        target_link_libraries(tovaline_boost_json PUBLIC Boost::headers)
+    endif()
+endfunction()
+
 if(TOVALINE_DEPS_FROM_SOURCE)
-    find_package(Boost 1.81 CONFIG REQUIRED)
-    # The library's sources in one translation unit of this build; its code is Boost's, so the
-    # project's warnings are not applied to it.
-    add_library(tovaline_boost_json STATIC ${CMAKE_CURRENT_LIST_DIR}/boost_json.cpp)
-    target_link_libraries(tovaline_boost_json PUBLIC Boost::headers)
+    _tovaline_boost_json_from_headers()
     add_library(Boost::json ALIAS tovaline_boost_json)
-else()
-    find_package(Boost 1.81 CONFIG REQUIRED COMPONENTS json)
 endif()
 
 # Boost.JSON as the program links it. The libraries of src/ use only the streaming parser, a
@@ -39,7 +35,7 @@ endif()
 # too, through the whole Boost::json. (Linking both into one executable would define those
 # functions twice.) A Boost whose parser needs more of its library than that unit holds fails
 # the check below, built with this build's options (the sanitizers' included), and the program
-# then links the whole library.
+# then compiles the whole library from the headers instead: never a Boost library linked.
 get_directory_property(_tovaline_compile_options COMPILE_OPTIONS)
 get_directory_property(_tovaline_link_options LINK_OPTIONS)
 try_compile(TOVALINE_JSON_PARSER_UNIT_SUFFICES
@@ -54,9 +50,11 @@ if(TOVALINE_JSON_PARSER_UNIT_SUFFICES)
     add_library(tovaline_json_parser STATIC ${CMAKE_CURRENT_LIST_DIR}/boost_json_parser.cpp)
     target_link_libraries(tovaline_json_parser PUBLIC Boost::headers)
 else()
-    message(STATUS "Boost.JSON's parser needs more of its library here: the program links all of it")
+    message(STATUS "Boost.JSON's parser needs more of its library here: the program compiles all "
+                   "of it from the headers")
+    _tovaline_boost_json_from_headers()
     add_library(tovaline_json_parser INTERFACE)
-    target_link_libraries(tovaline_json_parser INTERFACE Boost::json)
+    target_link_libraries(tovaline_json_parser INTERFACE tovaline_boost_json)
 endif()
 
 # utf8proc ships a pkg-config file on some systems and nothing on others; look for it directly.
@@ -94,6 +92,24 @@ if(TOVALINE_BUILD_TESTS)
     if(TOVALINE_DEPS_FROM_SOURCE)
         _tovaline_googletest_from_source()
     else()
-        find_package(GTest REQUIRED)
+        find_package(GTest)
+        if(NOT GTest_FOUND)
+            message(FATAL_ERROR
+                    "The tests need GoogleTest, which is not installed here (Debian: apt-get "
+                    "install libgtest-dev, as tools/install-deps.sh does; Homebrew: brew install "
+                    "googletest). To build without the tests, configure with "
+                    "-DTOVALINE_BUILD_TESTS=OFF (a new build directory also takes CTest's "
+                    "-DBUILD_TESTING=OFF).")
+        endif()
+    endif()
+endif()
+
+# CoreFoundation, for the record kept in the user-defaults domain: Apple's framework. Where there
+# is none, the tests' tree gives this target its stand-in for the framework
+# (tests/platform/corefoundation/), in a build that is for testing only (options.cmake).
+if(TOVALINE_RECORD_STORE STREQUAL "preferences")
+    add_library(tovaline_corefoundation INTERFACE)
+    if(APPLE)
+        target_link_libraries(tovaline_corefoundation INTERFACE "-framework CoreFoundation")
     endif()
 endif()

@@ -1,21 +1,14 @@
-# Installs what a user of tovaline gets besides the binary: the manual page and the three
-# completion scripts. The scripts are produced at build time by the built binary itself, so they
-# always match the command line of the binary they are installed with.
-
-if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
-    set(_tovaline_completions_default OFF)
-else()
-    set(_tovaline_completions_default ON)
-endif()
-option(TOVALINE_COMPLETIONS
-       "Generate and install the shell completion scripts by running the built binary (turn off when cross-compiling without an emulator)"
-       ${_tovaline_completions_default})
+# Installs what a user of tovaline gets besides the binary: the manual page, the three completion
+# scripts and the licence, which every copy carries. The scripts are produced at build time by the
+# built binary itself, so they always match the command line of the binary they are installed
+# with.
 
 # The manual page's header names the version, which is written only in project(); the page is
 # filled in when the build is configured, so the copy in the build directory is the one to read.
 set(TOVALINE_MANUAL_PAGE ${PROJECT_BINARY_DIR}/man/tovaline.1)
 configure_file(${PROJECT_SOURCE_DIR}/docs/tovaline.1.in ${TOVALINE_MANUAL_PAGE} @ONLY)
 install(FILES ${TOVALINE_MANUAL_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 if(TOVALINE_COMPLETIONS)
     set(_completions_dir ${PROJECT_BINARY_DIR}/completions)

@@ -5,17 +5,21 @@
 #
 # VERSION must be the project's version (project() in CMakeLists.txt, the one place it is written)
 # and CHANGELOG.md must have its section. The work tree must be clean, since the release is the
-# commit and not the files on disk. BASE_URL is where the archive will be served from.
+# commit and not the files on disk. BASE_URL is the address of the directory the archive will be
+# served from: https://, or file:// for a local tap, with no query or fragment. The formula's
+# homepage is project()'s HOMEPAGE_URL. Neither may be a placeholder (a host reserved for
+# examples, such as example.invalid): a formula that names one is refused, not written.
 #
 # Writes, in dist/ (which git ignores):
 #   tovaline-VERSION.tar.gz  the committed tree under tovaline-VERSION/, which builds on its own,
 #                            without .git or a network; every run on the same commit gives the same
 #                            bytes, as git archive stamps each file with the commit's time and gzip
 #                            -n leaves out the name and time of the tar file
-#   tovaline.rb              packaging/homebrew/tovaline.rb with url "BASE_URL/tovaline-VERSION.tar.gz"
-#                            and sha256 the archive's checksum
+#   tovaline.rb              packaging/homebrew/tovaline.rb with the homepage, url
+#                            "BASE_URL/tovaline-VERSION.tar.gz" and sha256 the archive's checksum
 # then prints the checksum and what to do next. Exits with 0 when done, 1 when it refuses (and
-# says why on standard error) and 64 when not given two arguments.
+# says why on standard error) and 64 when not given two arguments. Run through a symbolic link,
+# it releases the tree that it is itself part of.
 set -eu
 LC_ALL=C
 export LC_ALL
@@ -32,7 +36,20 @@ fi
 version=$1
 base_url=$2
 
-cd "$(dirname "$0")/.."
+# The tree is the one this script is part of, found through the links that lead to it (readlink
+# without -f, which macOS's lacked for long, one link at a time).
+self=$0
+hops=0
+while [ -L "$self" ]; do
+    hops=$((hops + 1))
+    [ "$hops" -le 40 ] || refuse "$0 leads through more than 40 symbolic links"
+    target=$(readlink "$self") || refuse "cannot read the symbolic link $self"
+    case $target in
+        /*) self=$target ;;
+        *) self=$(dirname "$self")/$target ;;
+    esac
+done
+cd "$(dirname "$self")/.."
 top=$(git rev-parse --show-toplevel 2>/dev/null) ||
     refuse "$(pwd) is not a git work tree: a release is made from a commit"
 cd "$top"
@@ -41,12 +58,18 @@ if [ -n "$(git status --porcelain)" ]; then
     refuse "the work tree is not clean (see git status): a release is made from the commit alone, so commit or stash the changes first"
 fi
 
-# The version as project() declares it, in the committed CMakeLists.txt.
-project_version=$(git show "$commit:CMakeLists.txt" | sed -n -E \
-    's/^[[:space:]]*project[[:space:]]*\([[:space:]]*tovaline[[:space:]]+VERSION[[:space:]]+([0-9]+(\.[0-9]+)*)([[:space:]].*|\))$/\1/p')
+# The version and the homepage as project() declares them, on one line of the committed
+# CMakeLists.txt.
+project_line=$(git show "$commit:CMakeLists.txt" |
+    grep -E '^[[:space:]]*project[[:space:]]*\([[:space:]]*tovaline[[:space:]].*\)[[:space:]]*$') ||
+    project_line=""
+project_version=$(printf '%s\n' "$project_line" | sed -n -E \
+    's/^.*[[:space:]]VERSION[[:space:]]+([0-9]+(\.[0-9]+)*)([[:space:]].*|\))[[:space:]]*$/\1/p')
 case $project_version in
     "" | *[!0-9.]*) refuse "found no single project(tovaline VERSION ...) in CMakeLists.txt" ;;
 esac
+homepage=$(printf '%s\n' "$project_line" | sed -n -E \
+    's/^.*[[:space:]]HOMEPAGE_URL[[:space:]]+"([^"]*)"([[:space:]].*|\))[[:space:]]*$/\1/p')
 if [ "$version" != "$project_version" ]; then
     refuse "VERSION '$version' is not the project's version, $project_version (project() in CMakeLists.txt)"
 fi
@@ -55,27 +78,65 @@ if ! git show "$commit:CHANGELOG.md" 2>/dev/null |
     refuse "CHANGELOG.md has no section '## [$version]' saying what the release brings"
 fi
 
-# BASE_URL goes into the formula as a Ruby string: only the characters of a URL, with no quote,
-# backslash, '#' (Ruby's interpolation) or blank, after a scheme.
+# check_url WHAT URL SCHEMES WHERE: WHAT (the homepage, BASE_URL) is put into the formula, a Ruby
+# string, as it is, so it holds only the characters of a URL (no quote, backslash, '#', which
+# begins Ruby's interpolation, or blank) after one of SCHEMES; it names a host, but for a file://
+# URL, which names a path of this machine; and that host is none of the names reserved for
+# examples and tests (RFC 2606 and 6761), which are placeholders. WHERE says where to set the
+# real one.
+url_characters='A-Za-z0-9._~:/?@!$&()*+,;=%-'
+check_url() {
+    what=$1 url=$2 schemes=$3 where=$4
+    case $url in
+        *"://"?*) ;;
+        *) refuse "$what '$url' is no URL: it starts with a scheme, such as https://" ;;
+    esac
+    scheme=${url%%://*}
+    case $scheme in
+        "" | [!A-Za-z]* | *[!A-Za-z0-9+.-]*)
+            refuse "$what '$url' is no URL: it starts with a scheme, such as https://" ;;
+    esac
+    case $url in
+        *[!$url_characters]*)
+            refuse "$what '$url' holds a character that has no place in a URL (a blank, a quote, a backslash or '#')" ;;
+    esac
+    case " $schemes " in
+        *" $scheme "*) ;;
+        *) refuse "$what '$url' uses $scheme://: $where" ;;
+    esac
+    authority=${url#*://}
+    authority=${authority%%/*}
+    host=$(printf '%s\n' "${authority##*@}" | sed 's/:[0-9]*$//' | tr '[:upper:]' '[:lower:]')
+    if [ "$scheme" = file ]; then
+        case $host in
+            "" | localhost) return 0 ;;
+            *) refuse "$what '$url' names the host $host: a file:// URL is a path of this machine, file:///PATH" ;;
+        esac
+    fi
+    case .$host in
+        .) refuse "$what '$url' is no URL: it names no host" ;;
+        *.invalid | *.example | *.test | *.localhost | *.example.com | *.example.net | *.example.org)
+            refuse "$what '$url' is a placeholder ($host is reserved for examples and serves nothing): $where" ;;
+    esac
+}
+
+if [ -z "$homepage" ]; then
+    refuse "project(tovaline ...) in CMakeLists.txt has no HOMEPAGE_URL \"https://...\": the formula's homepage is filled from it, so set the project's homepage there"
+fi
+check_url "the homepage" "$homepage" https \
+    "set the project's own https:// homepage in CMakeLists.txt, project(tovaline ... HOMEPAGE_URL \"...\"), from which the formula's is filled"
+
 while :; do
     case $base_url in
         */) base_url=${base_url%/} ;;
         *) break ;;
     esac
 done
-url_characters='A-Za-z0-9._~:/?@!$&()*+,;=%-'
-scheme=${base_url%%://*}
+check_url BASE_URL "$base_url" "https file" \
+    "give the https:// address of the directory that will serve the archive (file:// for a local tap)"
 case $base_url in
-    *"://"?*) ;;
-    *) refuse "BASE_URL '$base_url' is no URL: it starts with a scheme, such as https://" ;;
-esac
-case $scheme in
-    "" | [!A-Za-z]* | *[!A-Za-z0-9+.-]*)
-        refuse "BASE_URL '$base_url' is no URL: it starts with a scheme, such as https://" ;;
-esac
-case $base_url in
-    *[!$url_characters]*)
-        refuse "BASE_URL '$base_url' holds a character that has no place in a URL (a blank, a quote, a backslash or '#')" ;;
+    *"?"*)
+        refuse "BASE_URL '$base_url' has a query ('?'): the archive's name goes after BASE_URL, so BASE_URL is the address of the directory that serves it, with no query" ;;
 esac
 
 # The same version from another commit would be another archive under the same name, which a tap
@@ -114,12 +175,14 @@ case $checksum in
 esac
 [ "${#checksum}" -eq 64 ] || refuse "could not compute the archive's SHA-256"
 
-git show "$commit:packaging/homebrew/tovaline.rb" | awk -v url="$url" -v checksum="$checksum" '
-    /^  url "[^"]*"$/ { print "  url \"" url "\""; urls++; next }
-    /^  sha256 "[^"]*"$/ { print "  sha256 \"" checksum "\""; checksums++; next }
-    { print }
-    END { exit !(urls == 1 && checksums == 1) }' >"$partial_formula" ||
-    refuse "packaging/homebrew/tovaline.rb has not exactly one url and one sha256 line to fill in"
+git show "$commit:packaging/homebrew/tovaline.rb" |
+    awk -v homepage="$homepage" -v url="$url" -v checksum="$checksum" '
+        /^  homepage "[^"]*"$/ { print "  homepage \"" homepage "\""; homepages++; next }
+        /^  url "[^"]*"$/ { print "  url \"" url "\""; urls++; next }
+        /^  sha256 "[^"]*"$/ { print "  sha256 \"" checksum "\""; checksums++; next }
+        { print }
+        END { exit !(homepages == 1 && urls == 1 && checksums == 1) }' >"$partial_formula" ||
+    refuse "packaging/homebrew/tovaline.rb has not exactly one homepage, one url and one sha256 line to fill in"
 
 mv -f "$partial_archive" "$archive"
 mv -f "$partial_formula" "$formula"

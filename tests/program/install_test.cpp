@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <regex>
 #include <set>
@@ -15,6 +14,7 @@
 
 #include "cli/completion/script_request.h"
 #include "cli/model_queries.h"
+#include "program/cmake_command.h"
 #include "support/golden.h"
 #include "support/run_program.h"
 #include "support/tools_on_path.h"
@@ -24,6 +24,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::buildDirectory;
+using testing_support::cmakeCommand;
 using testing_support::ProgramResult;
 using testing_support::readFile;
 using testing_support::runProgram;
@@ -33,18 +35,6 @@ const std::string sourceDir = TOVALINE_SOURCE_DIR;
 // The page as the build fills it in, which is the one installed.
 const std::string manualPage = TOVALINE_MANUAL_PAGE;
 const std::string formula = sourceDir + "/packaging/homebrew/tovaline.rb";
-
-// The build directory is where the binary is built; its cache names the cmake that made it.
-std::string buildDirectory() { return fs::path(TOVALINE_BINARY).parent_path().string(); }
-
-std::string cmakeCommand() {
-    std::ifstream cache(buildDirectory() + "/CMakeCache.txt");
-    const std::string key = "CMAKE_COMMAND:INTERNAL=";
-    for (std::string line; std::getline(cache, line);) {
-        if (line.rfind(key, 0) == 0) return line.substr(key.size());
-    }
-    return testing_support::findOnPath("cmake").value_or("cmake");
-}
 
 ProgramResult run(std::string program, std::vector<std::string> arguments) {
     testing_support::ProgramRun request;
@@ -69,6 +59,7 @@ const std::vector<InstalledFile> installedFiles = {
     {"share/bash-completion/completions/tovaline", "bash"},
     {"share/zsh/site-functions/_tovaline", "zsh"},
     {"share/fish/vendor_completions.d/tovaline.fish", "fish"},
+    {"share/doc/tovaline/LICENSE", ""},
 };
 
 // One installation into a temporary prefix, shared by the tests that look at it.
@@ -101,6 +92,28 @@ TEST_F(InstallTest, PutsEveryFileInItsStandardPlace) {
     EXPECT_EQ(access(installed("bin/tovaline").c_str(), X_OK), 0)
         << "bin/tovaline is not executable";
     EXPECT_EQ(readFile(installed("share/man/man1/tovaline.1")), readFile(manualPage));
+    EXPECT_EQ(readFile(installed("share/doc/tovaline/LICENSE")), readFile(sourceDir + "/LICENSE"));
+}
+
+// What the program uses of Boost is compiled into it from the headers, so that an installed
+// tovaline needs no Boost (the formula has it as a build dependency alone). The libraries it loads
+// are the dynamic linker's list (otool -L on a Mac, ldd elsewhere); a static binary loads none.
+TEST_F(InstallTest, BinaryLoadsNoBoostLibrary) {
+#ifdef __APPLE__
+    TOVALINE_REQUIRE_TOOL(lister, "otool", "Xcode's command-line tools");
+    const auto listed = run(lister, {"-L", installed("bin/tovaline")});
+    ASSERT_EQ(listed.status, 0) << describe(listed);
+#else
+    TOVALINE_REQUIRE_TOOL(lister, "ldd", "libc-bin");
+    const auto listed = run(lister, {installed("bin/tovaline")});
+    if (listed.status != 0) {
+        ASSERT_NE((listed.out + listed.err).find("not a dynamic executable"), std::string::npos)
+            << describe(listed);
+        return;
+    }
+#endif
+    EXPECT_NE(listed.out.find("utf8proc"), std::string::npos) << listed.out;
+    EXPECT_EQ(listed.out.find("boost"), std::string::npos) << listed.out;
 }
 
 TEST_F(InstallTest, CompletionScriptsAreWhatTheInstalledBinaryPrints) {

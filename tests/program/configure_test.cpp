@@ -1,0 +1,82 @@
+// The configurations of the build that cannot work stop at configure time, with a sentence that
+// says what to set, rather than at the link or in a build that half works. Each case configures
+// the project afresh in a directory of its own.
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "program/cmake_command.h"
+#include "support/run_program.h"
+
+namespace {
+
+using testing_support::ProgramResult;
+using testing_support::TemporaryDirectory;
+
+struct Refusal {
+    const char* name;
+    std::vector<std::string> options;
+    std::string sentence;  // part of the error CMake prints
+};
+
+// Builds for Apple's systems are configured here through a toolchain file that names the system
+// Darwin and vouches for the compilers, which then need not link for it: project() defines APPLE,
+// as on a Mac, and the options' checks come right after it.
+constexpr const char* kAppleToolchain =
+    "set(CMAKE_SYSTEM_NAME Darwin)\n"
+    "set(CMAKE_C_COMPILER_WORKS TRUE)\n"
+    "set(CMAKE_CXX_COMPILER_WORKS TRUE)\n";
+
+const std::vector<Refusal> refusals = {
+    {"StaticOnApple",
+     {"-DCMAKE_TOOLCHAIN_FILE=@TOOLCHAIN@", "-DTOVALINE_STATIC=ON", "-DTOVALINE_BUILD_TESTS=OFF"},
+     "TOVALINE_STATIC=ON links the binary fully statically, which Apple systems cannot"},
+    {"UnknownRecordStore",
+     {"-DTOVALINE_RECORD_STORE=registry", "-DTOVALINE_BUILD_TESTS=OFF"},
+     "TOVALINE_RECORD_STORE is preferences or file, not 'registry'"},
+#ifndef __APPLE__
+    {"PreferencesWithoutCoreFoundationOrTests",
+     {"-DTOVALINE_RECORD_STORE=preferences", "-DTOVALINE_BUILD_TESTS=OFF"},
+     "TOVALINE_RECORD_STORE=preferences needs CoreFoundation, which only Apple systems have"},
+#endif
+    {"TestsWithoutGoogleTest",
+     {"-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON"},
+     "To build without the tests, configure with -DTOVALINE_BUILD_TESTS=OFF"},
+};
+
+void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.name; }
+
+class ConfigureRefuses : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(ConfigureRefuses, WithASentence) {
+    const Refusal& refusal = GetParam();
+    const TemporaryDirectory build;
+    const std::string toolchain = build.path() + "/apple.cmake";
+    testing_support::writeFile(toolchain, kAppleToolchain);
+    testing_support::ProgramRun configure;
+    configure.program = testing_support::cmakeCommand();
+    configure.arguments = {"-S", TOVALINE_SOURCE_DIR, "-B", build.path() + "/tree"};
+    for (std::string option : refusal.options) {
+        if (const auto at = option.find("@TOOLCHAIN@"); at != std::string::npos)
+            option.replace(at, std::string("@TOOLCHAIN@").size(), toolchain);
+        configure.arguments.push_back(option);
+    }
+    const ProgramResult result = testing_support::runProgram(configure);
+    EXPECT_NE(result.status, 0) << result.out << result.err;
+    // CMake wraps the message's lines; its words are compared, whatever the line breaks.
+    std::string words;
+    for (const char c : result.err) {
+        const bool blank = c == ' ' || c == '\n';
+        if (blank && (words.empty() || words.back() == ' ')) continue;
+        words += blank ? ' ' : c;
+    }
+    EXPECT_NE(words.find(refusal.sentence), std::string::npos) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, ConfigureRefuses, ::testing::ValuesIn(refusals),
+                         [](const auto& refused) { return std::string(refused.param.name); });
+
+}  // namespace
