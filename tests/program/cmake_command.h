@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "program/tools_on_path.h"
+#include "support/tools_on_path.h"
 
 namespace testing_support {
 
