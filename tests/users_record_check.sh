@@ -1,24 +1,25 @@
 #!/bin/sh
 # The user's own record, read before the tests and compared after them: no test may touch it.
 #
-#   users_record_check.sh save SNAPSHOT STAND_IN_DOMAIN_FILE
-#   users_record_check.sh compare SNAPSHOT STAND_IN_DOMAIN_FILE
+#   users_record_check.sh save SNAPSHOT [STAND_IN_DOMAIN_FILE]
+#   users_record_check.sh compare SNAPSHOT [STAND_IN_DOMAIN_FILE]
 #
 # The record is read in every form it may have here, and only read: on a Mac the user-defaults
 # domain tovaline (`defaults export`, which writes nothing); the domain tovaline of the tests'
 # CoreFoundation stand-in (STAND_IN_DOMAIN_FILE, in a directory of the build); and the record file
 # in the state directory of the user who runs the tests (XDG_STATE_HOME, else ~/.local/state).
 # `save` writes what it read to SNAPSHOT; `compare` reads again and fails, with both versions,
-# when anything differs. ctest runs the two around every test (tests/CMakeLists.txt).
+# when anything differs. ctest runs the two around every test (tests/CMakeLists.txt), and
+# tools/mac-check.sh around each of its steps.
 set -eu
 
-if [ "$#" -ne 3 ] || { [ "$1" != save ] && [ "$1" != compare ]; }; then
-    echo "usage: users_record_check.sh save|compare SNAPSHOT STAND_IN_DOMAIN_FILE" >&2
+if [ "$#" -lt 2 ] || [ "$#" -gt 3 ] || { [ "$1" != save ] && [ "$1" != compare ]; }; then
+    echo "usage: users_record_check.sh save|compare SNAPSHOT [STAND_IN_DOMAIN_FILE]" >&2
     exit 64
 fi
 mode=$1
 snapshot=$2
-stand_in=$3
+stand_in=${3-}
 
 # A file's bytes, or a line saying there is none; what is no regular file is named by its kind.
 contents() {
@@ -40,8 +41,10 @@ read_record() {
         /usr/bin/defaults export tovaline - 2>&1 || status=$?
         echo "(status $status)"
     fi
-    echo "== the stand-in's domain tovaline, $stand_in"
-    contents "$stand_in"
+    if [ -n "$stand_in" ]; then
+        echo "== the stand-in's domain tovaline, $stand_in"
+        contents "$stand_in"
+    fi
     case ${XDG_STATE_HOME-} in
         /*) state=$XDG_STATE_HOME ;;
         *) state=${HOME:+$HOME/.local/state} ;;
@@ -71,7 +74,7 @@ if cmp -s "$snapshot" "$now"; then
 fi
 cat >&2 <<EOF
 !!! THE USER'S OWN RECORD CHANGED WHILE THE TESTS RAN !!!
-A test read or wrote the user's real record instead of its sandbox's: find it and mend it.
+Something wrote the user's real record instead of its sandbox's: find it and mend it.
 Before the tests:
 $(cat "$snapshot")
 After them:
