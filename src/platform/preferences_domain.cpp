@@ -59,20 +59,23 @@ std::optional<std::int64_t> dateIn(CFStringRef domain) {
     return date;
 }
 
+#if TOVALINE_TEST_DOMAINS
+bool isTestDomain(std::string_view name) {
+    if (!name.starts_with(testDomainPrefix)) return false;
+    const std::string_view rest = name.substr(testDomainPrefix.size());
+    return !rest.empty() && rest.size() <= 64 && std::all_of(rest.begin(), rest.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '-';
+    });
+}
+#endif
+
 }  // namespace
 
 std::optional<std::string> recordDomainOf([[maybe_unused]] const Environment& environment) {
 #if TOVALINE_TEST_DOMAINS
     if (auto named = environment.get(testDomainVariable)) {
-        const std::string_view rest =
-            std::string_view(*named).substr(std::min(named->size(), testDomainPrefix.size()));
-        const bool ofTheTestsForm = named->starts_with(testDomainPrefix) && !rest.empty() &&
-                                    rest.size() <= 64 &&
-                                    std::all_of(rest.begin(), rest.end(), [](char c) {
-                                        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                                               (c >= '0' && c <= '9') || c == '-';
-                                    });
-        if (!ofTheTestsForm) return std::nullopt;
+        if (!isTestDomain(*named)) return std::nullopt;
         return named;
     }
 #endif
@@ -98,8 +101,11 @@ std::optional<std::int64_t> PreferencesDomain::latestLastRunDate() {
 }
 
 std::optional<SystemError> PreferencesDomain::setLastRunDate(std::int64_t milliseconds) {
-    // A value that names no domain of the tests' form names none at all.
-    if (!name_) return SystemError{"getenv", std::string(testDomainVariable), EINVAL};
+    if (!name_) {
+        return SystemError{"CFPreferencesSetAppValue",
+                           std::string(testDomainVariable) + " names no domain of the tests' form",
+                           EINVAL};
+    }
     const std::string& where = *name_;
     const DomainName domain(name_);
     if (domain.get() == nullptr) return SystemError{"CFStringCreateWithCString", where, 0};

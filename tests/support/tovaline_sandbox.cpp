@@ -33,7 +33,6 @@ std::string usersTemporaryDirectory() {
 TovalineSandbox::TovalineSandbox() : domain_(uniqueTestDomain()) {
     std::filesystem::create_directories(home());
     std::filesystem::create_directories(temporary());
-    std::filesystem::permissions(temporary(), std::filesystem::perms::owner_all);
     environment = {
         {"PATH", root() + "/bin:/usr/bin:/bin"},
         {"HOME", home()},
