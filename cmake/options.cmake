@@ -94,8 +94,8 @@ if(TOVALINE_DEPS_FROM_SOURCE AND APPLE)
 endif()
 
 # Outside Apple systems there is no CoreFoundation: the preferences store is then built against
-# the tests' stand-in (tests/platform/corefoundation/), which keeps the domain in files of its
-# own. That is a build for testing the Mac's store on any machine, never one to ship or use: it is
+# the tests' stand-in (tests/platform/corefoundation/), which keeps each domain in a file of its
+# own in one directory of the build. That is a build for testing the Mac's store on any machine, never one to ship or use: it is
 # refused without the tests, whose tree the stand-in lives in.
 set(TOVALINE_RECORD_STAND_IN OFF)
 if(TOVALINE_RECORD_STORE STREQUAL "preferences" AND NOT APPLE)

@@ -1,10 +1,17 @@
 #include "platform/preferences_domain.h"
 
 #include <CoreFoundation/CoreFoundation.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <string>
 
 #include "platform/absolute_time.h"
+
+#if !defined(TOVALINE_TEST_DOMAINS)
+#error "TOVALINE_TEST_DOMAINS comes with tovaline_platform (src/platform/CMakeLists.txt)"
+#endif
 
 namespace platform {
 
@@ -12,13 +19,37 @@ namespace {
 
 // CFSTR takes a literal: these are record_store.h's names.
 static_assert(recordDomain == "tovaline" && lastRunKey == "lastRunDate");
-CFStringRef domainName() { return CFSTR("tovaline"); }
 CFStringRef keyName() { return CFSTR("lastRunDate"); }
 
-}  // namespace
+// A domain's name as CoreFoundation takes it, for as long as this lives: recordDomain's constant
+// string, so that the start on a day already run makes none, or one made for another name.
+// Nothing without a name.
+class DomainName {
+public:
+    explicit DomainName(const std::optional<std::string>& name) {
+        if (!name) return;
+        if (*name == recordDomain) {
+            string_ = CFSTR("tovaline");
+            return;
+        }
+        string_ =
+            CFStringCreateWithCString(kCFAllocatorDefault, name->c_str(), kCFStringEncodingUTF8);
+        made_ = string_ != nullptr;
+    }
+    ~DomainName() {
+        if (made_) CFRelease(string_);
+    }
+    DomainName(const DomainName&) = delete;
+    DomainName& operator=(const DomainName&) = delete;
+    CFStringRef get() const { return string_; }
 
-std::optional<std::int64_t> PreferencesDomain::lastRunDate() {
-    const CFPropertyListRef value = CFPreferencesCopyAppValue(keyName(), domainName());
+private:
+    CFStringRef string_ = nullptr;
+    bool made_ = false;
+};
+
+std::optional<std::int64_t> dateIn(CFStringRef domain) {
+    const CFPropertyListRef value = CFPreferencesCopyAppValue(keyName(), domain);
     if (value == nullptr) return std::nullopt;
     std::optional<std::int64_t> date;
     if (CFGetTypeID(value) == CFDateGetTypeID()) {
@@ -28,16 +59,80 @@ std::optional<std::int64_t> PreferencesDomain::lastRunDate() {
     return date;
 }
 
+#if TOVALINE_TEST_DOMAINS
+bool isTestDomain(std::string_view name) {
+    if (!name.starts_with(testDomainPrefix)) return false;
+    const std::string_view rest = name.substr(testDomainPrefix.size());
+    return !rest.empty() && rest.size() <= 64 && std::all_of(rest.begin(), rest.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '-';
+    });
+}
+#endif
+
+}  // namespace
+
+std::optional<std::string> recordDomainOf([[maybe_unused]] const Environment& environment) {
+#if TOVALINE_TEST_DOMAINS
+    if (auto named = environment.get(testDomainVariable)) {
+        if (!isTestDomain(*named)) return std::nullopt;
+        return named;
+    }
+#endif
+    return std::string(recordDomain);
+}
+
+PreferencesDomain::PreferencesDomain(std::optional<std::string> name) : name_(std::move(name)) {}
+
+std::optional<std::int64_t> PreferencesDomain::lastRunDate() {
+    const DomainName domain(name_);
+    if (domain.get() == nullptr) return std::nullopt;
+    return dateIn(domain.get());
+}
+
+std::optional<std::int64_t> PreferencesDomain::latestLastRunDate() {
+    const DomainName domain(name_);
+    if (domain.get() == nullptr) return std::nullopt;
+    // This process has changed nothing, so the synchronize only reads: what another process
+    // stored since this one first looked replaces the copy CoreFoundation kept. A failed one
+    // leaves the copy, which is then all there is to read.
+    static_cast<void>(CFPreferencesAppSynchronize(domain.get()));
+    return dateIn(domain.get());
+}
+
 std::optional<SystemError> PreferencesDomain::setLastRunDate(std::int64_t milliseconds) {
+    if (!name_) {
+        return SystemError{"CFPreferencesSetAppValue",
+                           std::string(testDomainVariable) + " names no domain of the tests' form",
+                           EINVAL};
+    }
+    const std::string& where = *name_;
+    const DomainName domain(name_);
+    if (domain.get() == nullptr) return SystemError{"CFStringCreateWithCString", where, 0};
     const CFDateRef date = CFDateCreate(kCFAllocatorDefault, absoluteTimeOf(milliseconds));
-    if (date == nullptr) return SystemError{"CFDateCreate", std::string(recordDomain), 0};
-    CFPreferencesSetAppValue(keyName(), date, domainName());
+    if (date == nullptr) return SystemError{"CFDateCreate", where, 0};
+    CFPreferencesSetAppValue(keyName(), date, domain.get());
     CFRelease(date);
     // Written out before the process ends, rather than whenever the preferences daemon would.
-    if (!CFPreferencesAppSynchronize(domainName())) {
-        return SystemError{"CFPreferencesAppSynchronize", std::string(recordDomain), 0};
+    if (!CFPreferencesAppSynchronize(domain.get())) {
+        return SystemError{"CFPreferencesAppSynchronize", where, 0};
     }
     return std::nullopt;
+}
+
+std::optional<std::string> userTemporaryDirectory() {
+#ifdef __APPLE__
+    char buffer[1024];
+    const std::size_t length = confstr(_CS_DARWIN_USER_TEMP_DIR, buffer, sizeof buffer);
+    if (length == 0 || length > sizeof buffer) return std::nullopt;
+    std::string directory(buffer, length - 1);
+#else
+    // The system around CoreFoundation is the tests' stand-in too: its user's own directory.
+    std::string directory = StandInUserTemporaryDirectory();
+#endif
+    while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+    if (directory.empty() || directory.front() != '/') return std::nullopt;
+    return directory;
 }
 
 }  // namespace platform

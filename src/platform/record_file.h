@@ -20,6 +20,8 @@ public:
     explicit RecordFile(std::optional<std::string> directory);
 
     std::optional<std::int64_t> lastRunDate() override;
+    // The file is read afresh at every look: the same as lastRunDate.
+    std::optional<std::int64_t> latestLastRunDate() override { return lastRunDate(); }
 
     // Only the value under lastRunKey changes; the file's other members stay as they were, byte
     // for byte. A file whose text is no JSON object, one that cannot be read (its permissions, a

@@ -22,6 +22,12 @@ public:
     // The stored instant. Nothing when the store cannot be opened, holds no value under the
     // key, or holds something that is not a date there.
     virtual std::optional<std::int64_t> lastRunDate() = 0;
+    // The same as the store holds it at this moment, what other processes stored since this one
+    // first looked included. A store that may serve a process from its own copy (the user
+    // defaults, which CoreFoundation keeps in the process until it synchronizes) refreshes that
+    // copy first, which costs more than lastRunDate: for the look that must not miss another
+    // run's date, the second one, after the run lock.
+    virtual std::optional<std::int64_t> latestLastRunDate() = 0;
     // Stores `milliseconds` under the key, replacing whatever value was there.
     virtual std::optional<SystemError> setLastRunDate(std::int64_t milliseconds) = 0;
 };

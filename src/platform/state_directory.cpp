@@ -1,11 +1,8 @@
 #include "platform/state_directory.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-
-#include "platform/record_store_choice.h"
 
 namespace platform {
 
@@ -45,41 +42,6 @@ std::optional<std::string> stateDirectory(const Environment& environment) {
     std::string directory;
     directory.reserve(path->base.size() + path->below.size());
     return directory.append(path->base).append(path->below);
-}
-
-std::optional<std::string> privateTemporaryDirectory(const Environment& environment) {
-    auto directory = environment.get("TMPDIR");
-    if (!isAbsolute(directory)) return std::nullopt;
-    while (directory->size() > 1 && directory->back() == '/') directory->pop_back();
-    struct stat status {};
-    if (stat(directory->c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
-        status.st_uid != geteuid() || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        return std::nullopt;
-    }
-    return directory;
-}
-
-std::optional<std::string> runLockDirectory(const Environment& environment) {
-#if TOVALINE_RECORD_IS_A_FILE
-    return stateDirectory(environment);
-#else
-    // A test that runs many starts at once gives each its own TMPDIR, and with it its own lock.
-    if (auto temporary = privateTemporaryDirectory(environment)) return temporary;
-#ifdef __APPLE__
-    // What `getconf DARWIN_USER_TEMP_DIR` prints, under /var/folders: private to the user, always
-    // there whatever HOME says, and on the local disk, where flock works even for a home
-    // directory on a network volume.
-    char buffer[1024];
-    const std::size_t length = confstr(_CS_DARWIN_USER_TEMP_DIR, buffer, sizeof buffer);
-    if (length == 0 || length > sizeof buffer) return std::nullopt;
-    std::string directory(buffer, length - 1);
-    while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
-    if (directory.empty() || directory.front() != '/') return std::nullopt;
-    return directory;
-#else
-    return stateDirectory(environment);
-#endif
-#endif
 }
 
 std::optional<SystemError> makeDirectories(std::string_view path, MakeDirectory make) {

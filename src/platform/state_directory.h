@@ -25,19 +25,6 @@ struct StateDirectoryPath {
 std::optional<StateDirectoryPath> stateDirectoryPath(std::optional<std::string_view> xdgStateHome,
                                                      std::optional<std::string_view> home);
 
-// The user's own temporary directory as TMPDIR names it: an absolute path to a directory of this
-// user that no one else may write, with no slash at its end. On macOS launchd sets TMPDIR to the
-// per-user directory under /var/folders. Nothing otherwise: in a directory that every user
-// shares, such as /tmp, anyone could hold the lock and keep every start from checking.
-std::optional<std::string> privateTemporaryDirectory(const Environment& environment);
-
-// Where the run lock's file lives. Beside the record when the record is a file (its state
-// directory). When it is the user-defaults domain, which has no room for a file: the user's own
-// temporary directory, from TMPDIR (above), else the one the system gives (on Apple systems,
-// confstr's _CS_DARWIN_USER_TEMP_DIR, which ignores the environment), else the state directory.
-// Nothing when there is no such place.
-std::optional<std::string> runLockDirectory(const Environment& environment);
-
 // The call that makes one directory, as mkdir(2).
 using MakeDirectory = int (*)(const char* path, mode_t mode);
 

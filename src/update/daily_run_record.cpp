@@ -19,6 +19,11 @@ bool hasRunToday(platform::RecordStore& record, platform::Clock& clock) {
     return stored && liesWithinToday(*stored, clock);
 }
 
+bool hasRunTodayAsStoredNow(platform::RecordStore& record, platform::Clock& clock) {
+    const auto stored = record.latestLastRunDate();
+    return stored && liesWithinToday(*stored, clock);
+}
+
 bool liesWithinToday(std::int64_t milliseconds, platform::Clock& clock) {
     // Same local date: on or after the start of today and before the start of tomorrow. A date
     // that cannot be known is not today, even when today cannot be known either.

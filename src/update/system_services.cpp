@@ -1,11 +1,12 @@
 #include "update/system_services.h"
 
-#include "platform/state_directory.h"
-
 namespace update {
 
 platform::RunLock::Attempt SystemRunLock::tryAcquire() {
-    if (!lock_) lock_.emplace(platform::runLockDirectory(environment_), "tovaline.lock");
+    if (!lock_) {
+        auto place = platform::systemRunLockPlace(environment_);
+        lock_.emplace(std::move(place.directory), std::move(place.name));
+    }
     return lock_->tryAcquire();
 }
 

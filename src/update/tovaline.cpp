@@ -43,9 +43,10 @@ int Tovaline::run(Services& services) const {
     const auto attempt = services.lock.tryAcquire();
     if (!force) {
         if (attempt == platform::RunLock::Attempt::busy) return kRunCompleted;
-        // The lock holder may have finished between our first look and the lock.
+        // The lock holder may have finished between our first look and the lock. Its date is
+        // read as stored now: the user defaults may still serve this process the first answer.
         if (attempt == platform::RunLock::Attempt::acquired &&
-            hasRunToday(services.record, services.clock)) {
+            hasRunTodayAsStoredNow(services.record, services.clock)) {
             return kRunCompleted;
         }
     }

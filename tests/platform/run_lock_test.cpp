@@ -1,22 +1,17 @@
 #include "platform/run_lock.h"
 
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 
-#include "platform/record_store_choice.h"
-#include "platform/state_directory.h"
-#include "support/map_environment.h"
 #include "support/run_program.h"
 
 namespace {
 
 using platform::FileRunLock;
 using Attempt = platform::RunLock::Attempt;
-using testing_support::MapEnvironment;
 using testing_support::TemporaryDirectory;
 
 TEST(RunLock, OneHolderAtATime) {
@@ -116,74 +111,6 @@ TEST(RunLock, ALinkUnderTheNameIsNoLockAndIsNotFollowed) {
             EXPECT_EQ(direct.tryAcquire(), Attempt::acquired);
         }
     }
-}
-
-// TMPDIR names the user's own temporary directory only where no one else may write it: a
-// shared one, such as /tmp, would let any user hold the lock.
-TEST(RunLockDirectory, TheUsersOwnTemporaryDirectoryFromTmpdir) {
-    TemporaryDirectory temporary;
-    const std::string base = temporary.path();
-    const auto directory = [&](const std::string& name, mode_t mode) {
-        const std::string path = base + "/" + name;
-        std::filesystem::create_directory(path);
-        chmod(path.c_str(), mode);
-        return path;
-    };
-    testing_support::writeFile(base + "/file", "");
-    struct Case {
-        std::optional<std::string> tmpdir;
-        std::optional<std::string> directory;
-    };
-    const Case cases[] = {
-        {std::nullopt, std::nullopt},
-        {"", std::nullopt},
-        {"relative", std::nullopt},
-        {base + "/missing", std::nullopt},
-        {base + "/file", std::nullopt},
-        {directory("private", 0700), base + "/private"},
-        {directory("readable", 0755) + "//", base + "/readable"},
-        {directory("group-writable", 0770), std::nullopt},
-        {directory("others-writable", 0703), std::nullopt},
-        {directory("shared", 01777), std::nullopt},  // what /tmp is
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.tmpdir.value_or("<unset>"));
-        MapEnvironment environment;
-        if (c.tmpdir) environment.set("TMPDIR", *c.tmpdir);
-        EXPECT_EQ(platform::privateTemporaryDirectory(environment), c.directory);
-    }
-    // Someone else's directory, when this process may give one away.
-    if (geteuid() == 0) {
-        const passwd* nobody = getpwnam("nobody");
-        ASSERT_NE(nobody, nullptr);
-        const std::string theirs = directory("theirs", 0700);
-        ASSERT_EQ(chown(theirs.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
-        EXPECT_EQ(platform::privateTemporaryDirectory(MapEnvironment({{"TMPDIR", theirs}})),
-                  std::nullopt);
-    }
-}
-
-TEST(RunLockDirectory, BesideAFileRecordElseInTheUsersTemporaryDirectory) {
-    TemporaryDirectory temporary;
-    const std::string tmpdir = temporary.path() + "/tmp";
-    std::filesystem::create_directory(tmpdir);
-    chmod(tmpdir.c_str(), 0700);
-    const MapEnvironment withTmpdir({{"XDG_STATE_HOME", "/x/state"}, {"TMPDIR", tmpdir}});
-    const MapEnvironment shared({{"XDG_STATE_HOME", "/x/state"}, {"TMPDIR", "/tmp"}});
-    if (platform::recordIsAFile) {
-        EXPECT_EQ(platform::runLockDirectory(withTmpdir), "/x/state");
-        EXPECT_EQ(platform::runLockDirectory(shared), "/x/state");
-        return;
-    }
-    EXPECT_EQ(platform::runLockDirectory(withTmpdir), tmpdir);
-    const auto fallback = platform::runLockDirectory(shared);
-#ifdef __APPLE__
-    ASSERT_TRUE(fallback);
-    EXPECT_TRUE(fallback->starts_with("/") && !fallback->ends_with("/")) << *fallback;
-    EXPECT_NE(fallback, "/tmp");
-#else
-    EXPECT_EQ(fallback, "/x/state");
-#endif
 }
 
 }  // namespace

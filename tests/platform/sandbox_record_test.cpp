@@ -10,6 +10,7 @@
 
 #include "platform/absolute_time.h"
 #include "platform/corefoundation/domain_file.h"
+#include "platform/preferences_domain.h"
 #include "platform/record_file.h"
 #include "platform/record_store_choice.h"
 #include "platform/system_record.h"
@@ -28,21 +29,30 @@ using testing_support::TemporaryDirectory;
 
 std::int64_t at(const char* timestamp) { return *platform::parseTimestamp(timestamp); }
 
-// Every helper this system has, each over directories of its own.
+// Every helper this system has, each over a directory or a domain of its own, whose record goes
+// with it.
 struct Helper {
     std::string name;
     std::unique_ptr<SandboxRecord> record;
 };
-std::vector<Helper> everyHelper(const TemporaryDirectory& root) {
-    std::vector<Helper> helpers;
-    helpers.push_back({"record file", testing_support::recordFileIn(root.path() + "/state")});
-    helpers.push_back({"stand-in domain", testing_support::standInDomainIn(root.path() + "/home")});
+struct Helpers {
+    explicit Helpers(const TemporaryDirectory& root) {
+        all.push_back({"record file", testing_support::recordFileIn(root.path() + "/state")});
+        all.push_back({"stand-in domain",
+                       testing_support::standInDomain(testing_support::uniqueTestDomain())});
 #ifdef __APPLE__
-    helpers.push_back({"user defaults", testing_support::userDefaultsIn(root.path() + "/defaults",
-                                                                        root.path() + "/scratch")});
+        all.push_back(
+            {"user defaults", testing_support::userDefaults(testing_support::uniqueTestDomain(),
+                                                            root.path() + "/scratch")});
 #endif
-    return helpers;
-}
+    }
+    ~Helpers() {
+        for (const auto& helper : all) helper.record->remove();
+    }
+    Helpers(const Helpers&) = delete;
+    Helpers& operator=(const Helpers&) = delete;
+    std::vector<Helper> all;
+};
 
 TEST(SandboxRecord, EachStoreGivesBackWhatWasPlanted) {
     // Whole seconds, which every store keeps.
@@ -63,7 +73,8 @@ TEST(SandboxRecord, EachStoreGivesBackWhatWasPlanted) {
          {"lastRunDate", RecordValue::date(date)}},
     };
     TemporaryDirectory root;
-    for (const auto& helper : everyHelper(root)) {
+    const Helpers helpers(root);
+    for (const auto& helper : helpers.all) {
         SCOPED_TRACE(helper.name);
         EXPECT_EQ(helper.record->read(), std::nullopt);
         EXPECT_EQ(helper.record->stored(), std::nullopt);
@@ -95,7 +106,8 @@ TEST(SandboxRecord, EachStoreGivesBackWhatWasPlanted) {
 
 TEST(SandboxRecord, DatesToTheResolutionOfTheStore) {
     TemporaryDirectory root;
-    for (const auto& helper : everyHelper(root)) {
+    const Helpers helpers(root);
+    for (const auto& helper : helpers.all) {
         SCOPED_TRACE(helper.name);
         for (const std::int64_t instant :
              {at("2026-12-22T07:14:03.512Z"), at("1969-12-31T23:59:59.999Z"),
@@ -113,7 +125,8 @@ TEST(SandboxRecord, TellsADateWithinBoundsAndARecordRewrittenFromAnother) {
     const std::int64_t from = at("2026-12-22T07:14:03.512Z");
     const std::int64_t to = from + 1000;
     TemporaryDirectory root;
-    for (const auto& helper : everyHelper(root)) {
+    const Helpers helpers(root);
+    for (const auto& helper : helpers.all) {
         SCOPED_TRACE(helper.name);
         const auto& record = *helper.record;
         EXPECT_FALSE(record.holdsDateWithin(from, to));
@@ -175,9 +188,9 @@ TEST(SandboxRecord, ADatePlantedInTheRecordFileIsTheFormWrittenWhole) {
 // The helper writes the stand-in's domain file, which the stand-in then reads, and the other way
 // round.
 TEST(SandboxRecord, TheStandInDomainIsTheOneTheStandInKeeps) {
-    TemporaryDirectory home;
-    const auto helper = testing_support::standInDomainIn(home.path());
-    const std::string path = *standIn::domainFilePath(home.path(), "tovaline");
+    const std::string name = testing_support::uniqueTestDomain();
+    const auto helper = testing_support::standInDomain(name);
+    const std::string path = *standIn::domainFilePath(standIn::userDirectory(), name);
     EXPECT_EQ(helper->where(), path);
     helper->plant({{"lastRunDate", RecordValue::date(at("2026-12-22T07:14:03.512Z"))},
                    {"window", RecordValue::dictionary({{"title", "x"}})}});
@@ -199,48 +212,38 @@ TEST(SandboxRecord, TheStandInDomainIsTheOneTheStandInKeeps) {
     }));
     EXPECT_EQ(helper->storedDate(), std::nullopt);
     EXPECT_EQ(helper->read()->at("lastRunDate").kind, RecordValue::Kind::other);
+    helper->remove();
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 // What the helper of this build plants, the store of this build reads, and what that store
-// writes, the helper reads: in the process itself, where CoreFoundation is the stand-in, which
-// follows CFFIXED_USER_HOME at every call. Apple's reads it once per process, so there the
-// helper is checked against the built binary only.
+// writes, the helper reads: in the process itself, in the domain of the sandbox's form that the
+// environment names, as the built binary takes it. The helper writes as another program does, so
+// the store reads the record as stored now (a user-defaults domain is kept in the process until
+// it synchronizes). Whole seconds, which every store keeps.
 TEST(SandboxRecord, TheStoreOfThisBuildAgrees) {
-#if !TOVALINE_RECORD_IS_A_FILE && defined(__APPLE__)
-    GTEST_SKIP() << "this build keeps the record in Apple's user defaults, whose home a process "
-                    "cannot change once it has started";
-#endif
     TemporaryDirectory root;
     const std::string home = root.path() + "/home";
     const std::string state = root.path() + "/state";
+    const std::string domain = testing_support::uniqueTestDomain();
     std::filesystem::create_directories(home);
-    const auto helper = testing_support::recordOfThisBuild(home, state, root.path() + "/scratch");
-    const char* savedHome = std::getenv("CFFIXED_USER_HOME");
-    const std::optional<std::string> saved =
-        savedHome != nullptr ? std::optional<std::string>(savedHome) : std::nullopt;
-    setenv("CFFIXED_USER_HOME", home.c_str(), 1);
-    {
-        auto store = platform::systemRecordStore(
-            testing_support::MapEnvironment({{"HOME", home}, {"XDG_STATE_HOME", state}}));
-        EXPECT_EQ(store.lastRunDate(), std::nullopt);
-        helper->plantDate(at("2026-12-22T07:14:03.512Z"));
-        EXPECT_EQ(store.lastRunDate(), at("2026-12-22T07:14:03.512Z")) << helper->where();
-        helper->plant({{"theme", RecordValue::string("dark")},
-                       {"lastRunDate", RecordValue::string("today")}});
-        EXPECT_EQ(store.lastRunDate(), std::nullopt);
-        ASSERT_EQ(store.setLastRunDate(at("2026-12-23T08:00:00.001Z")), std::nullopt);
-        EXPECT_EQ(
-            helper->read(),
-            (RecordEntries{{"theme", RecordValue::string("dark")},
-                           {"lastRunDate", RecordValue::date(at("2026-12-23T08:00:00.001Z"))}}));
-        helper->remove();
-        EXPECT_EQ(store.lastRunDate(), std::nullopt);
-    }
-    if (saved) {
-        setenv("CFFIXED_USER_HOME", saved->c_str(), 1);
-    } else {
-        unsetenv("CFFIXED_USER_HOME");
-    }
+    const auto helper = testing_support::recordOfThisBuild(domain, state, root.path() + "/scratch");
+    auto store = platform::systemRecordStore(
+        testing_support::MapEnvironment({{"HOME", home},
+                                         {"XDG_STATE_HOME", state},
+                                         {std::string(platform::testDomainVariable), domain}}));
+    EXPECT_EQ(store.latestLastRunDate(), std::nullopt);
+    helper->plantDate(at("2026-12-22T07:14:03Z"));
+    EXPECT_EQ(store.latestLastRunDate(), at("2026-12-22T07:14:03Z")) << helper->where();
+    helper->plant(
+        {{"theme", RecordValue::string("dark")}, {"lastRunDate", RecordValue::string("today")}});
+    EXPECT_EQ(store.latestLastRunDate(), std::nullopt);
+    ASSERT_EQ(store.setLastRunDate(at("2026-12-23T08:00:00Z")), std::nullopt);
+    EXPECT_EQ(helper->read(),
+              (RecordEntries{{"theme", RecordValue::string("dark")},
+                             {"lastRunDate", RecordValue::date(at("2026-12-23T08:00:00Z"))}}));
+    helper->remove();
+    EXPECT_EQ(store.latestLastRunDate(), std::nullopt);
 }
 
 TEST(PropertyList, AsDefaultsImportTakesIt) {

@@ -14,10 +14,12 @@
 
 #include "cli/completion/script_request.h"
 #include "cli/model_queries.h"
+#include "platform/preferences_domain.h"
 #include "program/cmake_command.h"
 #include "support/golden.h"
 #include "support/run_program.h"
 #include "support/tools_on_path.h"
+#include "support/tovaline_sandbox.h"
 #include "update/exit_status.h"
 #include "update/tovaline_command.h"
 
@@ -134,10 +136,16 @@ TEST_F(InstallTest, CompletionScriptsAreWhatTheInstalledBinaryPrints) {
 
 // The formula's `test do` block, run without Homebrew against the installed prefix, which has the
 // layout Homebrew gives a formula (bin, share/man/man1, share/zsh/site-functions).
+// The installed binary is this build's, which has the tests' own domains: where it keeps the
+// record in the user defaults, the formula's runs keep theirs in a sandbox's domain, not the
+// user's.
 TEST_F(InstallTest, FormulaTestBlockPassesAgainstTheInstalledFiles) {
     TOVALINE_REQUIRE_TOOL(ruby, "ruby", "ruby");
-    const auto result = run(ruby, {sourceDir + "/packaging/homebrew/check_formula.rb", formula,
-                                   "--prefix", prefix_->path()});
+    const testing_support::TovalineSandbox sandbox;
+    const auto result =
+        run("/usr/bin/env", {std::string(platform::testDomainVariable) + "=" + sandbox.domain(),
+                             ruby, sourceDir + "/packaging/homebrew/check_formula.rb", formula,
+                             "--prefix", prefix_->path()});
     EXPECT_EQ(result.status, 0) << describe(result);
     EXPECT_NE(result.out.find("formula test passed"), std::string::npos) << describe(result);
 }

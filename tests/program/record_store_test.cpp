@@ -1,17 +1,24 @@
 // The built binary keeps its record in the store of the build, as the sandbox's record helpers
 // see it: the record file, or the user-defaults domain (the stand-in's on systems without
-// CoreFoundation). Every case has its own home, state directory and TMPDIR.
+// CoreFoundation). Every case has its own home, state directory, TMPDIR and domain.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
 
+#include "platform/clock.h"
 #include "platform/corefoundation/domain_file.h"
 #include "platform/record_store_choice.h"
+#include "platform/system_record.h"
+#include "support/fixed_terminal.h"
 #include "support/golden.h"
+#include "support/map_environment.h"
 #include "support/sandbox_record.h"
 #include "support/tovaline_sandbox.h"
+#include "update/services.h"
+#include "update/tovaline.h"
+#include "update/update_fakes.h"
 
 namespace {
 
@@ -69,11 +76,45 @@ TEST_F(RecordStore, TheFirstStartOfTheDayChecksAndLaterOnesDoNotUnlessForced) {
                   std::vector<std::string>{state() + "/tovaline.lock"});
         EXPECT_FALSE(std::filesystem::exists(home() + "/Library"));
     } else {
+        // The domain is the sandbox's, and its lock is named after it in the user's own
+        // temporary directory: neither is under the sandbox's home, state directory or TMPDIR.
         EXPECT_EQ(filesNamed("tovaline.json"), std::vector<std::string>{});
-        EXPECT_EQ(filesNamed("tovaline.lock"),
-                  std::vector<std::string>{temporary() + "/tovaline.lock"});
+        EXPECT_EQ(filesNamed("tovaline.lock"), std::vector<std::string>{});
+        EXPECT_EQ(filesNamed(domain() + ".lock"), std::vector<std::string>{});
+        EXPECT_TRUE(std::filesystem::is_regular_file(lockPath())) << lockPath();
+        EXPECT_EQ(lockPath(),
+                  testing_support::usersTemporaryDirectory() + "/" + domain() + ".lock");
         EXPECT_FALSE(std::filesystem::exists(state()));
+        EXPECT_EQ(testing_support::namesIn(home()), std::vector<std::string>{});
+        EXPECT_EQ(testing_support::namesIn(temporary()), std::vector<std::string>{});
     }
+}
+
+// Another run records the day between this run's first look at the record and its taking of the
+// lock: this run then asks brew nothing. The user defaults serve a process the copy of the domain
+// that it read at its first look until it synchronizes, so the look after the lock must read the
+// record as stored now. This run is this process's, over the store of the build in the sandbox's
+// domain; the other is the built binary's.
+TEST_F(RecordStore, ARunThatRecordsTheDayBeforeTheLockKeepsAnotherFromAskingBrew) {
+    const testing_support::MapEnvironment sandbox({environment.begin(), environment.end()});
+    auto record = platform::systemRecordStore(sandbox);
+    platform::SystemClock clock;
+    update_fakes::FakeConsole console;
+    update_fakes::FakeLock lock;
+    update_fakes::FakeProcessRunner brew;
+    brew.report = R"({"formulae":[{"name":"a"}],"casks":[]})";
+    const testing_support::FixedTerminal terminal;
+    update::Services services{console, clock, record, lock, brew, terminal};
+    lock.onAcquire = [&] {
+        const auto other = run(std::nullopt, {"--force"});
+        EXPECT_EQ(other.status, 0);
+        EXPECT_EQ(other.out, summary);
+    };
+    EXPECT_EQ(update::Tovaline{}.run(services), 0);
+    EXPECT_EQ(lock.attempts, 1);
+    EXPECT_EQ(brew.captured, std::vector<std::vector<std::string>>{});
+    EXPECT_EQ(console.out, "");
+    EXPECT_EQ(brewCalls(), 1u);
 }
 
 TEST_F(RecordStore, ADateOfAnotherDayIsReplacedAndOtherKeysAreKept) {
@@ -120,12 +161,55 @@ TEST_F(RecordStore, WithNoRecordEveryStartIsTheFirst) {
     EXPECT_EQ(brewCalls(), 2u);
 }
 
+#if !TOVALINE_RECORD_IS_A_FILE
+// Neither the home nor TMPDIR moves the record or its lock where they are the user defaults: the
+// preferences daemon serves the user's domains wherever the home is (CFFIXED_USER_HOME included),
+// and the lock lies in the user's own temporary directory, which TMPDIR has no part in.
+TEST_F(RecordStore, NeitherTheHomeNorTmpdirMovesTheDomainOrItsLock) {
+    const std::string elsewhere = root() + "/elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    const std::string tmp = "/tmp/" + domain() + ".lock";
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> set;
+        std::vector<std::string> unset;
+    };
+    const Case cases[] = {
+        {"another home", {{"HOME", elsewhere}, {"CFFIXED_USER_HOME", elsewhere}}, {}},
+        {"a shared TMPDIR", {{"TMPDIR", "/tmp"}}, {}},
+        {"no TMPDIR", {}, {"TMPDIR"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        record().remove();
+        std::filesystem::remove(lockPath());
+        auto changed = environment;
+        for (const auto& [name, value] : c.set) changed[name] = value;
+        for (const auto& name : c.unset) changed.erase(name);
+        std::swap(environment, changed);
+        const std::int64_t before = nowMilliseconds();
+        EXPECT_EQ(run().out, summary);
+        EXPECT_EQ(run().out, "");
+        std::swap(environment, changed);
+        EXPECT_TRUE(record().holdsDateWithin(before, nowMilliseconds()));
+        EXPECT_TRUE(std::filesystem::is_regular_file(lockPath())) << lockPath();
+        EXPECT_FALSE(std::filesystem::exists(tmp));
+        EXPECT_EQ(testing_support::namesIn(elsewhere), std::vector<std::string>{});
+        EXPECT_EQ(testing_support::namesIn(temporary()), std::vector<std::string>{});
+    }
+    EXPECT_EQ(brewCalls(), std::size(cases));
+}
+#endif
+
 #if !TOVALINE_RECORD_IS_A_FILE && !defined(__APPLE__)
 // A domain that the preferences store cannot write (the stand-in's, holding what it cannot read,
-// which it never writes over, or with a file where its directory would be), or no domain at all
-// (no home): the run is silent about it and ends with status 0, and every start checks again.
+// which it never writes over, or a directory under its name), no domain at all (no home), or a
+// domain named in no form of the tests': the run is silent about it and ends with status 0, and
+// every start checks again. A name of no test's form reaches neither the domain it names nor the
+// user's own.
 TEST_F(RecordStore, AFailedSynchronizeIsSilent) {
-    const std::string domain = *corefoundation_stand_in::domainFilePath(home(), "tovaline");
+    namespace standIn = corefoundation_stand_in;
+    const std::string domainFile = *standIn::domainFilePath(standIn::userDirectory(), domain());
     const std::string unreadable = "lastRunDate = today\n";
     struct Case {
         const char* name;
@@ -135,21 +219,31 @@ TEST_F(RecordStore, AFailedSynchronizeIsSilent) {
     };
     const Case cases[] = {
         {"a domain file it cannot read",
-         [&] { testing_support::writeFile(domain, unreadable, 0600); }, domain, unreadable},
-        {"a file where Library would be",
-         [&] { testing_support::writeFile(home() + "/Library", "mine\n"); }, home() + "/Library",
-         "mine\n"},
+         [&] { testing_support::writeFile(domainFile, unreadable, 0600); }, domainFile, unreadable},
+        {"a directory under the domain's name",
+         [&] { std::filesystem::create_directories(domainFile); }, "", ""},
         {"no home",
          [&] {
              environment.erase("HOME");
              environment.erase("CFFIXED_USER_HOME");
          },
          "", ""},
+        {"the user's domain, named",
+         [&] { environment[std::string(platform::testDomainVariable)] = "tovaline"; }, "", ""},
+        {"another program's domain, named",
+         [&] { environment[std::string(platform::testDomainVariable)] = "com.apple.Terminal"; }, "",
+         ""},
+        {"a test's domain with a slash",
+         [&] { environment[std::string(platform::testDomainVariable)] = "tovaline-test-a/b"; }, "",
+         ""},
     };
+    const auto saved = environment;
+    const auto usersDomain =
+        standIn::readDomainFile(*standIn::domainFilePath(standIn::userDirectory(), "tovaline"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(home());
-        std::filesystem::create_directories(home());
+        record().remove();
+        environment = saved;
         std::filesystem::remove(brewLogPath());
         c.prepare();
         for (int i = 0; i < 2; ++i) {
@@ -163,6 +257,15 @@ TEST_F(RecordStore, AFailedSynchronizeIsSilent) {
             EXPECT_EQ(testing_support::readFile(c.left), c.contents);
         }
     }
+    record().remove();
+    environment = saved;
+    const auto user = standIn::userDirectory();
+    EXPECT_FALSE(std::filesystem::exists(*standIn::domainFilePath(user, "com.apple.Terminal")));
+    EXPECT_FALSE(std::filesystem::exists(user + "/Library/Preferences/tovaline-test-a"));
+    const auto usersDomainAfter =
+        standIn::readDomainFile(*standIn::domainFilePath(user, "tovaline"));
+    EXPECT_EQ(usersDomainAfter.state, usersDomain.state);
+    EXPECT_EQ(usersDomainAfter.domain, usersDomain.domain);
 }
 #endif
 

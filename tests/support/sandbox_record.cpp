@@ -240,8 +240,8 @@ RecordValue fromStandIn(const standIn::Value& value) {
 
 class StandInRecord final : public SandboxRecord {
 public:
-    explicit StandInRecord(std::string home)
-        : path_(standIn::domainFilePath(home, "tovaline").value_or(home)) {}
+    explicit StandInRecord(const std::string& domain)
+        : path_(standIn::domainFilePath(standIn::userDirectory(), domain).value_or(domain)) {}
 
     void plant(const RecordEntries& entries) override {
         remove();
@@ -265,7 +265,7 @@ public:
         return contentsOf(path_);
     }
 
-    void remove() override { std::filesystem::remove(path_); }
+    void remove() override { standIn::removeDomainFile(path_); }
     std::string where() const override { return path_; }
 
 private:
@@ -576,8 +576,8 @@ std::optional<RecordValue> fromPlist(const PlistNode& node) {
 #ifdef __APPLE__
 class UserDefaultsRecord final : public SandboxRecord {
 public:
-    UserDefaultsRecord(std::string home, std::string scratch)
-        : home_(std::move(home)), scratch_(std::move(scratch)) {
+    UserDefaultsRecord(std::string domain, std::string scratch)
+        : domain_(std::move(domain)), scratch_(std::move(scratch)) {
         std::filesystem::create_directories(scratch_);
     }
 
@@ -585,14 +585,14 @@ public:
         remove();
         const std::string list = scratch_ + "/planted.plist";
         writeFile(list, propertyListXml(entries), 0600);
-        const auto imported = defaults({"import", "tovaline", list});
+        const auto imported = defaults({"import", domain_, list});
         EXPECT_EQ(imported.status, 0) << "defaults import: " << imported.err;
     }
 
     std::optional<RecordEntries> read() const override {
         const std::string list = scratch_ + "/exported.plist";
         std::filesystem::remove(list);
-        if (defaults({"export", "tovaline", list}).status != 0) return std::nullopt;
+        if (defaults({"export", domain_, list}).status != 0) return std::nullopt;
         ProgramRun convert;
         convert.program = "/usr/bin/plutil";
         convert.arguments = {"-convert", "xml1", list};
@@ -604,25 +604,25 @@ public:
         // The binary property list, which keeps a date's every bit.
         const std::string list = scratch_ + "/stored.plist";
         std::filesystem::remove(list);
-        if (defaults({"export", "tovaline", list}).status != 0) return std::nullopt;
+        if (defaults({"export", domain_, list}).status != 0) return std::nullopt;
         return contentsOf(list);
     }
 
-    void remove() override { defaults({"delete", "tovaline"}); }
+    void remove() override { defaults({"delete", domain_}); }
     std::int64_t resolution() const override { return 1000; }
-    std::string where() const override { return "the user-defaults domain tovaline of " + home_; }
+    std::string where() const override { return "the user-defaults domain " + domain_; }
 
 private:
+    // In the test process's own environment: the user's daemon serves the domain whatever it
+    // says.
     ProgramResult defaults(std::vector<std::string> arguments) const {
         ProgramRun run;
         run.program = "/usr/bin/defaults";
         run.arguments = std::move(arguments);
-        run.environment = std::map<std::string, std::string>{
-            {"HOME", home_}, {"CFFIXED_USER_HOME", home_}, {"PATH", "/usr/bin:/bin"}};
         return runProgram(run);
     }
 
-    std::string home_;
+    std::string domain_;
     std::string scratch_;
 };
 #endif
@@ -748,25 +748,25 @@ std::unique_ptr<SandboxRecord> recordFileIn(std::string stateDirectory) {
     return std::make_unique<RecordFileRecord>(std::move(stateDirectory));
 }
 
-std::unique_ptr<SandboxRecord> standInDomainIn(std::string home) {
-    return std::make_unique<StandInRecord>(std::move(home));
+std::unique_ptr<SandboxRecord> standInDomain(std::string domain) {
+    return std::make_unique<StandInRecord>(std::move(domain));
 }
 
 #ifdef __APPLE__
-std::unique_ptr<SandboxRecord> userDefaultsIn(std::string home, std::string scratch) {
-    return std::make_unique<UserDefaultsRecord>(std::move(home), std::move(scratch));
+std::unique_ptr<SandboxRecord> userDefaults(std::string domain, std::string scratch) {
+    return std::make_unique<UserDefaultsRecord>(std::move(domain), std::move(scratch));
 }
 #endif
 
-std::unique_ptr<SandboxRecord> recordOfThisBuild([[maybe_unused]] const std::string& home,
+std::unique_ptr<SandboxRecord> recordOfThisBuild([[maybe_unused]] const std::string& domain,
                                                  [[maybe_unused]] const std::string& stateDirectory,
                                                  [[maybe_unused]] const std::string& scratch) {
 #if TOVALINE_RECORD_IS_A_FILE
     return recordFileIn(stateDirectory);
 #elif defined(__APPLE__)
-    return userDefaultsIn(home, scratch);
+    return userDefaults(domain, scratch);
 #else
-    return standInDomainIn(home);
+    return standInDomain(domain);
 #endif
 }
 

@@ -4,12 +4,16 @@
 // it, so that a test says what it plants (a date, a foreign value, nothing) whatever the store:
 //
 // - the record file, a JSON object in the state directory (platform/record_file.h);
-// - the user-defaults domain "tovaline" of the CoreFoundation stand-in, a file of its own under
-//   the home (tests/platform/corefoundation/domain_file.h);
-// - on Apple systems, the real user-defaults domain, kept in the sandbox's home through
-//   CFFIXED_USER_HOME, through `defaults import` and `defaults export`.
+// - a user-defaults domain of the CoreFoundation stand-in, a file of its own in the stand-in's
+//   user directory (tests/platform/corefoundation/domain_file.h);
+// - on Apple systems, a real user-defaults domain, through `defaults import`, `export` and
+//   `delete`.
 //
-// recordOfThisBuild() gives the one that the built tovaline uses.
+// A domain is never the user's own "tovaline": each sandbox names one of its own
+// (uniqueTestDomain), which the built tovaline of a build with the tests takes from
+// TOVALINE_TEST_PREFERENCES_DOMAIN. The preferences daemon serves the user's domains whatever
+// HOME and CFFIXED_USER_HOME say, and so does the stand-in: a domain of its own is all that keeps
+// a test off the user's record. recordOfThisBuild() gives the store that the built tovaline uses.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +23,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "support/test_domain.h"
 
 namespace testing_support {
 
@@ -89,17 +95,17 @@ public:
 // The record file in `stateDirectory`. A date is the RFC 3339 string that tovaline writes, so a
 // string that is such a date reads as a date; data, which JSON lacks, is a list of byte values.
 std::unique_ptr<SandboxRecord> recordFileIn(std::string stateDirectory);
-// The stand-in's domain under `home`.
-std::unique_ptr<SandboxRecord> standInDomainIn(std::string home);
+// The stand-in's domain `domain`, in its user directory.
+std::unique_ptr<SandboxRecord> standInDomain(std::string domain);
 #ifdef __APPLE__
-// The real domain under `home`, through /usr/bin/defaults with CFFIXED_USER_HOME; `scratch` is a
-// directory for the property lists handed to it.
-std::unique_ptr<SandboxRecord> userDefaultsIn(std::string home, std::string scratch);
+// The real domain `domain`, through /usr/bin/defaults; `scratch` is a directory for the property
+// lists handed to it.
+std::unique_ptr<SandboxRecord> userDefaults(std::string domain, std::string scratch);
 #endif
 
-// The store of this build, for a sandbox with this home and state directory and a scratch
-// directory of its own.
-std::unique_ptr<SandboxRecord> recordOfThisBuild(const std::string& home,
+// The store of this build, for a sandbox with this domain (of the tests' form) and state
+// directory and a scratch directory of its own.
+std::unique_ptr<SandboxRecord> recordOfThisBuild(const std::string& domain,
                                                  const std::string& stateDirectory,
                                                  const std::string& scratch);
 

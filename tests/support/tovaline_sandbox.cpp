@@ -1,8 +1,12 @@
 #include "support/tovaline_sandbox.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 
+#include "platform/corefoundation/domain_file.h"
+#include "platform/preferences_domain.h"
 #include "support/golden.h"
 
 namespace testing_support {
@@ -13,22 +17,41 @@ std::int64_t nowMilliseconds() {
         .count();
 }
 
-TovalineSandbox::TovalineSandbox() {
+std::string usersTemporaryDirectory() {
+#ifdef __APPLE__
+    char buffer[1024];
+    const std::size_t length = confstr(_CS_DARWIN_USER_TEMP_DIR, buffer, sizeof buffer);
+    EXPECT_TRUE(length > 1 && length <= sizeof buffer) << "confstr(_CS_DARWIN_USER_TEMP_DIR)";
+    std::string directory(buffer, length > 1 && length <= sizeof buffer ? length - 1 : 0);
+    while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+    return directory;
+#else
+    return corefoundation_stand_in::userTemporaryDirectory();
+#endif
+}
+
+TovalineSandbox::TovalineSandbox() : domain_(uniqueTestDomain()) {
     std::filesystem::create_directories(home());
     std::filesystem::create_directories(temporary());
-    // No one else may write it, or it would not be taken for the user's own.
-    std::filesystem::permissions(temporary(), std::filesystem::perms::owner_all);
     environment = {
         {"PATH", root() + "/bin:/usr/bin:/bin"},
         {"HOME", home()},
-        {"CFFIXED_USER_HOME", home()},
         {"XDG_STATE_HOME", state()},
         {"TMPDIR", temporary()},
         {"TZ", "UTC0"},
         {"FAKE_BREW_LOG", brewLogPath()},
         {"FAKE_BREW_REPORT", reportPath()},
+        {std::string(platform::testDomainVariable), domain_},
     };
-    record_ = recordOfThisBuild(home(), state(), root() + "/scratch");
+    record_ = recordOfThisBuild(domain_, state(), root() + "/scratch");
+}
+
+// The domain and the lock lie outside the root where the record is the user defaults.
+TovalineSandbox::~TovalineSandbox() {
+    if (platform::recordIsAFile) return;
+    record_->remove();
+    std::error_code ignored;
+    std::filesystem::remove(lockPath(), ignored);
 }
 
 void TovalineSandbox::writeBrew(const std::string& script, unsigned mode) {
@@ -39,7 +62,8 @@ void TovalineSandbox::writeBrew(const std::string& script, unsigned mode) {
 void TovalineSandbox::report(const std::string& text) { writeFile(reportPath(), text); }
 
 std::string TovalineSandbox::lockPath() const {
-    return (platform::recordIsAFile ? state() : temporary()) + "/tovaline.lock";
+    if (platform::recordIsAFile) return state() + "/tovaline.lock";
+    return usersTemporaryDirectory() + "/" + domain_ + ".lock";
 }
 
 void TovalineSandbox::plantRecordFile(const std::string& text, unsigned mode) {
@@ -54,6 +78,9 @@ std::string TovalineSandbox::brewLog() const {
 ::testing::AssertionResult TovalineSandbox::untouched() const {
     if (record().stored()) {
         return ::testing::AssertionFailure() << "a record was written: " << record().where();
+    }
+    if (std::filesystem::exists(std::filesystem::symlink_status(lockPath()))) {
+        return ::testing::AssertionFailure() << "the lock " << lockPath() << " was made";
     }
     for (const auto& directory : {home(), state(), temporary()}) {
         if (!std::filesystem::exists(directory)) continue;

@@ -1,12 +1,14 @@
 #pragma once
 
 // A world of its own for runs of the built tovaline: a temporary root holding bin/ (first on
-// PATH, where a test puts its fake brew), HOME (CFFIXED_USER_HOME too, the home that Apple's
-// preferences follow), XDG_STATE_HOME, TMPDIR (a private directory, where the run lock lives when
-// the record is the user-defaults domain, so that tests running at once never share a lock), a
-// fixed TZ, and the files FAKE_BREW_LOG and FAKE_BREW_REPORT through which a fake brew notes its
-// calls and finds the report it prints. The record itself is planted and read through record(),
-// in the store of the build: the record file, or the user-defaults domain in the home.
+// PATH, where a test puts its fake brew), HOME, XDG_STATE_HOME, TMPDIR, a fixed TZ, the files
+// FAKE_BREW_LOG and FAKE_BREW_REPORT through which a fake brew notes its calls and finds the
+// report it prints, and a user-defaults domain of its own (TOVALINE_TEST_PREFERENCES_DOMAIN),
+// which the build with the tests takes for its record where the record is the user defaults: no
+// variable of the home moves the user's domains, so only a domain of its own keeps the sandbox's
+// runs off the user's record and the lock named after it off every other sandbox's. The record
+// itself is planted and read through record(), in the store of the build; the domain and the lock
+// are removed with the sandbox.
 
 #include <gtest/gtest.h>
 
@@ -43,14 +45,20 @@ std::int64_t nowMilliseconds();
 class TovalineSandbox {
 public:
     TovalineSandbox();
+    ~TovalineSandbox();
+    TovalineSandbox(const TovalineSandbox&) = delete;
+    TovalineSandbox& operator=(const TovalineSandbox&) = delete;
 
     const std::string& root() const { return root_.path(); }
     std::string home() const { return root() + "/home"; }
     std::string state() const { return root() + "/state"; }
     std::string temporary() const { return root() + "/tmp"; }
+    // The sandbox's own user-defaults domain, of the tests' form.
+    const std::string& domain() const { return domain_; }
     // The record file, where the build keeps one (platform::recordIsAFile).
     std::string recordFilePath() const { return state() + "/tovaline.json"; }
-    // The run lock: beside the record file, or in TMPDIR where the record is the domain.
+    // The run lock: beside the record file, or where the record is the domain, named after the
+    // domain in the user's own temporary directory (outside the root, whatever TMPDIR says).
     std::string lockPath() const;
     std::string brewPath() const { return root() + "/bin/brew"; }
     std::string brewLogPath() const { return root() + "/brew.log"; }
@@ -79,7 +87,12 @@ public:
 
 private:
     TemporaryDirectory root_;
+    std::string domain_;
     std::unique_ptr<SandboxRecord> record_;
 };
+
+// The user's own temporary directory, as the system gives it whatever the environment says:
+// confstr(_CS_DARWIN_USER_TEMP_DIR) on Apple systems, the CoreFoundation stand-in's elsewhere.
+std::string usersTemporaryDirectory();
 
 }  // namespace testing_support

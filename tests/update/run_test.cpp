@@ -128,7 +128,9 @@ TEST(Run, DayAlreadyRunDoesNothingAtAll) {
     EXPECT_TRUE(world.processes.captured.empty());
     EXPECT_EQ(world.lock.attempts, 0);
     EXPECT_EQ(world.record.writeCount, 0);
+    // One quick look: nothing is synchronized on the way.
     EXPECT_EQ(world.record.readCount, 1);
+    EXPECT_EQ(world.record.latestReadCount, 0);
 }
 
 TEST(Run, ForceRunsOnADayAlreadyRunAndReplacesTheDate) {
@@ -182,15 +184,17 @@ TEST(Run, ARunThatFindsTheLockHeldDoesNothing) {
     EXPECT_EQ(world.record.writeCount, 0);
 }
 
-TEST(Run, TheLockHolderLooksAtTheRecordAgain) {
-    // Another run finished between this run's first look and its taking the lock.
+TEST(Run, TheLockHolderLooksAtTheRecordAgainAsStoredNow) {
+    // Another run finished between this run's first look and its taking the lock; the store
+    // would still serve this process the first look's answer.
     World world;
     world.processes.report = twoFormulae;
     world.lock.onAcquire = [&] { world.record.stored = at("2026-12-22T10:29:59Z"); };
     EXPECT_EQ(world.run(), 0);
     EXPECT_EQ(world.console.out, "");
     EXPECT_TRUE(world.processes.captured.empty());
-    EXPECT_EQ(world.record.readCount, 2);
+    EXPECT_EQ(world.record.readCount, 1);
+    EXPECT_EQ(world.record.latestReadCount, 1);
 }
 
 TEST(Run, ForceRunsWhateverTheLockSays) {

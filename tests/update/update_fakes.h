@@ -54,14 +54,22 @@ public:
 
 using testing_support::FakeClock;
 
-// A record store in memory. An unavailable one holds nothing and takes nothing, as a store that
-// cannot be opened.
+// A record store in memory, which serves this process the date it found at its first look until
+// the latest is asked for (or this process writes), as the user defaults do: `stored` is what the
+// store holds, which a test changes as another process would. An unavailable one holds nothing and
+// takes nothing, as a store that cannot be opened.
 class FakeRecordStore final : public platform::RecordStore {
 public:
     FakeRecordStore() = default;
     explicit FakeRecordStore(std::optional<std::int64_t> date) : stored(date) {}
     std::optional<std::int64_t> lastRunDate() override {
         ++readCount;
+        if (!served) served = stored;
+        return available ? *served : std::nullopt;
+    }
+    std::optional<std::int64_t> latestLastRunDate() override {
+        ++latestReadCount;
+        served = stored;
         return available ? stored : std::nullopt;
     }
     std::optional<platform::SystemError> setLastRunDate(std::int64_t milliseconds) override {
@@ -69,14 +77,19 @@ public:
         if (onWrite) onWrite();
         if (!available) return platform::SystemError{"open", "tovaline.json", 13};
         stored = milliseconds;
+        served = stored;
         return std::nullopt;
     }
 
     std::optional<std::int64_t> stored;
     bool available = true;
     int readCount = 0;
+    int latestReadCount = 0;
     int writeCount = 0;
     std::function<void()> onWrite;
+
+private:
+    std::optional<std::optional<std::int64_t>> served;  // nothing before the first look
 };
 
 class FakeLock final : public platform::RunLock {

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace corefoundation_stand_in {
 
@@ -303,7 +304,8 @@ bool writeAll(int fd, std::string_view text) {
     return true;
 }
 
-// Library/Preferences below the home, and the home itself, as far as they are missing.
+// Every directory above `path` as far as it is missing: Library/Preferences in the user directory
+// and the user directory itself.
 bool makeParentDirectories(const std::string& path) {
     for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
          slash = path.find('/', slash + 1)) {
@@ -409,21 +411,32 @@ std::optional<Domain> parseDomain(std::string_view text) {
     return domain;
 }
 
-std::optional<std::string> userHome() {
+const std::string& userDirectory() {
+    static const std::string directory = TOVALINE_STAND_IN_USER_DIRECTORY;
+    return directory;
+}
+
+std::optional<std::string> userDirectoryOfThisProcess() {
     for (const char* name : {"CFFIXED_USER_HOME", "HOME"}) {
         const char* home = std::getenv(name);
-        if (home != nullptr && home[0] == '/') return std::string(home);
+        if (home != nullptr && home[0] == '/') return userDirectory();
     }
     return std::nullopt;
 }
 
-std::optional<std::string> domainFilePath(std::string_view home, std::string_view domain) {
-    if (home.empty() || home.front() != '/') return std::nullopt;
+std::string userTemporaryDirectory() {
+    const std::string directory = userDirectory() + "/tmp";
+    makeParentDirectories(directory + "/");
+    return directory;
+}
+
+std::optional<std::string> domainFilePath(std::string_view user, std::string_view domain) {
+    if (user.empty() || user.front() != '/') return std::nullopt;
     if (domain.empty() || domain == "." || domain == ".." ||
         domain.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos) {
         return std::nullopt;
     }
-    std::string path(home);
+    std::string path(user);
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     if (path != "/") path += '/';
     return path + "Library/Preferences/" + std::string(domain) + ".domain";
@@ -476,6 +489,21 @@ bool changeDomainFile(const std::string& path, const std::function<void(Domain&)
     if (file.state == DomainFile::State::unreadable) return false;
     change(file.domain);
     return writeDomainFile(path, file.domain);
+}
+
+void removeDomainFile(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+    std::filesystem::remove(path + ".lock", ignored);
+    // And what a process killed while it wrote the domain left of its new file.
+    const std::filesystem::path file(path);
+    const std::string partial = file.filename().string() + ".partial-";
+    for (std::filesystem::directory_iterator entry(file.parent_path(), ignored), end;
+         !ignored && entry != end; entry.increment(ignored)) {
+        if (entry->path().filename().string().starts_with(partial)) {
+            std::filesystem::remove(entry->path(), ignored);
+        }
+    }
 }
 
 }  // namespace corefoundation_stand_in

@@ -1,12 +1,16 @@
 #pragma once
 
 // The CoreFoundation stand-in's preferences domains on disk. Each domain of a user is one file,
-// read afresh by every process that looks at it, so that separate processes share it as
-// cfprefsd makes the real domains shared:
+// shared by every process of the user as cfprefsd makes the real domains shared, in the one place
+// that the stand-in's user has whatever the environment says: the user directory, fixed when the
+// stand-in is built (userDirectory()), as the preferences daemon serves the logged-in user's
+// domains whatever HOME and CFFIXED_USER_HOME point at:
 //
-//     $CFFIXED_USER_HOME/Library/Preferences/<domain>.domain
+//     <user directory>/Library/Preferences/<domain>.domain
 //
-// ($HOME when CFFIXED_USER_HOME is not an absolute path; with neither there is no domain). The
+// A program that wants a domain to itself (each of the tests' sandboxes does) names one of its
+// own. By the stand-in's own rule, a process with no home at all (neither CFFIXED_USER_HOME nor
+// HOME an absolute path) sees no domain: nothing is read, and nothing can be written. The
 // file is the stand-in's own text format, not Apple's property-list format:
 //
 //     # CoreFoundation stand-in preferences domain, format 1
@@ -76,11 +80,20 @@ std::string formatDomain(const Domain& domain);
 // Nothing when the text is not exactly a domain as formatDomain writes it (see above).
 std::optional<Domain> parseDomain(std::string_view text);
 
-// The home whose domains this process sees: CFFIXED_USER_HOME, else HOME, when absolute.
-std::optional<std::string> userHome();
-// The file of `domain` under `home`; nothing when the home is not absolute or the domain's name
-// could not be a file name of that directory (empty, ".", "..", holding a slash or a NUL).
-std::optional<std::string> domainFilePath(std::string_view home, std::string_view domain);
+// The directory of the stand-in's user, fixed when the stand-in is built (a directory of the
+// build, TOVALINE_STAND_IN_USER_DIRECTORY): the user's domains and temporary directory are in it.
+const std::string& userDirectory();
+// The user directory whose domains this process sees: userDirectory(), whatever HOME and
+// CFFIXED_USER_HOME say, or nothing when neither is an absolute path.
+std::optional<std::string> userDirectoryOfThisProcess();
+// The user's own temporary directory, <user directory>/tmp, private to the user (0700, made when
+// missing), as confstr(_CS_DARWIN_USER_TEMP_DIR) gives the one under /var/folders on a Mac.
+std::string userTemporaryDirectory();
+
+// The file of `domain` in the user directory `user`; nothing when that is no absolute path or the
+// domain's name could not be a file name of that directory (empty, ".", "..", holding a slash or
+// a NUL).
+std::optional<std::string> domainFilePath(std::string_view user, std::string_view domain);
 
 struct DomainFile {
     enum class State { missing, read, unreadable };
@@ -91,7 +104,11 @@ DomainFile readDomainFile(const std::string& path);
 
 // Reads the domain (a missing file is an empty domain), lets `change` change it, and writes it
 // back, under the lock. False, with the file as it was, when the file is unreadable or cannot be
-// written (nor its directories, Library/Preferences under the home, made with mode 0700).
+// written (nor its directories, Library/Preferences in the user directory, made with mode 0700).
 bool changeDomainFile(const std::string& path, const std::function<void(Domain&)>& change);
+
+// No domain at `path` any more: its file (whatever stands under the name), its lock and the
+// temporary files of writes that were cut short, as `defaults delete` leaves a domain.
+void removeDomainFile(const std::string& path);
 
 }  // namespace corefoundation_stand_in

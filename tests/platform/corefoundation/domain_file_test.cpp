@@ -142,7 +142,7 @@ TEST(DomainFile, AnythingElseIsUnreadable) {
 
 TEST(DomainFile, WhereADomainLives) {
     struct Case {
-        const char* home;
+        const char* user;
         const char* domain;
         std::optional<std::string> path;
     };
@@ -160,8 +160,8 @@ TEST(DomainFile, WhereADomainLives) {
         {"/Users/me", "a/b", std::nullopt},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.home) + " " + c.domain);
-        EXPECT_EQ(standIn::domainFilePath(c.home, c.domain), c.path);
+        SCOPED_TRACE(std::string(c.user) + " " + c.domain);
+        EXPECT_EQ(standIn::domainFilePath(c.user, c.domain), c.path);
     }
     EXPECT_EQ(standIn::domainFilePath("/Users/me", std::string_view("a\0b", 3)), std::nullopt);
 }

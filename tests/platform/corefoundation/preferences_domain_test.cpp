@@ -1,6 +1,7 @@
 // The record store of Apple systems, built from its own source against the CoreFoundation
-// stand-in, with the day logic over it as the program runs it. Each case has a home of its own
-// (CFFIXED_USER_HOME), where the stand-in keeps the domain's file.
+// stand-in as the release builds it (without the tests' own domains), with the day logic over it
+// as the program runs it. Each case keeps the record in a domain of its own, in the stand-in's
+// user directory.
 #include "platform/preferences_domain.h"
 
 #include <CoreFoundation/CoreFoundation.h>
@@ -16,7 +17,9 @@
 #include "platform/timestamp.h"
 #include "stand_in.h"
 #include "support/fake_clock.h"
+#include "support/map_environment.h"
 #include "support/run_program.h"
+#include "support/test_domain.h"
 #include "update/daily_run_record.h"
 
 namespace {
@@ -37,30 +40,65 @@ using testing_support::FakeClock;
 
 class PreferencesDomainTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        standIn::reset();
-        setenv("CFFIXED_USER_HOME", home.path().c_str(), 1);
-    }
-    // Whatever the store copied out or created, it released.
+    void SetUp() override { standIn::reset(); }
+    // Whatever the store copied out or created, it released; the domains go with the case.
     void TearDown() override {
         EXPECT_EQ(standIn::liveObjects(), 0);
-        unsetenv("CFFIXED_USER_HOME");
+        for (const auto& name : {own, other}) standIn::removeDomainFile(fileOf(name));
     }
 
-    std::string domainFile() const { return *standIn::domainFilePath(home.path(), "tovaline"); }
+    static std::string fileOf(const std::string& name) {
+        return *standIn::domainFilePath(standIn::userDirectory(), name);
+    }
+    std::string domainFile() const { return fileOf(own); }
 
     std::optional<Value> storedRecord() const {
-        const auto& stored = standIn::stored("tovaline");
+        const auto& stored = standIn::stored(own);
         const auto found = stored.find("lastRunDate");
         if (found == stored.end()) return std::nullopt;
         return found->second;
     }
 
-    testing_support::TemporaryDirectory home;
-    PreferencesDomain domain;
+    // The case's domain, and one more for what must stay untouched.
+    const std::string own = testing_support::uniqueTestDomain();
+    const std::string other = testing_support::uniqueTestDomain();
+    PreferencesDomain domain{own};
     // 10:30 on 22 December, in a zone one hour ahead of UTC.
     FakeClock clock{at("2026-12-22T09:30:00Z"), 60};
 };
+
+// Compiled as the release compiles it, the store keeps the record in the user's domain tovaline,
+// whatever the environment names; a lock named after it, in the user's own temporary directory
+// that the system gives (here the stand-in), whatever TMPDIR says.
+TEST(PreferencesDomainOfTheRelease, IsTheDomainTovaline) {
+    EXPECT_EQ(PreferencesDomain().name(), "tovaline");
+    for (const char* named : {"tovaline-test-1", "tovaline", "com.apple.Terminal", ""}) {
+        SCOPED_TRACE(named);
+        EXPECT_EQ(platform::recordDomainOf(testing_support::MapEnvironment(
+                      {{std::string(platform::testDomainVariable), named}})),
+                  "tovaline");
+    }
+    EXPECT_EQ(platform::recordDomainOf(testing_support::MapEnvironment()), "tovaline");
+}
+
+TEST(PreferencesDomainOfTheRelease, TheUsersTemporaryDirectoryIsTheSystemsWhateverTmpdirSays) {
+    const char* saved = std::getenv("TMPDIR");
+    const std::string savedValue = saved != nullptr ? saved : "";
+    setenv("TMPDIR", "/tmp", 1);
+    const auto directory = platform::userTemporaryDirectory();
+    if (saved != nullptr) {
+        setenv("TMPDIR", savedValue.c_str(), 1);
+    } else {
+        unsetenv("TMPDIR");
+    }
+    ASSERT_TRUE(directory);
+    EXPECT_EQ(*directory, standIn::userTemporaryDirectory());
+    EXPECT_EQ(directory->rfind(standIn::userDirectory(), 0), 0u) << *directory;
+    struct stat status {};
+    ASSERT_EQ(stat(directory->c_str(), &status), 0);
+    EXPECT_TRUE(S_ISDIR(status.st_mode));
+    EXPECT_EQ(status.st_mode & 07777, 0700u);
+}
 
 TEST_F(PreferencesDomainTest, NoValueIsNoDate) {
     EXPECT_EQ(domain.lastRunDate(), std::nullopt);
@@ -82,8 +120,8 @@ TEST_F(PreferencesDomainTest, ADateIsReadAndJudgedOnTheLocalCalendar) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
-        standIn::plant("tovaline", "lastRunDate", standIn::date(absolute(at(c.stored))));
-        EXPECT_EQ(domain.lastRunDate(), at(c.stored));
+        standIn::plant(own, "lastRunDate", standIn::date(absolute(at(c.stored))));
+        EXPECT_EQ(domain.latestLastRunDate(), at(c.stored));
         EXPECT_EQ(update::hasRunToday(domain, clock), c.today);
     }
 }
@@ -110,14 +148,14 @@ TEST_F(PreferencesDomainTest, AForeignDateIsTakenToTheMillisecondItLiesIn) {
     const double base = absolute(at("2026-12-22T09:30:00Z"));
     for (const Case& c : {Case{0.1234, 123}, Case{0.9999, 999}, Case{-0.0004, -1}}) {
         SCOPED_TRACE(c.seconds);
-        standIn::plant("tovaline", "lastRunDate", standIn::date(base + c.seconds));
-        EXPECT_EQ(domain.lastRunDate(), at("2026-12-22T09:30:00Z") + c.milliseconds);
+        standIn::plant(own, "lastRunDate", standIn::date(base + c.seconds));
+        EXPECT_EQ(domain.latestLastRunDate(), at("2026-12-22T09:30:00Z") + c.milliseconds);
     }
     for (const double odd : {std::numeric_limits<double>::quiet_NaN(),
                              std::numeric_limits<double>::infinity(), -1e300}) {
         SCOPED_TRACE(odd);
-        standIn::plant("tovaline", "lastRunDate", standIn::date(odd));
-        EXPECT_EQ(domain.lastRunDate(), std::nullopt);
+        standIn::plant(own, "lastRunDate", standIn::date(odd));
+        EXPECT_EQ(domain.latestLastRunDate(), std::nullopt);
     }
 }
 
@@ -135,8 +173,8 @@ TEST_F(PreferencesDomainTest, AValueThatIsNoDateCountsAsNoneAndIsReplaced) {
     };
     for (const Value& foreign : foreigns) {
         SCOPED_TRACE(standIn::formatDomain({{"lastRunDate", foreign}}));
-        standIn::plant("tovaline", "lastRunDate", foreign);
-        EXPECT_EQ(domain.lastRunDate(), std::nullopt);
+        standIn::plant(own, "lastRunDate", foreign);
+        EXPECT_EQ(domain.latestLastRunDate(), std::nullopt);
         EXPECT_FALSE(update::hasRunToday(domain, clock));
         update::markRunToday(domain, clock);
         EXPECT_EQ(storedRecord(), standIn::date(absolute(clock.nowMilliseconds())));
@@ -145,17 +183,17 @@ TEST_F(PreferencesDomainTest, AValueThatIsNoDateCountsAsNoneAndIsReplaced) {
 }
 
 TEST_F(PreferencesDomainTest, NoOtherKeyOrDomainIsTouchedAndTheWriteIsSynchronized) {
-    standIn::plant("tovaline", "theme", standIn::string("dark"));
-    standIn::plant("tovaline", "lastRunDate", standIn::number(7));
-    standIn::plant("com.apple.Terminal", "lastRunDate", standIn::string("mine"));
-    const std::string otherFile = *standIn::domainFilePath(home.path(), "com.apple.Terminal");
+    standIn::plant(own, "theme", standIn::string("dark"));
+    standIn::plant(own, "lastRunDate", standIn::number(7));
+    standIn::plant(other, "lastRunDate", standIn::string("mine"));
+    const std::string otherFile = fileOf(other);
     const std::string otherDomain = contentsOf(otherFile);
     ASSERT_EQ(domain.setLastRunDate(clock.nowMilliseconds()), std::nullopt);
     EXPECT_EQ(standIn::synchronizations(), 1);
     const standIn::Domain expected = {
         {"theme", standIn::string("dark")},
         {"lastRunDate", standIn::date(absolute(clock.nowMilliseconds()))}};
-    EXPECT_EQ(standIn::stored("tovaline"), expected);
+    EXPECT_EQ(standIn::stored(own), expected);
     EXPECT_EQ(contentsOf(otherFile), otherDomain);
 }
 
@@ -185,6 +223,7 @@ TEST_F(PreferencesDomainTest, AnUnusableDomainFileFailsTheSynchronizeAndIsKept) 
     EXPECT_EQ(domain.lastRunDate(), clock.nowMilliseconds());
 }
 
+// The stand-in's own rule: a process without a home sees no domain.
 TEST_F(PreferencesDomainTest, WithoutAHomeThereIsNoDomain) {
     unsetenv("CFFIXED_USER_HOME");
     const char* realHome = std::getenv("HOME");
@@ -201,11 +240,49 @@ TEST_F(PreferencesDomainTest, WithoutAHomeThereIsNoDomain) {
         EXPECT_NE(domain.setLastRunDate(clock.nowMilliseconds()), std::nullopt);
     }
     if (realHome != nullptr) setenv("HOME", savedHome.c_str(), 1);
+    EXPECT_FALSE(std::filesystem::exists(domainFile()));
+}
+
+// As the preferences daemon serves the logged-in user's domains whatever the environment says, the
+// stand-in keeps them in its user directory wherever HOME and CFFIXED_USER_HOME point: nothing
+// appears there, and a value stored with one home is read with another.
+TEST_F(PreferencesDomainTest, NeitherHomeNorCfFixedUserHomeMovesTheDomain) {
+    testing_support::TemporaryDirectory first;
+    testing_support::TemporaryDirectory second;
+    const char* realHome = std::getenv("HOME");
+    const std::string savedHome = realHome != nullptr ? realHome : "";
+    setenv("HOME", first.path().c_str(), 1);
+    setenv("CFFIXED_USER_HOME", first.path().c_str(), 1);
+    ASSERT_EQ(domain.setLastRunDate(at("2026-12-22T08:00:00Z")), std::nullopt);
+    setenv("HOME", second.path().c_str(), 1);
+    setenv("CFFIXED_USER_HOME", second.path().c_str(), 1);
+    standIn::reset();
+    EXPECT_EQ(domain.lastRunDate(), at("2026-12-22T08:00:00Z"));
+    unsetenv("CFFIXED_USER_HOME");
+    if (realHome != nullptr) setenv("HOME", savedHome.c_str(), 1);
+    EXPECT_EQ(storedRecord(), standIn::date(absolute(at("2026-12-22T08:00:00Z"))));
+    EXPECT_EQ(testing_support::namesIn(first.path()), std::vector<std::string>{});
+    EXPECT_EQ(testing_support::namesIn(second.path()), std::vector<std::string>{});
+}
+
+// CoreFoundation reads a domain once in a process and serves the process from that copy until it
+// synchronizes: a date that another process recorded after the first look is seen only then.
+TEST_F(PreferencesDomainTest, AProcessKeepsTheDomainAsItFirstReadItUntilItSynchronizes) {
+    EXPECT_EQ(domain.lastRunDate(), std::nullopt);
+    standIn::plant(own, "lastRunDate", standIn::date(absolute(at("2026-12-22T09:00:00Z"))));
+    EXPECT_EQ(domain.lastRunDate(), std::nullopt);
+    EXPECT_FALSE(update::hasRunToday(domain, clock));
+    EXPECT_EQ(standIn::synchronizations(), 0);
+    EXPECT_TRUE(update::hasRunTodayAsStoredNow(domain, clock));
+    EXPECT_EQ(standIn::synchronizations(), 1);
+    // The copy is the new one from then on.
+    EXPECT_TRUE(update::hasRunToday(domain, clock));
+    EXPECT_EQ(standIn::synchronizations(), 1);
 }
 
 // The domain is shared by the user's processes, as the preferences daemon shares it: a process
-// sees what another synchronized, and the changes of processes that synchronize at once to keys
-// of their own are all kept.
+// sees what another synchronized once it synchronizes itself (or at its first look), and the
+// changes of processes that synchronize at once to keys of their own are all kept.
 TEST_F(PreferencesDomainTest, ProcessesShareTheDomain) {
     ASSERT_EQ(domain.setLastRunDate(at("2026-12-21T08:00:00Z")), std::nullopt);
     constexpr int writers = 8;
@@ -216,10 +293,10 @@ TEST_F(PreferencesDomainTest, ProcessesShareTheDomain) {
         if (child == 0) {
             // A process of its own: nothing of the parent's stand-in state but the file.
             standIn::reset();
-            PreferencesDomain own;
-            const bool sawParent = own.lastRunDate() == at("2026-12-21T08:00:00Z");
+            PreferencesDomain theirs(own);
+            const bool sawParent = theirs.lastRunDate() == at("2026-12-21T08:00:00Z");
             const std::string key = "writer" + std::to_string(i);
-            standIn::plant("tovaline", key, standIn::number(i));
+            standIn::plant(own, key, standIn::number(i));
             _exit(sawParent ? 0 : 1);
         }
         children.push_back(child);
@@ -229,14 +306,14 @@ TEST_F(PreferencesDomainTest, ProcessesShareTheDomain) {
         ASSERT_EQ(waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
-    const auto stored = standIn::stored("tovaline");
+    const auto stored = standIn::stored(own);
     EXPECT_EQ(stored.size(), writers + 1u);
     for (int i = 0; i < writers; ++i) {
         EXPECT_EQ(stored.count("writer" + std::to_string(i)), 1u) << i;
     }
-    // What another process wrote is seen at the next read, with no synchronize of this one.
-    standIn::plant("tovaline", "lastRunDate", standIn::date(absolute(at("2026-12-22T08:00:00Z"))));
-    EXPECT_EQ(domain.lastRunDate(), at("2026-12-22T08:00:00Z"));
+    standIn::plant(own, "lastRunDate", standIn::date(absolute(at("2026-12-22T08:00:00Z"))));
+    EXPECT_EQ(domain.lastRunDate(), at("2026-12-21T08:00:00Z"));
+    EXPECT_EQ(domain.latestLastRunDate(), at("2026-12-22T08:00:00Z"));
     EXPECT_TRUE(update::hasRunToday(domain, clock));
 }
 
@@ -259,11 +336,13 @@ TEST_F(PreferencesDomainTest, MisuseOfObjectsStopsTheProgram) {
         },
         "object used after its last release");
     EXPECT_DEATH(static_cast<void>(CFGetTypeID(nullptr)), "NULL passed for an object");
+    // A change not synchronized, so that the child that dies leaves no domain behind.
     EXPECT_DEATH(
         {
-            standIn::plant("tovaline", "lastRunDate", standIn::string("x"));
-            const CFPropertyListRef value =
-                CFPreferencesCopyAppValue(CFSTR("lastRunDate"), CFSTR("tovaline"));
+            const CFStringRef name =
+                CFStringCreateWithCString(kCFAllocatorDefault, own.c_str(), kCFStringEncodingUTF8);
+            CFPreferencesSetAppValue(CFSTR("lastRunDate"), CFSTR("x"), name);
+            const CFPropertyListRef value = CFPreferencesCopyAppValue(CFSTR("lastRunDate"), name);
             static_cast<void>(CFDateGetAbsoluteTime(static_cast<CFDateRef>(value)));
         },
         "a date was expected");

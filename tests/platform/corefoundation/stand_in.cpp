@@ -1,5 +1,6 @@
 // The CoreFoundation stand-in: reference-counted objects, and preferences domains in files that
-// every process of the user shares (domain_file.h). Misuse that CoreFoundation would punish with
+// every process of the user shares (domain_file.h), each read once in a process and kept in it
+// until the process synchronizes the domain. Misuse that CoreFoundation would punish with
 // a crash (a release too many, an object used after its last release, a value of the wrong type)
 // stops the process at once with a message.
 
@@ -37,6 +38,7 @@ using Changes = std::map<std::string, std::optional<Value>>;
 
 struct World {
     std::vector<std::unique_ptr<Object>> objects;   // every one handed out since the last reset
+    std::map<std::string, Domain> copies;           // by domain: as read at the first look
     std::map<std::string, Changes> unsynchronized;  // by domain
     int synchronizations = 0;
     bool failSynchronizing = false;
@@ -98,15 +100,25 @@ const std::string& textOf(CFStringRef string) {
 }
 
 std::optional<std::string> fileOf(const std::string& applicationID) {
-    const auto home = userHome();
-    if (!home) return std::nullopt;
-    return domainFilePath(*home, applicationID);
+    const auto user = userDirectoryOfThisProcess();
+    if (!user) return std::nullopt;
+    return domainFilePath(*user, applicationID);
 }
 
 Domain storedDomain(const std::string& applicationID) {
     const auto path = fileOf(applicationID);
     if (!path) return {};
     return readDomainFile(*path).domain;
+}
+
+// This process's copy of the domain, read from its file at the first look.
+const Domain& copyOf(const std::string& applicationID) {
+    auto& copies = world().copies;
+    auto found = copies.find(applicationID);
+    if (found == copies.end()) {
+        found = copies.emplace(applicationID, storedDomain(applicationID)).first;
+    }
+    return found->second;
 }
 
 void applyChanges(const Changes& changes, Domain& domain) {
@@ -131,7 +143,7 @@ void plant(const std::string& applicationID, const std::string& key, Value value
 }
 
 Domain seen(const std::string& applicationID) {
-    Domain domain = storedDomain(applicationID);
+    Domain domain = copyOf(applicationID);
     applyChanges(world().unsynchronized[applicationID], domain);
     return domain;
 }
@@ -174,15 +186,16 @@ CFAbsoluteTime CFDateGetAbsoluteTime(CFDateRef theDate) {
     return object.value.number;
 }
 
-// Returns a new reference, which the caller releases (the Copy rule). The domain's file is read
-// afresh, under this process's changes not yet synchronized.
+// Returns a new reference, which the caller releases (the Copy rule). This process's changes not
+// yet synchronized first, then its copy of the domain: read from the file at the first look, and
+// only at the next synchronize again.
 CFPropertyListRef CFPreferencesCopyAppValue(CFStringRef key, CFStringRef applicationID) {
     const auto& name = standIn::textOf(key);
     const auto& changes = standIn::world().unsynchronized[standIn::textOf(applicationID)];
     if (const auto changed = changes.find(name); changed != changes.end()) {
         return changed->second ? standIn::make(*changed->second) : nullptr;
     }
-    const auto domain = standIn::storedDomain(standIn::textOf(applicationID));
+    const auto& domain = standIn::copyOf(standIn::textOf(applicationID));
     const auto found = domain.find(name);
     if (found == domain.end()) return nullptr;
     return standIn::make(found->second);
@@ -199,8 +212,10 @@ void CFPreferencesSetAppValue(CFStringRef key, CFPropertyListRef value, CFString
 }
 
 // Writes this process's changes into the domain's file, over what it holds now (which another
-// process may have changed meanwhile). False, with the changes kept, when there is no home or
-// the file cannot be written.
+// process may have changed meanwhile), then reads the domain afresh into this process's copy: as
+// Apple documents it, a synchronize writes the pending changes to permanent storage and reads the
+// latest values from it. False, with the changes and the copy kept, when there is no home or the
+// file cannot be written.
 Boolean CFPreferencesAppSynchronize(CFStringRef applicationID) {
     auto& stand = standIn::world();
     ++stand.synchronizations;
@@ -209,12 +224,21 @@ Boolean CFPreferencesAppSynchronize(CFStringRef applicationID) {
     const auto path = standIn::fileOf(name);
     if (!path) return false;
     auto& changes = stand.unsynchronized[name];
-    if (changes.empty()) return true;
-    if (!standIn::changeDomainFile(
-            *path, [&](standIn::Domain& domain) { standIn::applyChanges(changes, domain); }))
-        return false;
-    changes.clear();
+    if (!changes.empty()) {
+        if (!standIn::changeDomainFile(
+                *path, [&](standIn::Domain& domain) { standIn::applyChanges(changes, domain); })) {
+            return false;
+        }
+        changes.clear();
+    }
+    stand.copies[name] = standIn::storedDomain(name);
     return true;
+}
+
+CFStringRef CFStringCreateWithCString(CFAllocatorRef, const char* cStr, CFStringEncoding encoding) {
+    if (cStr == nullptr) standIn::misuse("NULL passed for a C string");
+    if (encoding != kCFStringEncodingUTF8) standIn::misuse("only UTF-8 is stood in for");
+    return static_cast<CFStringRef>(standIn::make(standIn::string(cStr)));
 }
 
 CFStringRef StandInConstantString(const char* text) {
@@ -225,6 +249,13 @@ CFStringRef StandInConstantString(const char* text) {
         entry->second.value = standIn::string(text);
     }
     return static_cast<CFStringRef>(static_cast<const void*>(&entry->second));
+}
+
+// Made again at each call when it has gone, as the system makes its own.
+const char* StandInUserTemporaryDirectory(void) {
+    static std::string directory;
+    directory = standIn::userTemporaryDirectory();
+    return directory.c_str();
 }
 
 }  // extern "C"

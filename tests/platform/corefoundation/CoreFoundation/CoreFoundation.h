@@ -4,8 +4,9 @@
 // store calls, declared with the signatures of Apple's reference documentation, so that the
 // store's source is built and tested where there is no CoreFoundation, in a test program of its
 // own and in the whole program of a build that keeps the record in the preferences domain.
-// Behind it are preferences domains in files that the user's processes share (domain_file.h)
-// and the tests' view of them (stand_in.h). It is part of the tests only.
+// Behind it are preferences domains in files that the user's processes share (domain_file.h),
+// cached in each process until it synchronizes as CoreFoundation caches them, and the tests'
+// view of them (stand_in.h). It is part of the tests only.
 
 #ifdef __cplusplus
 extern "C" {
@@ -15,6 +16,8 @@ typedef const void* CFTypeRef;
 typedef CFTypeRef CFPropertyListRef;
 typedef unsigned long CFTypeID;
 typedef unsigned char Boolean;
+typedef unsigned int UInt32;
+typedef UInt32 CFStringEncoding;
 typedef double CFTimeInterval;
 typedef CFTimeInterval CFAbsoluteTime;  // seconds from 2001-01-01T00:00:00Z
 typedef const struct StandInAllocator* CFAllocatorRef;
@@ -23,8 +26,14 @@ typedef const struct StandInDate* CFDateRef;
 
 extern const CFAllocatorRef kCFAllocatorDefault;
 
+// The one encoding stood in for.
+enum { kCFStringEncodingUTF8 = 0x08000100 };
+
 CFTypeID CFGetTypeID(CFTypeRef cf);
 void CFRelease(CFTypeRef cf);
+
+CFStringRef CFStringCreateWithCString(CFAllocatorRef alloc, const char* cStr,
+                                      CFStringEncoding encoding);
 
 CFTypeID CFDateGetTypeID(void);
 CFDateRef CFDateCreate(CFAllocatorRef allocator, CFAbsoluteTime at);
@@ -36,6 +45,12 @@ Boolean CFPreferencesAppSynchronize(CFStringRef applicationID);
 
 // What CFSTR comes to here: the constant string of a literal, never to be released.
 CFStringRef StandInConstantString(const char* text);
+
+// Not CoreFoundation's but the system's, which the stand-in stands in for too: the directory of
+// the user's own temporary files, as confstr(_CS_DARWIN_USER_TEMP_DIR) gives it on a Mac. A
+// directory of the stand-in's user (domain_file.h), private to the user and made when missing,
+// whatever the environment says.
+const char* StandInUserTemporaryDirectory(void);
 
 #ifdef __cplusplus
 }
