@@ -1,0 +1,114 @@
+#pragma once
+
+// The requests that the interface answers itself, and the built-in flags that help screens and
+// descriptions list after a command's own arguments, in one table: their names, when a command
+// line is searched for them and in what precedence, whether they take a value, and how they are
+// listed. The entry, the parser, the library's check of a definition, the help screen, the
+// description, the messages and the completion-script request all read them here.
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "cli/model.h"
+
+namespace cli {
+
+// In the order of the table below.
+enum class BuiltinRequest { CompletionCallback, CompletionScript, Version, Help, HiddenHelp, Dump };
+
+// When a request is looked for. The entry takes the steps in this order; within a step, requests
+// are looked for in the order of the table, the first one present decides.
+enum class Recognition {
+    // The very first argument, exactly as written, before the line is split: nothing else of
+    // the line counts.
+    FirstArgument,
+    // An option among the split elements, before the command's own arguments are parsed: it wins
+    // over everything on the line but a malformed argument.
+    BeforeOwnArguments,
+    // An option that the command's own arguments left, with or without an attached value, a
+    // member of a single-dash group included; nothing after the terminator.
+    AfterOwnArguments,
+    // Never: the flag is listed, and its name is the library's, but the parser does not answer it
+    // (a command's `--version` is an unknown option).
+    NotAnswered,
+};
+
+// Where a request's names come from.
+enum class BuiltinNames {
+    Word,        // `word`, as written
+    LongName,    // "--" and `word`
+    Help,        // the help names in force on the path
+    HiddenHelp,  // the long help name followed by "-hidden"
+    Version,     // "--version", where some command of the path has a version text
+};
+
+struct Builtin {
+    BuiltinRequest request;
+    Recognition recognition;
+    BuiltinNames names;
+    std::string_view word = {};  // Word and LongName: the word, or the long name without dashes
+    // Only on the root command's line; below it the name is free for a command's own use.
+    bool rootOnly = false;
+    // Non-empty: takes an optional value, which messages show as "<valueName>". Otherwise any
+    // value attached to the request is ignored.
+    std::string_view valueName = {};
+    // Non-empty: listed with this text after a command's own options in help screens and in the
+    // description, and so completed by the scripts.
+    std::string_view help = {};
+};
+
+// The table. Its order is the order of the enumeration and the precedence within each step; the
+// version flag, which nothing looks for, stands before help because it is listed first.
+inline constexpr std::array<Builtin, 6> kBuiltins = {{
+    {.request = BuiltinRequest::CompletionCallback,
+     .recognition = Recognition::FirstArgument,
+     .names = BuiltinNames::Word,
+     .word = "---completion",
+     .rootOnly = true},
+    {.request = BuiltinRequest::CompletionScript,
+     .recognition = Recognition::BeforeOwnArguments,
+     .names = BuiltinNames::LongName,
+     .word = "generate-completion-script",
+     .rootOnly = true,
+     .valueName = "shell"},
+    {.request = BuiltinRequest::Version,
+     .recognition = Recognition::NotAnswered,
+     .names = BuiltinNames::Version,
+     .help = "Show the version."},
+    {.request = BuiltinRequest::Help,
+     .recognition = Recognition::AfterOwnArguments,
+     .names = BuiltinNames::Help,
+     .help = "Show help information."},
+    {.request = BuiltinRequest::HiddenHelp,
+     .recognition = Recognition::AfterOwnArguments,
+     .names = BuiltinNames::HiddenHelp},
+    {.request = BuiltinRequest::Dump,
+     .recognition = Recognition::AfterOwnArguments,
+     .names = BuiltinNames::LongName,
+     .word = "experimental-dump-help"},
+}};
+
+constexpr const Builtin& builtin(BuiltinRequest request) {
+    return kBuiltins[static_cast<std::size_t>(request)];
+}
+
+// The names by which the command line of the path's last command gives the request as an
+// option: none for a word, and none where the request is not in force on the path (below the
+// root for a root-only one, without help names, without a version text).
+std::vector<Name> builtinNames(const Builtin& builtin, const CommandPath& path);
+
+// The requests listed on the path, in the table's order, each as an argument of its names and
+// help text: what help screens and descriptions show after the command's own arguments.
+std::vector<ArgumentDefinition> listedBuiltins(const CommandPath& path);
+
+// The help names in force for the path: set by the innermost command that sets any, else "-h"
+// and "--help".
+std::vector<Name> helpNames(const CommandPath& path);
+
+// The long help name followed by "-hidden"; nothing when the path has no long help name.
+std::optional<Name> hiddenHelpName(const CommandPath& path);
+
+}  // namespace cli
