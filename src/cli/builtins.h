@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/model.h"
@@ -100,9 +101,24 @@ constexpr const Builtin& builtin(BuiltinRequest request) {
 // root for a root-only one, without help names, without a version text).
 std::vector<Name> builtinNames(const Builtin& builtin, const CommandPath& path);
 
-// The requests listed on the path, in the table's order, each as an argument of its names and
-// help text: what help screens and descriptions show after the command's own arguments.
-std::vector<ArgumentDefinition> listedBuiltins(const CommandPath& path);
+// Whether the name is one of builtinNames(builtin, path); the parser asks at every line that
+// leaves an option, so nothing is built.
+bool answersTo(const Builtin& builtin, const CommandPath& path, NameView name);
+
+// A listed request as an argument among the command's own: a flag of these names (an option, for
+// one that takes a value) with its help text.
+ArgumentDefinition listedArgument(const Builtin& builtin, std::vector<Name> names);
+
+// Calls `list` with each request listed on the path, in the table's order, as its argument: what
+// help screens and descriptions show after the command's own arguments.
+template <typename List>
+void forEachListedBuiltin(const CommandPath& path, List&& list) {
+    for (const Builtin& builtin : kBuiltins) {
+        if (builtin.help.empty()) continue;
+        std::vector<Name> names = builtinNames(builtin, path);
+        if (!names.empty()) list(listedArgument(builtin, std::move(names)));
+    }
+}
 
 // The help names in force for the path: set by the innermost command that sets any, else "-h"
 // and "--help".

@@ -109,10 +109,10 @@ CommandDescription describeCommand(const CommandPath& path) {
         if (argument.isNamed() && argument.names.empty()) continue;
         description.arguments.push_back(describeArgument(argument));
     }
-    for (ArgumentDefinition listed : listedBuiltins(path)) {
+    forEachListedBuiltin(path, [&](ArgumentDefinition listed) {
         listed.names = sortedNames(std::move(listed.names));
         description.arguments.push_back(describeArgument(listed));
-    }
+    });
     return description;
 }
 

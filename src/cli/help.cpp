@@ -237,9 +237,9 @@ std::vector<Section> argumentSections(const CommandPath& path, Visibility visibi
         }
         i = next;
     }
-    for (const ArgumentDefinition& listed : listedBuiltins(path)) {
+    forEachListedBuiltin(path, [&](const ArgumentDefinition& listed) {
         options.rows.push_back(builtinRow(listed));
-    }
+    });
 
     std::vector<Section> sections;
     sections.push_back(std::move(arguments));
