@@ -1,11 +1,10 @@
 #include "cli/builtins.h"
 
 #include <algorithm>
-#include <array>
 #include <string>
-#include <string_view>
 
 #include "cli/model_queries.h"
+#include "cli/strings.h"
 
 namespace cli {
 
@@ -19,101 +18,63 @@ constexpr bool inTheOrderOfTheEnumeration() {
 }
 static_assert(inTheOrderOfTheEnumeration(), "builtin() finds a request by its place in the table");
 
-constexpr std::array<NameView, 2> kDefaultHelpNames = {
-    {{NameKind::Short, "h"}, {NameKind::Long, "help"}}};
-constexpr std::string_view kHiddenHelpSuffix = "-hidden";
-constexpr NameView kVersionName = {NameKind::Long, "version"};
-
-// The help names set by the innermost command of the path that sets any; nothing when none does,
-// and the default pair is in force.
-const std::vector<Name>* configuredHelpNames(const CommandPath& path) {
-    for (auto command = path.rbegin(); command != path.rend(); ++command) {
-        if ((*command)->helpNames) return &*(*command)->helpNames;
-    }
-    return nullptr;
-}
-
-// The first long help name in force, of which the hidden-help name is made.
-std::optional<std::string_view> longHelpName(const CommandPath& path) {
-    const auto isLong = [](NameView name) { return name.kind == NameKind::Long; };
-    if (const std::vector<Name>* names = configuredHelpNames(path)) {
-        const auto found = std::find_if(names->begin(), names->end(), isLong);
-        if (found == names->end()) return std::nullopt;
-        return std::string_view(found->name);
-    }
-    return std::find_if(kDefaultHelpNames.begin(), kDefaultHelpNames.end(), isLong)->name;
-}
-
-bool hasVersionFlag(const CommandPath& path) {
-    return std::any_of(path.begin(), path.end(),
-                       [](const CommandDefinition* command) { return !command->version.empty(); });
-}
-
 }  // namespace
 
-std::vector<Name> builtinNames(const Builtin& builtin, const CommandPath& path) {
-    if (builtin.rootOnly && path.size() != 1) return {};
-    switch (builtin.names) {
-        case BuiltinNames::Word:
-            return {};
-        case BuiltinNames::LongName:
-            return {longName(std::string(builtin.word))};
-        case BuiltinNames::Help:
-            return helpNames(path);
-        case BuiltinNames::HiddenHelp:
-            if (std::optional<Name> hidden = hiddenHelpName(path)) return {std::move(*hidden)};
-            return {};
-        case BuiltinNames::Version:
-            if (hasVersionFlag(path)) return {Name(kVersionName)};
-            return {};
+BuiltinNamesInForce::BuiltinNamesInForce(const CommandPath& path) : root_(path.size() == 1) {
+    for (auto command = path.rbegin(); command != path.rend(); ++command) {
+        if ((*command)->helpNames) {
+            setHelpNames_ = &*(*command)->helpNames;
+            break;
+        }
     }
-    return {};
+    versioned_ = std::any_of(path.begin(), path.end(), [](const CommandDefinition* command) {
+        return !command->version.empty();
+    });
 }
 
-bool answersTo(const Builtin& builtin, const CommandPath& path, NameView name) {
-    if (builtin.rootOnly && path.size() != 1) return false;
-    switch (builtin.names) {
-        case BuiltinNames::Word:
-            return false;
-        case BuiltinNames::LongName:
-            return name == NameView{NameKind::Long, builtin.word};
-        case BuiltinNames::Help:
-            if (const std::vector<Name>* names = configuredHelpNames(path)) {
-                return std::find(names->begin(), names->end(), name) != names->end();
-            }
-            return std::find(kDefaultHelpNames.begin(), kDefaultHelpNames.end(), name) !=
-                   kDefaultHelpNames.end();
-        case BuiltinNames::HiddenHelp: {
-            const std::optional<std::string_view> help = longHelpName(path);
-            return help && name.kind == NameKind::Long &&
-                   name.name.size() == help->size() + kHiddenHelpSuffix.size() &&
-                   name.name.starts_with(*help) && name.name.ends_with(kHiddenHelpSuffix);
-        }
-        case BuiltinNames::Version:
-            return name == kVersionName && hasVersionFlag(path);
-    }
-    return false;
+std::optional<std::string> BuiltinNamesInForce::hiddenHelpName() const {
+    std::optional<std::string> hidden;
+    any(builtin(BuiltinRequest::Help), [&hidden](NameView name) {
+        if (name.kind != NameKind::Long) return false;
+        hidden = concat({name.name, "-hidden"});
+        return true;
+    });
+    return hidden;
+}
+
+std::vector<Name> BuiltinNamesInForce::of(const Builtin& builtin) const {
+    std::size_t count = 0;
+    any(builtin, [&count](NameView) {
+        ++count;
+        return false;
+    });
+    std::vector<Name> names;
+    names.reserve(count);
+    any(builtin, [&names](NameView name) {
+        names.emplace_back(name);
+        return false;
+    });
+    return names;
+}
+
+std::vector<Name> builtinNames(const Builtin& builtin, const CommandPath& path) {
+    return BuiltinNamesInForce(path).of(builtin);
 }
 
 ArgumentDefinition listedArgument(const Builtin& builtin, std::vector<Name> names) {
     ArgumentDefinition argument;
     argument.kind = builtin.valueName.empty() ? ArgumentKind::Flag : ArgumentKind::Option;
-    if (const std::optional<Name> preferred = preferredName(names)) argument.key = preferred->name;
+    if (std::optional<Name> preferred = preferredName(names)) {
+        argument.key = std::move(preferred->name);
+    }
     argument.names = std::move(names);
-    argument.valueName = std::string(builtin.valueName);
-    argument.help = std::string(builtin.help);
+    argument.valueName = builtin.valueName;
+    argument.help = builtin.help;
     return argument;
 }
 
 std::vector<Name> helpNames(const CommandPath& path) {
-    if (const std::vector<Name>* names = configuredHelpNames(path)) return *names;
-    return {Name(kDefaultHelpNames[0]), Name(kDefaultHelpNames[1])};
-}
-
-std::optional<Name> hiddenHelpName(const CommandPath& path) {
-    const std::optional<std::string_view> help = longHelpName(path);
-    if (!help) return std::nullopt;
-    return longName(std::string(*help) + std::string(kHiddenHelpSuffix));
+    return builtinNames(builtin(BuiltinRequest::Help), path);
 }
 
 }  // namespace cli

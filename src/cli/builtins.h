@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -96,14 +97,60 @@ constexpr const Builtin& builtin(BuiltinRequest request) {
     return kBuiltins[static_cast<std::size_t>(request)];
 }
 
-// The names by which the command line of the path's last command gives the request as an
-// option: none for a word, and none where the request is not in force on the path (below the
-// root for a root-only one, without help names, without a version text).
-std::vector<Name> builtinNames(const Builtin& builtin, const CommandPath& path);
+// The names of the requests on one path. What they depend on (whether the path is the root's,
+// the help names in force, whether some command of the path has a version text) is read once.
+class BuiltinNamesInForce {
+public:
+    explicit BuiltinNamesInForce(const CommandPath& path);
 
-// Whether the name is one of builtinNames(builtin, path); the parser asks at every line that
-// leaves an option, so nothing is built.
-bool answersTo(const Builtin& builtin, const CommandPath& path, NameView name);
+    // The names by which the command line of the path's last command gives the request as an
+    // option: none for a word, and none where the request is not in force on the path (below
+    // the root for a root-only one, without help names, without a version text).
+    std::vector<Name> of(const Builtin& builtin) const;
+
+    // Calls `visit` with each of those names, as a view into the path's definitions, the table
+    // or a name made for the call, until it returns true; whether it did. Nothing is kept, so
+    // that the parser may look for each name among all the options of a line.
+    template <typename Visit>
+    bool any(const Builtin& builtin, Visit&& visit) const {
+        if (builtin.rootOnly && !root_) return false;
+        switch (builtin.names) {
+            case BuiltinNames::Word:
+                return false;
+            case BuiltinNames::LongName:
+                return visit(NameView{NameKind::Long, builtin.word});
+            case BuiltinNames::Help:
+                if (setHelpNames_ != nullptr) {
+                    for (const Name& name : *setHelpNames_) {
+                        if (visit(NameView(name))) return true;
+                    }
+                    return false;
+                }
+                return visit(kDefaultHelpNames[0]) || visit(kDefaultHelpNames[1]);
+            case BuiltinNames::HiddenHelp: {
+                const std::optional<std::string> hidden = hiddenHelpName();
+                return hidden && visit(NameView{NameKind::Long, *hidden});
+            }
+            case BuiltinNames::Version:
+                return versioned_ && visit(NameView{NameKind::Long, "version"});
+        }
+        return false;
+    }
+
+private:
+    static constexpr std::array<NameView, 2> kDefaultHelpNames = {
+        {{NameKind::Short, "h"}, {NameKind::Long, "help"}}};
+
+    // The first long help name followed by "-hidden"; nothing without a long help name.
+    std::optional<std::string> hiddenHelpName() const;
+
+    bool root_ = true;
+    const std::vector<Name>* setHelpNames_ = nullptr;  // nullptr: the default pair is in force
+    bool versioned_ = false;
+};
+
+// BuiltinNamesInForce(path).of(builtin), for one request.
+std::vector<Name> builtinNames(const Builtin& builtin, const CommandPath& path);
 
 // A listed request as an argument among the command's own: a flag of these names (an option, for
 // one that takes a value) with its help text.
@@ -113,18 +160,16 @@ ArgumentDefinition listedArgument(const Builtin& builtin, std::vector<Name> name
 // help screens and descriptions show after the command's own arguments.
 template <typename List>
 void forEachListedBuiltin(const CommandPath& path, List&& list) {
+    const BuiltinNamesInForce names(path);
     for (const Builtin& builtin : kBuiltins) {
         if (builtin.help.empty()) continue;
-        std::vector<Name> names = builtinNames(builtin, path);
-        if (!names.empty()) list(listedArgument(builtin, std::move(names)));
+        std::vector<Name> listed = names.of(builtin);
+        if (!listed.empty()) list(listedArgument(builtin, std::move(listed)));
     }
 }
 
 // The help names in force for the path: set by the innermost command that sets any, else "-h"
 // and "--help".
 std::vector<Name> helpNames(const CommandPath& path);
-
-// The long help name followed by "-hidden"; nothing when the path has no long help name.
-std::optional<Name> hiddenHelpName(const CommandPath& path);
 
 }  // namespace cli

@@ -21,8 +21,9 @@ std::vector<std::string> namesAnswered(const CommandPath& path) {
         if (!argument.isNamed()) continue;
         for (const Name& name : argument.names) names.push_back(name.written());
     }
+    const BuiltinNamesInForce inForce(path);
     for (const Builtin& builtin : kBuiltins) {
-        for (const Name& name : builtinNames(builtin, path)) names.push_back(name.written());
+        for (const Name& name : inForce.of(builtin)) names.push_back(name.written());
     }
     return names;
 }

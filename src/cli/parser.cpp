@@ -278,16 +278,27 @@ private:
         return std::nullopt;
     }
 
+    bool remainingOptionNamed(NameView name) const {
+        for (std::size_t i = 0; i < elements_.size(); ++i) {
+            if (!used_[i] && elements_[i].isOption() && elements_[i].name == name) return true;
+        }
+        return false;
+    }
+
     // The built-in requests looked for after the command's own arguments, in the table's order;
     // only options count, so nothing after the terminator is a request.
     std::optional<BuiltinRequest> builtinRequest() const {
+        bool anyOption = false;
+        for (std::size_t i = 0; i < elements_.size(); ++i) {
+            anyOption = anyOption || (!used_[i] && elements_[i].isOption());
+        }
+        if (!anyOption) return std::nullopt;
+
+        const BuiltinNamesInForce names(path_);
         for (const Builtin& builtin : kBuiltins) {
             if (builtin.recognition != Recognition::AfterOwnArguments) continue;
-            for (std::size_t i = 0; i < elements_.size(); ++i) {
-                if (!used_[i] && elements_[i].isOption() &&
-                    answersTo(builtin, path_, elements_[i].name)) {
-                    return builtin.request;
-                }
+            if (names.any(builtin, [this](NameView name) { return remainingOptionNamed(name); })) {
+                return builtin.request;
             }
         }
         return std::nullopt;

@@ -23,32 +23,33 @@ TEST(HelpNames, InnermostSettingWins) {
         std::optional<Names> root;
         std::optional<Names> child;
         Names names;
-        std::optional<cli::Name> hidden;
+        Names hidden;
     };
     const std::vector<Case> cases = {
         {"the default pair",
          std::nullopt,
          std::nullopt,
          {shortName('h'), longName("help")},
-         longName("help-hidden")},
+         {longName("help-hidden")}},
         {"set above",
          Names{longName("usage")},
          std::nullopt,
          {longName("usage")},
-         longName("usage-hidden")},
-        {"none below", Names{longName("usage")}, Names{}, {}, std::nullopt},
+         {longName("usage-hidden")}},
+        {"none below", Names{longName("usage")}, Names{}, {}, {}},
         {"a short name has no hidden form",
          std::nullopt,
          Names{shortName('?')},
          {shortName('?')},
-         std::nullopt},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         root.helpNames = c.root;
         child.helpNames = c.child;
         EXPECT_EQ(cli::helpNames({&root, &child}), c.names);
-        EXPECT_EQ(cli::hiddenHelpName({&root, &child}), c.hidden);
+        EXPECT_EQ(cli::builtinNames(cli::builtin(cli::BuiltinRequest::HiddenHelp), {&root, &child}),
+                  c.hidden);
     }
 }
 
