@@ -17,9 +17,8 @@
 #include <vector>
 
 #include "cli/entry.h"
+#include "cli/ports.h"
 #include "fuzz_support.h"
-#include "platform/interfaces/environment.h"
-#include "platform/interfaces/terminal.h"
 #include "support/fixed_terminal.h"
 #include "support/map_environment.h"
 #include "support/sample_command.h"
@@ -174,8 +173,8 @@ Expected readTovaline(const std::vector<std::string>& arguments) {
 // ---------------------------------------------------------------------------------------------
 
 cli::Decision decide(const cli::CommandDefinition& root, const std::vector<std::string>& arguments,
-                     const platform::Environment& environment, const platform::Terminal& terminal) {
-    return cli::decideCommandLine(root, arguments, environment, terminal);
+                     const cli::Environment& environment, const cli::Screen& screen) {
+    return cli::decideCommandLine(root, arguments, environment, screen);
 }
 
 std::string outcomeText(const cli::Decision& decision) {
@@ -184,13 +183,13 @@ std::string outcomeText(const cli::Decision& decision) {
 }
 
 void checkTovaline(const std::vector<std::string>& arguments, const cli::Decision& decision,
-                   const platform::Environment& environment, const platform::Terminal& terminal) {
+                   const cli::Environment& environment, const cli::Screen& screen) {
     const Expected expected = readTovaline(arguments);
     const auto& definition = update::tovalineDefinition();
     const auto* outcome = std::get_if<cli::Outcome>(&decision);
     const std::string shown = outcomeText(decision);
     auto sameAs = [&](const char* request) {
-        const cli::Decision answer = decide(definition, {request}, environment, terminal);
+        const cli::Decision answer = decide(definition, {request}, environment, screen);
         const auto* wanted = std::get_if<cli::Outcome>(&answer);
         return outcome != nullptr && wanted != nullptr && outcome->status == 0 &&
                outcome->stream == cli::Outcome::Stream::Out && outcome->text == wanted->text;
@@ -235,10 +234,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Input input(data, size);
     const std::uint8_t switches = input.byte();
     const bool useSample = (switches & 1) != 0;
-    std::optional<platform::WindowSize> window;
+    testing_support::FixedTerminal terminal;
     if (switches & (1 << 6)) {
-        window = platform::WindowSize{static_cast<std::int64_t>(input.integer(2)),
-                                      static_cast<std::int64_t>(input.integer(2))};
+        terminal = testing_support::FixedTerminal(
+            cli::WindowSize{static_cast<std::int64_t>(input.integer(2)),
+                            static_cast<std::int64_t>(input.integer(2))});
     }
     std::vector<std::string> fields = input.fields();
     testing_support::MapEnvironment environment;
@@ -252,7 +252,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::vector<std::string> arguments(fields.begin() + static_cast<std::ptrdiff_t>(field),
                                              fields.end());
-    const testing_support::FixedTerminal terminal(window);
 
     const cli::CommandDefinition& root = useSample ? sample() : update::tovalineDefinition();
     const cli::Decision decision = decide(root, arguments, environment, terminal);

@@ -13,17 +13,18 @@ int main(int argc, char** argv) {
     // stream put in place.
     update::endIfAlreadyRunToday(argc, argv);
     platform::openMissingStandardStreams();
-    platform::SystemConsole console;
-    const platform::ProcessEnvironment environment;
-    const platform::SystemTerminal terminal;
-    const cli::EntryServices services{console, environment, terminal};
+    struct RealServices {
+        platform::SystemConsole console;
+        platform::ProcessEnvironment environment;
+        platform::SystemTerminal terminal;
+    } real;
     // One reference captured, so that the run fits in the function object without an allocation.
-    cli::mainEntry(update::tovalineDefinition(), argc, argv, services,
-                   [&services](const cli::ParsedValues& values) {
+    cli::mainEntry(update::tovalineDefinition(), argc, argv,
+                   {real.console, real.environment, real.terminal},
+                   [&real](const cli::ParsedValues& values) {
                        // Built only for a command line that runs, so a usage error touches no
                        // state.
-                       update::SystemServices system(services.console, services.environment,
-                                                     services.terminal);
+                       update::SystemServices system(real.console, real.environment, real.terminal);
                        return update::tovalineFromValues(values).run(system.services());
                    });
 }

@@ -72,8 +72,6 @@ def main():
     print("// one-to-one mapping of utf8proc for its code point.")
     print("// Needs: struct SpecialCasing { char32_t code; unsigned char length; char32_t mapped[3]; };")
     print()
-    print(f'inline constexpr const char* kSpecialCasingUnicodeVersion = "{version}";')
-    print()
     print(emit("kSpecialUpperCase", upper))
 
 

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "cli/completion/script_request.h"
+#include "cli/builtins.h"
 #include "cli/model_queries.h"
 #include "cli/parser.h"
 #include "cli/strings.h"
@@ -11,23 +11,20 @@ namespace cli {
 
 namespace {
 
-// Every name that the command line of the path's last command answers to, in the order in
-// which the parser looks for them: the command's own definitions, then the built-in requests.
+// Every name that the command line of the path's last command answers to: the command's own
+// definitions, then the built-in requests in force on the path, the flags that are listed but
+// not answered included, since a program that gives one of those a meaning of its own would
+// lose it to the library's.
 std::vector<std::string> namesAnswered(const CommandPath& path) {
     std::vector<std::string> names;
     for (const ArgumentDefinition& argument : path.back()->arguments) {
         if (!argument.isNamed()) continue;
         for (const Name& name : argument.names) names.push_back(name.written());
     }
-    for (const Name& name : helpNames(path)) names.push_back(name.written());
-    if (const std::optional<Name> hidden = hiddenHelpName(path)) {
-        names.push_back(hidden->written());
+    const BuiltinNamesInForce inForce(path);
+    for (const Builtin& builtin : kBuiltins) {
+        for (const Name& name : inForce.of(builtin)) names.push_back(name.written());
     }
-    if (hasVersionFlag(path)) {
-        for (const Name& name : versionFlag().names) names.push_back(name.written());
-    }
-    names.push_back(longName(std::string(kDumpOption)).written());
-    if (path.size() == 1) names.push_back(longName(kCompletionScriptOption).written());
     return names;
 }
 

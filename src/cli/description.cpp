@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "cli/builtins.h"
 #include "cli/command_name.h"
 #include "cli/model_queries.h"
 
@@ -74,8 +75,9 @@ ArgumentDescription describeArgument(const ArgumentDefinition& argument) {
     return description;
 }
 
-// Descending order of the written forms puts "-h" before "--help".
-std::vector<Name> sortedHelpNames(std::vector<Name> names) {
+// The names of a listed built-in request in descending order of their written forms, which puts
+// "-h" before "--help".
+std::vector<Name> sortedNames(std::vector<Name> names) {
     std::stable_sort(names.begin(), names.end(),
                      [](const Name& a, const Name& b) { return a.written() > b.written(); });
     return names;
@@ -107,11 +109,10 @@ CommandDescription describeCommand(const CommandPath& path) {
         if (argument.isNamed() && argument.names.empty()) continue;
         description.arguments.push_back(describeArgument(argument));
     }
-    if (hasVersionFlag(path)) description.arguments.push_back(describeArgument(versionFlag()));
-    std::vector<Name> names = helpNames(path);
-    if (!names.empty()) {
-        description.arguments.push_back(describeArgument(helpFlag(sortedHelpNames(names))));
-    }
+    forEachListedBuiltin(path, [&](ArgumentDefinition listed) {
+        listed.names = sortedNames(std::move(listed.names));
+        description.arguments.push_back(describeArgument(listed));
+    });
     return description;
 }
 

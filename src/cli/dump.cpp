@@ -36,8 +36,9 @@ const char* nameKindWord(NameKind kind) {
     return "long";
 }
 
-// Members are written in ascending order of their keys, as the document requires: each of
-// the functions below writes its object's keys in that order.
+// Members are written in ascending order of their keys, as the dump's format (serialization
+// version 0: pretty-printed, keys sorted) requires: each of the functions below writes its
+// object's keys in that order.
 
 void putString(JsonWriter& json, std::string_view key, const std::string& text) {
     if (text.empty()) return;

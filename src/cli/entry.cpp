@@ -1,10 +1,11 @@
 #include "cli/entry.h"
 
 #include <cstdlib>
+#include <memory>
 #include <system_error>
 
+#include "cli/builtins.h"
 #include "cli/completion/callback.h"
-#include "cli/completion/protocol.h"
 #include "cli/completion/script_request.h"
 #include "cli/definition_check.h"
 #include "cli/dump.h"
@@ -16,27 +17,32 @@ namespace cli {
 
 namespace {
 
-// Only the report of an empty command line shows the help screen, so only it asks the terminal.
-Outcome report(const ParseError& error, const CommandPath& path,
-               const platform::Environment& environment, const platform::Terminal& terminal) {
-    const std::int64_t width = std::holds_alternative<NoArguments>(error)
-                                   ? queryScreenSize(environment, terminal).width
-                                   : kDefaultScreenWidth;
-    return composeReport(error, path, width);
+// An error on an empty command line is reported together with the whole help screen, so only
+// its report asks the screen for its width.
+Outcome report(ParseError error, const CommandPath& path, const std::vector<std::string>& arguments,
+               const Environment& environment, const Screen& screen) {
+    if (!arguments.empty()) return composeReport(error, path, kDefaultScreenWidth);
+    return composeReport(NoArguments{std::make_shared<const ParseError>(std::move(error))}, path,
+                         queryScreenSize(environment, screen).width);
 }
 
-Outcome answer(BuiltinRequest request, const CommandPath& path,
-               const platform::Environment& environment, const platform::Terminal& terminal) {
+Outcome answer(BuiltinRequest request, const CommandPath& path, const Environment& environment,
+               const Screen& screen) {
     switch (request) {
         case BuiltinRequest::Help:
         case BuiltinRequest::HiddenHelp: {
             const Visibility visibility =
                 request == BuiltinRequest::Help ? Visibility::Default : Visibility::Hidden;
-            const std::int64_t width = queryScreenSize(environment, terminal).width;
+            const std::int64_t width = queryScreenSize(environment, screen).width;
             return Outcome::cleanExit(renderHelpScreen(path, visibility, width));
         }
         case BuiltinRequest::Dump:
             return Outcome::cleanExit(renderDump(path));
+        case BuiltinRequest::CompletionCallback:
+        case BuiltinRequest::CompletionScript:
+        case BuiltinRequest::Version:
+            // Answered before the parse, or not at all: the parser never gives these.
+            break;
     }
     return composeReport(InternalInvalidState{}, path, kDefaultScreenWidth);
 }
@@ -44,39 +50,35 @@ Outcome answer(BuiltinRequest request, const CommandPath& path,
 }  // namespace
 
 Decision decideCommandLine(const CommandDefinition& root, const std::vector<std::string>& arguments,
-                           const platform::Environment& environment,
-                           const platform::Terminal& terminal, const Validation& validate) {
+                           const Environment& environment, const Screen& screen,
+                           const Validation& validate) {
     const CommandPath path{&root};
-    if (!arguments.empty() && arguments.front() == kCompletionCallbackWord) {
+    if (!arguments.empty() &&
+        arguments.front() == builtin(BuiltinRequest::CompletionCallback).word) {
         return completionOutcome(answerCompletionCallback(root, arguments, environment), path);
     }
 
     auto split = splitArguments(arguments);
     if (auto* invalid = std::get_if<InvalidOption>(&split)) {
-        return report(std::move(*invalid), path, environment, terminal);
+        return report(std::move(*invalid), path, arguments, environment, screen);
     }
     auto& elements = std::get<std::vector<Element>>(split);
 
-    if (!elements.empty()) {
-        if (auto script = answerCompletionScriptRequest(root, elements, environment)) {
-            return completionOutcome(std::move(*script), path);
-        }
+    if (auto script = answerCompletionScriptRequest(root, elements, environment)) {
+        return completionOutcome(std::move(*script), path);
     }
 
     ParseResult parsed = parseCommandLine(path, std::move(elements));
     if (auto* error = std::get_if<ParseError>(&parsed)) {
-        return report(*error, path, environment, terminal);
+        return report(std::move(*error), path, arguments, environment, screen);
     }
     if (auto* request = std::get_if<BuiltinRequest>(&parsed)) {
-        return answer(*request, path, environment, terminal);
+        return answer(*request, path, environment, screen);
     }
     auto& values = std::get<ParsedValues>(parsed);
     if (validate) {
         if (auto error = validate(values)) {
-            if (arguments.empty()) {
-                error = NoArguments{std::make_shared<const ParseError>(std::move(*error))};
-            }
-            return report(*error, path, environment, terminal);
+            return report(std::move(*error), path, arguments, environment, screen);
         }
     }
     return std::move(values);
@@ -96,12 +98,12 @@ std::vector<std::string> argumentsOf(int argc, const char* const* argv) {
     return arguments;
 }
 
-void writeOutcome(const Outcome& outcome, platform::Console& console) {
+void writeOutcome(const Outcome& outcome, Output& output) {
     if (outcome.text.empty()) return;
     if (outcome.stream == Outcome::Stream::Out) {
         // Standard output is buffered: the two parts leave together, without a copy of the text.
-        console.writeOut(outcome.text);
-        console.writeOut("\n");
+        output.writeOut(outcome.text);
+        output.writeOut("\n");
         return;
     }
     // Standard error is not: the report is written in one piece, so that nothing comes between
@@ -109,21 +111,19 @@ void writeOutcome(const Outcome& outcome, platform::Console& console) {
     std::string line;
     line.reserve(outcome.text.size() + 1);
     line.append(outcome.text).push_back('\n');
-    console.writeErr(line);
+    output.writeErr(line);
 }
 
-int finishWith(const Outcome& outcome, platform::Console& console) {
-    writeOutcome(outcome, console);
-    const platform::OutputState closed = console.closeOut();
-    if (closed.state != platform::OutputState::State::Failed) return outcome.status;
-    console.writeErr("Error: failed to write to standard output: " +
-                     std::generic_category().message(closed.failure.code) + "\n");
+int finishWith(const Outcome& outcome, Output& output) {
+    writeOutcome(outcome, output);
+    const OutputState closed = output.closeOut();
+    if (closed.state != OutputState::State::Failed) return outcome.status;
+    output.writeErr("Error: failed to write to standard output: " +
+                    std::generic_category().message(closed.failure) + "\n");
     return kOutputErrorStatus;
 }
 
-void exitWith(const Outcome& outcome, platform::Console& console) {
-    std::exit(finishWith(outcome, console));
-}
+void exitWith(const Outcome& outcome, Output& output) { std::exit(finishWith(outcome, output)); }
 
 void mainEntry(const CommandDefinition& root, int argc, const char* const* argv,
                const EntryServices& services, const RunCommand& run, const Validation& validate) {
@@ -132,15 +132,15 @@ void mainEntry(const CommandDefinition& root, int argc, const char* const* argv,
     // failed assertion. Release builds do not look, so that a start costs nothing more.
     if (const std::vector<DefinitionProblem> problems = checkDefinition(root); !problems.empty()) {
         for (const DefinitionProblem& problem : problems) {
-            services.console.writeErr("Error: " + describeProblem(problem) + "\n");
+            services.output.writeErr("Error: " + describeProblem(problem) + "\n");
         }
         std::abort();
     }
 #endif
     Decision decision = decideCommandLine(root, argumentsOf(argc, argv), services.environment,
-                                          services.terminal, validate);
-    if (auto* outcome = std::get_if<Outcome>(&decision)) exitWith(*outcome, services.console);
-    exitWith(Outcome::ended(run(std::get<ParsedValues>(decision))), services.console);
+                                          services.screen, validate);
+    if (auto* outcome = std::get_if<Outcome>(&decision)) exitWith(*outcome, services.output);
+    exitWith(Outcome::ended(run(std::get<ParsedValues>(decision))), services.output);
 }
 
 }  // namespace cli

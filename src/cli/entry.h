@@ -14,17 +14,15 @@
 #include "cli/model.h"
 #include "cli/outcome.h"
 #include "cli/parser.h"
-#include "platform/interfaces/console.h"
-#include "platform/interfaces/environment.h"
-#include "platform/interfaces/terminal.h"
+#include "cli/ports.h"
 
 namespace cli {
 
-// The platform services that the command line reads and writes.
+// The services of the system that the command line reads and writes.
 struct EntryServices {
-    platform::Console& console;
-    const platform::Environment& environment;
-    const platform::Terminal& terminal;
+    Output& output;
+    const Environment& environment;
+    const Screen& screen;
 };
 
 // The program's own check of a parsed line, run once the line is otherwise complete: it builds
@@ -38,11 +36,12 @@ using RunCommand = std::function<int(const ParsedValues&)>;
 using Decision = std::variant<Outcome, ParsedValues>;
 
 // Every step short of running the command, in their order: the completion callback, the split,
-// the completion-script request, the command's own arguments, the built-in requests, the
-// leftovers, the program's validation. Reads only what it is given; writes nothing.
+// the completion-script request, the command's own arguments, the built-in requests looked for
+// after them, the leftovers, the program's validation. An error on an empty command line is
+// reported together with the whole help screen. Reads only what it is given; writes nothing.
 Decision decideCommandLine(const CommandDefinition& root, const std::vector<std::string>& arguments,
-                           const platform::Environment& environment,
-                           const platform::Terminal& terminal, const Validation& validate = {});
+                           const Environment& environment, const Screen& screen,
+                           const Validation& validate = {});
 
 // The outcome of a completion request's answer: its text as a clean exit, or its error's report.
 Outcome completionOutcome(CompletionAnswer answer, const CommandPath& path);
@@ -52,17 +51,17 @@ Outcome completionOutcome(CompletionAnswer answer, const CommandPath& path);
 std::vector<std::string> argumentsOf(int argc, const char* const* argv);
 
 // Writes the outcome's text followed by one line feed on its stream; nothing when it is empty.
-void writeOutcome(const Outcome& outcome, platform::Console& console);
+void writeOutcome(const Outcome& outcome, Output& output);
 
 // Writes the outcome and closes standard output; the status to end with. That is the outcome's
 // own, unless standard output failed to take what was written to it, in this step or before:
 // then the failure is reported on standard error and the status is kOutputErrorStatus. A reader
 // that has gone away (a closed pipe) is no failure: it wanted no more, as with `| head -c 1`.
-int finishWith(const Outcome& outcome, platform::Console& console);
+int finishWith(const Outcome& outcome, Output& output);
 
 // The exit step: finishes with the outcome and ends the process with the status, through the
 // C library's exit, which flushes whatever stdio still holds.
-[[noreturn]] void exitWith(const Outcome& outcome, platform::Console& console);
+[[noreturn]] void exitWith(const Outcome& outcome, Output& output);
 
 // The main entry of a root command: decides the command line, runs the command when the line
 // parses, and ends the process through the exit step on every path, the command's own status

@@ -78,10 +78,15 @@ struct NotParentCommand {
     std::string name;
 };
 struct MissingRequiredSubcommand {};
+// The completion-script request names the shells that it has scripts for, in the order in which
+// the message lists them.
 struct UnsupportedShell {
     std::optional<std::string> name;
+    std::vector<std::string> supported;
 };
-struct UnsupportedAutodetectedShell {};
+struct UnsupportedAutodetectedShell {
+    std::vector<std::string> supported;
+};
 struct InternalUnimplemented {};
 struct InternalInvalidState {};
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "cli/builtins.h"
 #include "cli/command_name.h"
 #include "cli/model_queries.h"
 #include "cli/strings.h"
@@ -109,7 +110,7 @@ HelpRow rowOf(const std::vector<const ArgumentDefinition*>& members) {
     return row;
 }
 
-// A built-in flag has a help text and nothing else: no suffix, no discussion.
+// A listed built-in request has a help text and nothing else: no suffix, no discussion.
 HelpRow builtinRow(const ArgumentDefinition& flag) {
     HelpRow row;
     row.label = labelOf(flag);
@@ -206,8 +207,8 @@ std::string renderOverview(const CommandDefinition& command, std::int64_t width)
 }
 
 // The shown definitions in rows: the positional arguments, the sections of their own titles in
-// the order they first appear, then the options, the built-in flags last. The definitions that
-// one composite field produces share one row.
+// the order they first appear, then the options, the listed built-in requests last. The definitions
+// that one composite field produces share one row.
 std::vector<Section> argumentSections(const CommandPath& path, Visibility visibility) {
     Section arguments{"Arguments", {}};
     std::vector<Section> custom;
@@ -236,10 +237,9 @@ std::vector<Section> argumentSections(const CommandPath& path, Visibility visibi
         }
         i = next;
     }
-    if (hasVersionFlag(path)) options.rows.push_back(builtinRow(versionFlag()));
-    if (std::vector<Name> names = helpNames(path); !names.empty()) {
-        options.rows.push_back(builtinRow(helpFlag(std::move(names))));
-    }
+    forEachListedBuiltin(path, [&](const ArgumentDefinition& listed) {
+        options.rows.push_back(builtinRow(listed));
+    });
 
     std::vector<Section> sections;
     sections.push_back(std::move(arguments));
@@ -296,7 +296,7 @@ std::string argumentSynopsis(const ArgumentDefinition& argument) {
     }
     if (argument.repeating) synopsis += " ...";
     if (argument.optional) synopsis = "[" + synopsis + "]";
-    if (argument.afterTerminator) synopsis = "-- " + synopsis;
+    if (argument.takesValuesAfterTerminator()) synopsis = "-- " + synopsis;
     return synopsis;
 }
 

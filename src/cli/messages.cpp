@@ -3,7 +3,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "cli/completion/shells.h"
+#include "cli/builtins.h"
 #include "cli/help.h"
 #include "cli/model_queries.h"
 #include "cli/strings.h"
@@ -50,10 +50,11 @@ std::string helpLineFor(const std::optional<Name>& name, const ArgumentDefinitio
     return line;
 }
 
-std::string shellList() {
-    std::vector<std::string> names;
-    for (const Shell shell : kSupportedShells) names.emplace_back(shellName(shell));
-    return join(names, " ");
+// The second and third lines of both shell messages: how to name a shell, and the shells.
+std::string shellAdvice(const std::vector<std::string>& supported) {
+    const Builtin& request = builtin(BuiltinRequest::CompletionScript);
+    return concat({"Please use ", longName(std::string(request.word)).written(), "=<",
+                   request.valueName, "> with one of:\n    ", join(supported, " ")});
 }
 
 std::string unknownOptionMessage(const Name& name, const CommandDefinition* command) {
@@ -207,15 +208,13 @@ std::string errorMessage(const ParseError& error, const CommandPath& path) {
                 return "Missing required subcommand.";
             } else if constexpr (std::is_same_v<Kind, UnsupportedShell>) {
                 if (!e.name) {
-                    return errorMessage(ParseError(UnsupportedAutodetectedShell{}), path);
+                    return errorMessage(ParseError(UnsupportedAutodetectedShell{e.supported}),
+                                        path);
                 }
-                return "Can't generate completion scripts for '" + *e.name +
-                       "'.\nPlease use --generate-completion-script=<shell> with one of:\n    " +
-                       shellList();
+                return concat({"Can't generate completion scripts for '", *e.name, "'.\n",
+                               shellAdvice(e.supported)});
             } else if constexpr (std::is_same_v<Kind, UnsupportedAutodetectedShell>) {
-                return "Can't autodetect a supported shell.\nPlease use "
-                       "--generate-completion-script=<shell> with one of:\n    " +
-                       shellList();
+                return "Can't autodetect a supported shell.\n" + shellAdvice(e.supported);
             } else if constexpr (std::is_same_v<Kind, InternalUnimplemented>) {
                 return "Internal error. Parsing command-line arguments hit unimplemented code "
                        "path.";

@@ -93,7 +93,6 @@ struct Discussion {
     std::string text;                      // the static text, or the value list's preamble
     std::vector<ValueDescription> values;  // the value list, in the type's order
 
-    static Discussion none() { return {}; }
     static Discussion staticText(std::string text) { return {Kind::Static, std::move(text), {}}; }
     static Discussion valueList(std::vector<ValueDescription> values, std::string preamble = {}) {
         return {Kind::ValueList, std::move(preamble), std::move(values)};
@@ -184,7 +183,6 @@ struct ArgumentDefinition {
     std::vector<std::string> allowedValues;
     bool optional = true;
     bool repeating = false;
-    bool afterTerminator = false;  // takes the values that follow "--"
     Visibility visibility = Visibility::Default;
     std::string sectionTitle;  // non-empty: the help section of that title
     // Set on each of the several definitions that one declared field produces together (a
@@ -195,6 +193,11 @@ struct ArgumentDefinition {
 
     bool isNamed() const { return kind != ArgumentKind::Positional; }
     bool takesValue() const { return kind != ArgumentKind::Flag; }
+    // A positional argument of the post-terminator strategy takes the values that follow "--",
+    // and the usage line shows it after "--".
+    bool takesValuesAfterTerminator() const {
+        return !isNamed() && parsingStrategy == ParsingStrategy::PostTerminator;
+    }
 };
 
 // ---------------------------------------------------------------------------------------------

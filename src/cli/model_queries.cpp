@@ -1,7 +1,5 @@
 #include "cli/model_queries.h"
 
-#include <algorithm>
-
 #include "cli/command_name.h"
 
 namespace cli {
@@ -23,43 +21,6 @@ std::vector<const CommandDefinition*> subcommandsOf(const CommandDefinition& com
         for (const auto& subcommand : group.subcommands) result.push_back(&subcommand);
     }
     return result;
-}
-
-std::vector<Name> helpNames(const CommandPath& path) {
-    for (auto command = path.rbegin(); command != path.rend(); ++command) {
-        if ((*command)->helpNames) return *(*command)->helpNames;
-    }
-    return {shortName('h'), longName("help")};
-}
-
-std::optional<Name> hiddenHelpName(const CommandPath& path) {
-    for (const Name& name : helpNames(path)) {
-        if (name.kind == NameKind::Long) return longName(name.name + "-hidden");
-    }
-    return std::nullopt;
-}
-
-bool hasVersionFlag(const CommandPath& path) {
-    return std::any_of(path.begin(), path.end(),
-                       [](const CommandDefinition* command) { return !command->version.empty(); });
-}
-
-ArgumentDefinition versionFlag() {
-    ArgumentDefinition flag;
-    flag.kind = ArgumentKind::Flag;
-    flag.names = {longName("version")};
-    flag.key = "version";
-    flag.help = "Show the version.";
-    return flag;
-}
-
-ArgumentDefinition helpFlag(std::vector<Name> names) {
-    ArgumentDefinition flag;
-    flag.kind = ArgumentKind::Flag;
-    flag.names = std::move(names);
-    flag.key = "help";
-    flag.help = "Show help information.";
-    return flag;
 }
 
 std::vector<std::string> commandPathNames(const CommandPath& path) {

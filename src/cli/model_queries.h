@@ -1,8 +1,8 @@
 #pragma once
 
 // Facts about a command model that the parser, the messages, the description and the help
-// screen all read: which definition a name belongs to, the built-in flags a command path has,
-// the names a path shows, and which definitions a level of help shows.
+// screen all read: which definition a name belongs to, the subcommands of a command, the names a
+// path shows, and which definitions a level of help shows.
 
 #include <optional>
 #include <string>
@@ -20,20 +20,6 @@ const ArgumentDefinition* argumentNamed(const CommandDefinition& command, NameVi
 // The subcommands of a command in configuration order: the ungrouped ones, then those of each
 // named group in turn.
 std::vector<const CommandDefinition*> subcommandsOf(const CommandDefinition& command);
-
-// The help names in force for the path: set by the innermost command that sets any, else
-// "-h" and "--help".
-std::vector<Name> helpNames(const CommandPath& path);
-
-// The long help name followed by "-hidden"; nothing when the path has no long help name.
-std::optional<Name> hiddenHelpName(const CommandPath& path);
-
-// The built-in flags listed after a command's own arguments, in help screens and descriptions:
-// the version flag when some command on the path has a version text, and the help flag with
-// the path's help names.
-bool hasVersionFlag(const CommandPath& path);
-ArgumentDefinition versionFlag();
-ArgumentDefinition helpFlag(std::vector<Name> names);
 
 // The names of the commands on the path, root first (after the root's super-command name,
 // when it has one): what the usage line, the help hint and the subcommand hint show.

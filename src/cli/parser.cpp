@@ -1,7 +1,6 @@
 #include "cli/parser.h"
 
 #include <algorithm>
-#include <memory>
 #include <utility>
 
 #include "cli/model_queries.h"
@@ -53,11 +52,11 @@ public:
           used_(elements_.size(), false) {}
 
     ParseResult parse() {
-        if (!implementsEveryStrategy()) return wrap(InternalUnimplemented{});
-        if (auto error = parseOwnArguments()) return wrap(std::move(*error));
+        if (!implementsEveryStrategy()) return InternalUnimplemented{};
+        if (auto error = parseOwnArguments()) return std::move(*error);
         if (auto request = builtinRequest()) return *request;
-        if (auto error = leftovers()) return wrap(std::move(*error));
-        if (auto error = missingRequiredValue()) return wrap(std::move(*error));
+        if (auto error = leftovers()) return std::move(*error);
+        if (auto error = missingRequiredValue()) return std::move(*error);
         // Positional values are handed out last; put every use back in command-line order. The
         // uses mostly are in that order already, and a check costs less than a sort.
         const auto before = [](const ParsedValue& a, const ParsedValue& b) {
@@ -77,12 +76,6 @@ private:
                            [](const ArgumentDefinition& argument) {
                                return isImplementedStrategy(argument.parsingStrategy);
                            });
-    }
-
-    // An error on an empty command line is reported together with the whole help screen.
-    ParseError wrap(ParseError error) const {
-        if (!elements_.empty()) return error;
-        return NoArguments{std::make_shared<const ParseError>(std::move(error))};
     }
 
     // The members of the single-dash group at `index`: the elements right after it that came
@@ -229,15 +222,11 @@ private:
         if (positionals.empty()) return std::nullopt;
         ValuePools pools = valuePools(positionals);
         for (const ArgumentDefinition* definition : positionals) {
-            ValuePool& pool = takesTerminated(*definition) ? pools.terminated : pools.plain;
+            ValuePool& pool =
+                definition->takesValuesAfterTerminator() ? pools.terminated : pools.plain;
             if (auto error = assignValues(*definition, pool)) return error;
         }
         return std::nullopt;
-    }
-
-    static bool takesTerminated(const ArgumentDefinition& argument) {
-        return argument.afterTerminator ||
-               argument.parsingStrategy == ParsingStrategy::PostTerminator;
     }
 
     std::vector<const ArgumentDefinition*> positionalArguments() const {
@@ -259,9 +248,9 @@ private:
     };
 
     ValuePools valuePools(const std::vector<const ArgumentDefinition*>& positionals) const {
-        const bool reserveTerminated =
-            std::any_of(positionals.begin(), positionals.end(),
-                        [](const ArgumentDefinition* a) { return takesTerminated(*a); });
+        const bool reserveTerminated = std::any_of(
+            positionals.begin(), positionals.end(),
+            [](const ArgumentDefinition* a) { return a->takesValuesAfterTerminator(); });
         ValuePools pools;
         bool afterTerminator = false;
         for (std::size_t i = 0; i < elements_.size(); ++i) {
@@ -296,8 +285,8 @@ private:
         return false;
     }
 
-    // Help, hidden help and the dump, in this precedence; only options count, so nothing after
-    // the terminator is a request.
+    // The built-in requests looked for after the command's own arguments, in the table's order;
+    // only options count, so nothing after the terminator is a request.
     std::optional<BuiltinRequest> builtinRequest() const {
         bool anyOption = false;
         for (std::size_t i = 0; i < elements_.size(); ++i) {
@@ -305,14 +294,13 @@ private:
         }
         if (!anyOption) return std::nullopt;
 
-        for (const Name& name : helpNames(path_)) {
-            if (remainingOptionNamed(name)) return BuiltinRequest::Help;
+        const BuiltinNamesInForce names(path_);
+        for (const Builtin& builtin : kBuiltins) {
+            if (builtin.recognition != Recognition::AfterOwnArguments) continue;
+            if (names.any(builtin, [this](NameView name) { return remainingOptionNamed(name); })) {
+                return builtin.request;
+            }
         }
-        if (const std::optional<Name> hidden = hiddenHelpName(path_);
-            hidden && remainingOptionNamed(*hidden)) {
-            return BuiltinRequest::HiddenHelp;
-        }
-        if (remainingOptionNamed({NameKind::Long, kDumpOption})) return BuiltinRequest::Dump;
         return std::nullopt;
     }
 

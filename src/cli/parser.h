@@ -1,7 +1,8 @@
 #pragma once
 
 // The parse of a split command line against one command's argument definitions and the
-// built-in requests (help, hidden help, the JSON dump). It decides; it prints nothing.
+// built-in requests looked for after them (help, hidden help, the JSON dump). It decides; it
+// prints nothing.
 
 #include <cstddef>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "cli/builtins.h"
 #include "cli/elements.h"
 #include "cli/errors.h"
 #include "cli/model.h"
@@ -35,26 +37,22 @@ struct ParsedValues {
     bool has(const ArgumentDefinition& definition) const;
 };
 
-// The name of the built-in request for the JSON dump.
-inline constexpr std::string_view kDumpOption = "experimental-dump-help";
-
 // Whether the parser implements the parsing strategy: the default, scanning for a value,
 // unconditional and post-terminator. A command with an argument of any other strategy is not
 // parsed at all (the checks of the definition name it): its line ends in the internal error
 // "unimplemented" rather than being parsed as something it does not say.
 bool isImplementedStrategy(ParsingStrategy strategy);
 
-// The requests that the interface answers itself, in their precedence.
-enum class BuiltinRequest { Help, HiddenHelp, Dump };
-
+// The request is one of those that the table has looked for after the command's own arguments.
 using ParseResult = std::variant<ParsedValues, BuiltinRequest, ParseError>;
 
 // Parses the elements for the last command of the path: its own argument definitions first
 // (values given to a flag, missing values and disallowed values are errors at once), then the
-// built-in requests, then whatever is left over (unknown options before extra values).
-// Required arguments that got no value are reported only once nothing else is wrong, so that a
-// help request on an incomplete line is still answered. A command that uses a parsing strategy
-// the parser does not implement is refused whole, with InternalUnimplemented.
+// built-in requests recognized after them, in the table's order, then whatever is left over
+// (unknown options before extra values). Required arguments that got no value are reported only
+// once nothing else is wrong, so that a help request on an incomplete line is still answered. A
+// command that uses a parsing strategy the parser does not implement is refused whole, with
+// InternalUnimplemented.
 ParseResult parseCommandLine(const CommandPath& path, std::vector<Element> elements);
 
 }  // namespace cli

@@ -10,8 +10,7 @@ namespace cli {
 
 namespace {
 
-std::optional<std::int64_t> readDimension(const platform::Environment& environment,
-                                          std::string_view name) {
+std::optional<std::int64_t> readDimension(const Environment& environment, std::string_view name) {
     const std::optional<std::string> value = environment.get(name);
     if (!value) return std::nullopt;
     return parseDecimal(*value, LeadingPlus::Allowed);
@@ -19,14 +18,13 @@ std::optional<std::int64_t> readDimension(const platform::Environment& environme
 
 }  // namespace
 
-ScreenSize queryScreenSize(const platform::Environment& environment,
-                           const platform::Terminal& terminal) {
+ScreenSize queryScreenSize(const Environment& environment, const Screen& screen) {
     const std::optional<std::int64_t> userWidth = readDimension(environment, "COLUMNS");
     const std::optional<std::int64_t> userHeight = readDimension(environment, "LINES");
     std::optional<std::int64_t> reportedWidth;
     std::optional<std::int64_t> reportedHeight;
     if (!userWidth || !userHeight) {
-        if (const std::optional<platform::WindowSize> size = terminal.windowSize()) {
+        if (const std::optional<WindowSize> size = screen.windowSize()) {
             if (size->columns != 0) reportedWidth = size->columns;
             if (size->rows != 0) reportedHeight = size->rows;
         }

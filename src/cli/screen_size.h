@@ -4,8 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/interfaces/environment.h"
-#include "platform/interfaces/terminal.h"
+#include "cli/ports.h"
 
 namespace cli {
 
@@ -18,9 +17,8 @@ struct ScreenSize {
     std::int64_t height = kDefaultScreenHeight;
 };
 
-// Width from COLUMNS, else the terminal behind standard output, else the default; height
-// likewise from LINES. The terminal is asked only when one is missing.
-ScreenSize queryScreenSize(const platform::Environment& environment,
-                           const platform::Terminal& terminal);
+// Width from COLUMNS, else the screen behind standard output, else the default; height likewise
+// from LINES. The screen is asked only when one is missing.
+ScreenSize queryScreenSize(const Environment& environment, const Screen& screen);
 
 }  // namespace cli

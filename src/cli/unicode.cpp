@@ -47,15 +47,6 @@ DecodedCharacter decodeCharacter(std::string_view text, std::size_t position) {
     return {codePoint, static_cast<std::size_t>(length)};
 }
 
-bool isValidUtf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const DecodedCharacter character = decodeCharacter(text, i);
-        if (character.codePoint < 0) return false;
-        i += character.length;
-    }
-    return true;
-}
-
 GraphemeCursor::GraphemeCursor(std::string_view text) : text_(text) { decode(); }
 
 void GraphemeCursor::decode() {

@@ -24,9 +24,6 @@ struct DecodedCharacter {
 };
 DecodedCharacter decodeCharacter(std::string_view text, std::size_t position);
 
-// Whether the text is valid UTF-8 throughout.
-bool isValidUtf8(std::string_view text);
-
 // Walks a text one extended grapheme cluster at a time. A byte that does not start a valid
 // UTF-8 sequence is a cluster of its own, so every text can be walked and nothing is lost.
 class GraphemeCursor {

@@ -17,7 +17,7 @@ namespace {
 // written to it and of its closing: every SystemConsole shares them. Plain values, so that
 // nothing is constructed before main or destroyed at exit.
 struct OutFailure {
-    const char* operation = nullptr;  // nullptr: none
+    bool noted = false;
     int code = 0;
 };
 OutFailure outFailure;
@@ -25,17 +25,16 @@ bool outWritten = false;
 bool outClosed = false;
 bool outMissing = false;  // descriptor 1 was closed when the process started
 
-void noteOutFailure(const char* operation, int code) {
-    if (outFailure.operation == nullptr) outFailure = {operation, code};
+void noteOutFailure(int code) {
+    if (!outFailure.noted) outFailure = {true, code};
 }
 
 // How standard output has fared so far, by its first failure.
 OutputState outputState() {
-    if (outFailure.operation == nullptr) return {};
+    if (!outFailure.noted) return {};
     // A reader that has gone away wanted no more: what it did not take is no loss.
-    if (outFailure.code == EPIPE) return {OutputState::State::ReaderGone, {}};
-    return {OutputState::State::Failed,
-            SystemError{outFailure.operation, "standard output", outFailure.code}};
+    if (outFailure.code == EPIPE) return {OutputState::State::ReaderGone, 0};
+    return {OutputState::State::Failed, outFailure.code};
 }
 
 // Blocks until descriptor `fd` has input, or its end, to read; false when it cannot be waited
@@ -107,12 +106,12 @@ InputKind inputKind(int fd) {
 void SystemConsole::writeOut(std::string_view text) {
     if (outClosed || text.empty()) return;
     if (outMissing) {
-        noteOutFailure("write", EBADF);
+        noteOutFailure(EBADF);
         return;
     }
     outWritten = true;
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) {
-        noteOutFailure("write", errno);
+        noteOutFailure(errno);
     }
 }
 
@@ -121,20 +120,20 @@ void SystemConsole::writeErr(std::string_view text) {
 }
 
 OutputState SystemConsole::flushOut() {
-    if (!outClosed && std::fflush(stdout) != 0) noteOutFailure("write", errno);
+    if (!outClosed && std::fflush(stdout) != 0) noteOutFailure(errno);
     return outputState();
 }
 
 OutputState SystemConsole::closeOut() {
     if (!outClosed) {
         outClosed = true;
-        if (std::fflush(stdout) != 0) noteOutFailure("write", errno);
+        if (std::fflush(stdout) != 0) noteOutFailure(errno);
         // A failure that left no errno behind, as after a write by other means than ours.
-        if (std::ferror(stdout) != 0) noteOutFailure("write", EIO);
+        if (std::ferror(stdout) != 0) noteOutFailure(EIO);
         // Where data is written back late (NFS, a full disk on some systems), close says so.
         // Without anything written there is nothing to hear about, and the stream is left to
         // exit: most starts write nothing at all.
-        if (outWritten && std::fclose(stdout) != 0) noteOutFailure("close", errno);
+        if (outWritten && std::fclose(stdout) != 0) noteOutFailure(errno);
     }
     return outputState();
 }

@@ -1,5 +1,8 @@
 #include "update/tovaline_command.h"
 
+#include <cstddef>
+#include <vector>
+
 namespace update {
 
 namespace {
@@ -16,12 +19,18 @@ struct CommandLine {
 const CommandLine* makeCommandLine() {
     auto* line = new CommandLine;
     line->definition.typeName = "Tovaline";
-    cli::ArgumentDefinition& force = line->definition.arguments.emplace_back();
-    force.kind = cli::ArgumentKind::Flag;
-    force.names.push_back(cli::longName("force"));
-    force.key = "force";
-    force.help = "Skip the daily run check and run regardless.";
-    line->force = &force;
+    std::vector<cli::ArgumentDefinition>& arguments = line->definition.arguments;
+
+    const std::size_t force = arguments.size();
+    cli::ArgumentDefinition& forceFlag = arguments.emplace_back();
+    forceFlag.kind = cli::ArgumentKind::Flag;
+    forceFlag.names.push_back(cli::longName("force"));
+    forceFlag.key = "force";
+    forceFlag.help = "Skip the daily run check and run regardless.";
+
+    // Only now that every argument is declared do their addresses stay: each emplace_back may
+    // move those before it.
+    line->force = &arguments[force];
     return line;
 }
 

@@ -12,35 +12,16 @@
 #include "platform/console.h"
 #include "support/builders.h"
 #include "support/declaration_invariants.h"
+#include "support/fake_console.h"
 #include "support/fixed_terminal.h"
 #include "support/map_environment.h"
 
 namespace {
 
-using platform::WindowSize;
+using cli::WindowSize;
+using testing_support::FakeConsole;
 using testing_support::FixedTerminal;
 using testing_support::MapEnvironment;
-
-class RecordingConsole final : public platform::Console {
-public:
-    void writeOut(std::string_view text) override { out.append(text); }
-    void writeErr(std::string_view text) override { err.append(text); }
-    platform::OutputState flushOut() override {
-        ++flushes;
-        return closed;
-    }
-    platform::OutputState closeOut() override {
-        ++closes;
-        return closed;
-    }
-    std::optional<std::string> readLine(std::size_t) override { return std::nullopt; }
-
-    std::string out;
-    std::string err;
-    int flushes = 0;
-    int closes = 0;
-    platform::OutputState closed;
-};
 
 cli::CommandDefinition sampleCommand() {
     cli::ArgumentDefinition secret =
@@ -203,6 +184,27 @@ TEST_F(EntryTest, AnErrorOnAnEmptyLineShowsTheHelpScreenAtTheScreenWidth) {
                                         "  -h, --help              Show\n"
                                         "                          help\n"
                                         "                          information.\n"));
+    // The parser's own errors too, and only on an empty line.
+    const cli::CommandDefinition greet = testing_support::wellFormed(
+        testing_support::command("Greet", {testing_support::positional("name", "name")}));
+    environment.set("COLUMNS", "100");
+    const auto greeted = [&](const std::vector<std::string>& arguments) {
+        return std::get<cli::Outcome>(
+            cli::decideCommandLine(greet, arguments, environment, terminal));
+    };
+    expectSame(greeted({}), cli::Outcome::usageError("Error: Missing expected argument '<name>'\n\n"
+                                                     "USAGE: greet <name>\n\n"
+                                                     "ARGUMENTS:\n"
+                                                     "  <name>\n\n"
+                                                     "OPTIONS:\n"
+                                                     "  -h, --help              Show help "
+                                                     "information.\n"));
+    expectSame(greeted({"--"}), cli::Outcome::usageError("Error: Missing expected argument "
+                                                         "'<name>'\n"
+                                                         "Help:  <name>\n"
+                                                         "Usage: greet <name>\n"
+                                                         "  See 'greet --help' for more "
+                                                         "information."));
 }
 
 TEST(ExitStep, WritesTheTextAndOneLineFeedOnTheOutcomesStream) {
@@ -219,7 +221,7 @@ TEST(ExitStep, WritesTheTextAndOneLineFeedOnTheOutcomesStream) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.outcome.text);
-        RecordingConsole console;
+        FakeConsole console;
         cli::writeOutcome(c.outcome, console);
         EXPECT_EQ(console.out, c.out);
         EXPECT_EQ(console.err, c.err);
@@ -227,13 +229,13 @@ TEST(ExitStep, WritesTheTextAndOneLineFeedOnTheOutcomesStream) {
 }
 
 TEST(ExitStep, AFailedWriteOfStandardOutputIsReportedUnlessTheReaderHasGone) {
-    using enum platform::OutputState::State;
+    using enum cli::OutputState::State;
     const std::string full = "Error: failed to write to standard output: No space left on device\n";
     struct Case {
         const char* name;
         cli::Outcome outcome;
-        platform::OutputState::State state;  // how standard output ended
-        int failure;                         // errno of a failure to write it
+        cli::OutputState::State state;  // how standard output ended
+        int failure;                    // errno of a failure to write it
         int status;
         std::string err;
     };
@@ -250,11 +252,8 @@ TEST(ExitStep, AFailedWriteOfStandardOutputIsReportedUnlessTheReaderHasGone) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        RecordingConsole console;
-        console.closed.state = c.state;
-        if (c.state == Failed) {
-            console.closed.failure = platform::SystemError{"write", "standard output", c.failure};
-        }
+        FakeConsole console;
+        console.state = {c.state, c.failure};
         EXPECT_EQ(cli::finishWith(c.outcome, console), c.status);
         EXPECT_EQ(console.err, c.err);
         EXPECT_EQ(console.closes, 1);
@@ -290,9 +289,8 @@ TEST(MainEntryDeathTest, DropsTheProgramNameAndEndsWithTheStatusOfTheRun) {
 // not take the run's output turns it into the output error.
 TEST(MainEntryDeathTest, TheRunsEndGoesThroughTheExitStep) {
     const cli::CommandDefinition command = sampleCommand();
-    RecordingConsole console;
-    console.closed = {platform::OutputState::State::Failed,
-                      platform::SystemError{"write", "standard output", ENOSPC}};
+    FakeConsole console;
+    console.state = {cli::OutputState::State::Failed, ENOSPC};
     const MapEnvironment environment;
     const FixedTerminal terminal;
     const char* argv[] = {"say-hello", nullptr};

@@ -83,7 +83,7 @@ TEST(UsageLine, SynopsisOfEachKindOfArgument) {
     optionalFiles.optional = true;
     ArgumentDefinition rest = optionalFiles;
     rest.valueName = "rest";
-    rest.afterTerminator = true;
+    rest.parsingStrategy = cli::ParsingStrategy::PostTerminator;
     ArgumentDefinition output = option("output", {shortName('o'), longName("output")}, "out");
     ArgumentDefinition shortOnly = option("jobs", {shortName('j'), shortName('J')}, "jobs");
     shortOnly.optional = false;

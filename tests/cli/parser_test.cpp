@@ -29,8 +29,6 @@ std::string where(const cli::Position& position) {
 // The result in a compact form, so that a table can show what every line comes to:
 // "set force force" (keys in command-line order, with "=value" for values), "help",
 // "hidden help", "dump", or the error's kind and data.
-std::string describe(const cli::ParseError& error);
-
 struct Describe {
     std::string operator()(const cli::UnknownOption& e) const {
         return "unknown " + e.name.written() + where(e.where);
@@ -56,9 +54,6 @@ struct Describe {
                (e.where ? where(*e.where) : std::string());
     }
     std::string operator()(const cli::NoValue& e) const { return "no value " + e.key; }
-    std::string operator()(const cli::NoArguments& e) const {
-        return "no arguments: " + describe(*e.inner);
-    }
     std::string operator()(const auto&) const { return "other error"; }
 };
 
@@ -74,6 +69,8 @@ std::string describe(const cli::ParseResult& result) {
                 return "hidden help";
             case cli::BuiltinRequest::Dump:
                 return "dump";
+            default:
+                return "a request looked for elsewhere";
         }
     }
     std::string text = "set";
@@ -257,8 +254,8 @@ TEST(Parser, HandsPlainValuesToThePositionalArguments) {
             {{"--verbose"}, "no value input"},
             {{"--help"}, "help"},
             {{"--bogus"}, "unknown --bogus@0"},
-            // On an empty line the error is reported together with the help screen.
-            {{}, "no arguments: no value input"},
+            // An empty line has the same error; the entry reports it with the help screen.
+            {{}, "no value input"},
         });
 }
 
@@ -267,7 +264,7 @@ TEST(Parser, ExtraValuesAreThoseNoPositionalArgumentTakes) {
     first.optional = true;
     ArgumentDefinition afterTerminator = positional("passed", "passed");
     afterTerminator.optional = true;
-    afterTerminator.afterTerminator = true;
+    afterTerminator.parsingStrategy = cli::ParsingStrategy::PostTerminator;
     afterTerminator.repeating = true;
     expectAll(command("Two", {first, afterTerminator}),
               {

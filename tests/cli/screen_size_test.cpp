@@ -17,27 +17,27 @@ constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
 
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 
-// A terminal that counts how often it is asked.
-class CountingTerminal final : public platform::Terminal {
+// A screen that counts how often it is asked.
+class CountingScreen final : public cli::Screen {
 public:
-    explicit CountingTerminal(std::optional<platform::WindowSize> size) : size_(size) {}
-    std::optional<platform::WindowSize> windowSize() const override {
+    explicit CountingScreen(std::optional<cli::WindowSize> size) : size_(size) {}
+    std::optional<cli::WindowSize> windowSize() const override {
         ++queries;
         return size_;
     }
     mutable int queries = 0;
 
 private:
-    std::optional<platform::WindowSize> size_;
+    std::optional<cli::WindowSize> size_;
 };
 
 TEST(QueryScreenSize, ReadsColumnsAndLinesExactlyAndFallsBackPerDimension) {
-    const std::optional<platform::WindowSize> terminal120x40 = platform::WindowSize{120, 40};
-    const std::optional<platform::WindowSize> noTerminal;
+    const std::optional<cli::WindowSize> terminal120x40 = cli::WindowSize{120, 40};
+    const std::optional<cli::WindowSize> noTerminal;
     struct Case {
         std::optional<std::string> columns;
         std::optional<std::string> lines;
-        std::optional<platform::WindowSize> terminal;
+        std::optional<cli::WindowSize> terminal;
         std::int64_t width;
         std::int64_t height;
     };
@@ -63,9 +63,9 @@ TEST(QueryScreenSize, ReadsColumnsAndLinesExactlyAndFallsBackPerDimension) {
         {"-9223372036854775809", std::nullopt, terminal120x40, 120, 40},
         {"99999999999999999999999", std::nullopt, noTerminal, 80, 25},
         {std::nullopt, std::nullopt, noTerminal, 80, 25},  // redirected to a file
-        {std::nullopt, std::nullopt, platform::WindowSize{0, 0}, 80, 25},
-        {std::nullopt, std::nullopt, platform::WindowSize{0, 50}, 80, 50},
-        {std::nullopt, std::nullopt, platform::WindowSize{132, 0}, 132, 25},
+        {std::nullopt, std::nullopt, cli::WindowSize{0, 0}, 80, 25},
+        {std::nullopt, std::nullopt, cli::WindowSize{0, 50}, 80, 50},
+        {std::nullopt, std::nullopt, cli::WindowSize{132, 0}, 132, 25},
         {std::nullopt, "30", terminal120x40, 120, 30},
         {"60", "-3", terminal120x40, 60, -3},
         {"60", "x", noTerminal, 60, 25},
@@ -76,7 +76,7 @@ TEST(QueryScreenSize, ReadsColumnsAndLinesExactlyAndFallsBackPerDimension) {
         testing_support::MapEnvironment environment;
         if (c.columns) environment.set("COLUMNS", *c.columns);
         if (c.lines) environment.set("LINES", *c.lines);
-        const CountingTerminal terminal(c.terminal);
+        const CountingScreen terminal(c.terminal);
         const cli::ScreenSize size = queryScreenSize(environment, terminal);
         EXPECT_EQ(size.width, c.width);
         EXPECT_EQ(size.height, c.height);
@@ -85,7 +85,7 @@ TEST(QueryScreenSize, ReadsColumnsAndLinesExactlyAndFallsBackPerDimension) {
 
 TEST(QueryScreenSize, AsksTheTerminalOnlyWhenADimensionIsMissingAndAnewEachTime) {
     testing_support::MapEnvironment environment({{"COLUMNS", "50"}, {"LINES", "10"}});
-    const CountingTerminal terminal(platform::WindowSize{120, 40});
+    const CountingScreen terminal(cli::WindowSize{120, 40});
     EXPECT_EQ(queryScreenSize(environment, terminal).width, 50);
     EXPECT_EQ(terminal.queries, 0);
 

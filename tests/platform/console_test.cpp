@@ -159,7 +159,7 @@ TEST(SystemConsole, WaitsForTheLineOnANonBlockingDescriptorAndLeavesItSo) {
         case platform::OutputState::State::ReaderGone:
             std::_Exit(1);
         case platform::OutputState::State::Failed:
-            std::fprintf(stderr, "%s %d", closed.failure.operation.c_str(), closed.failure.code);
+            std::fprintf(stderr, "%d", closed.failure);
             std::_Exit(2);
     }
     std::_Exit(3);
@@ -178,7 +178,7 @@ TEST(SystemConsoleDeathTest, TellsAReaderThatHasGoneFromAFailure) {
         testing::ExitedWithCode(1), "");
     if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full to fail a write";
     EXPECT_EXIT(writeAndCloseOnto(open("/dev/full", O_WRONLY)), testing::ExitedWithCode(2),
-                "^write " + std::to_string(ENOSPC) + "$");
+                "^" + std::to_string(ENOSPC) + "$");
 }
 
 }  // namespace

@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/completion/script_request.h"
-#include "cli/model_queries.h"
+#include "cli/builtins.h"
 #include "platform/preferences_domain.h"
 #include "program/cmake_command.h"
 #include "support/golden.h"
@@ -370,8 +369,12 @@ TEST(ManualPage, DocumentsEveryOptionOfTheDefinition) {
         if (argument.visibility != cli::Visibility::Default) continue;
         for (const cli::Name& name : argument.names) defined.insert(name.written());
     }
-    for (const cli::Name& name : cli::helpNames({&definition})) defined.insert(name.written());
-    defined.insert(cli::longName(cli::kCompletionScriptOption).written());
+    for (const cli::BuiltinRequest request :
+         {cli::BuiltinRequest::Help, cli::BuiltinRequest::CompletionScript}) {
+        for (const cli::Name& name : cli::builtinNames(cli::builtin(request), {&definition})) {
+            defined.insert(name.written());
+        }
+    }
     const std::string options = section(renderedManualPage(renderers.front()), "OPTIONS");
     EXPECT_EQ(labelNames(options, kEntryIndent), defined) << options;
 }

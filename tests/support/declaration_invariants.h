@@ -12,12 +12,9 @@
 #include <algorithm>
 #include <regex>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "cli/completion/bash_script.h"
-#include "cli/completion/fish_script.h"
-#include "cli/completion/zsh_script.h"
+#include "cli/completion/shells.h"
 #include "cli/definition_check.h"
 #include "cli/description.h"
 #include "cli/model.h"
@@ -87,12 +84,9 @@ inline void expectDeclarationInvariants(const cli::CommandDefinition& root) {
     const cli::ToolDescription description = cli::describeTool({&root});
     Offers offers;
     collect(description.command, true, offers);
-    const std::vector<std::pair<std::string, std::string>> scripts = {
-        {"bash", cli::generateBashScript(description)},
-        {"zsh", cli::generateZshScript(description)},
-        {"fish", cli::generateFishScript(description)},
-    };
-    for (const auto& [shell, script] : scripts) {
+    for (const cli::Shell each : cli::supportedShells()) {
+        const std::string shell(cli::shellName(each));
+        const std::string script = cli::generateScript(each, description);
         SCOPED_TRACE(shell + " script");
         for (const cli::Name& name : offers.names) {
             EXPECT_TRUE(isOffered(script, shell, name)) << name.written() << " is not offered";

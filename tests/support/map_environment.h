@@ -9,11 +9,11 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/interfaces/environment.h"
+#include "cli/ports.h"
 
 namespace testing_support {
 
-class MapEnvironment final : public platform::Environment {
+class MapEnvironment final : public cli::Environment {
 public:
     MapEnvironment() = default;
     explicit MapEnvironment(std::map<std::string, std::string, std::less<>> variables)

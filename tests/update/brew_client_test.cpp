@@ -56,6 +56,34 @@ TEST(BrewClient, NoReportIsTheOnlyMessage) {
     }
 }
 
+// A terminal that does not tell its size still gets the waiting line, at the width of a terminal
+// that does not say; only where there is no terminal at all is nothing shown.
+TEST(BrewClient, TheWaitingLineNeedsATerminalButNotItsSize) {
+    const std::string line = "Checking for Homebrew updates...";
+    const std::string shown = line + "\r" + std::string(line.size(), ' ') + "\r";
+    struct Case {
+        const char* what;
+        testing_support::FixedTerminal terminal;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"no terminal", testing_support::FixedTerminal(), ""},
+        {"a terminal without a size", testing_support::FixedTerminal::withoutSize(), shown},
+        {"a terminal of 80 columns", testing_support::FixedTerminal(cli::WindowSize{80, 24}),
+         shown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        update_fakes::FakeProcessRunner processes;
+        update_fakes::FakeConsole console;
+        processes.report = R"({"formulae":[],"casks":[]})";
+        processes.slow = true;
+        EXPECT_EQ(update::getOutdated(processes, console, c.terminal),
+                  (Summary{"No updates available", false}));
+        EXPECT_EQ(console.out, c.out);
+    }
+}
+
 TEST(BrewClient, UpgradeRunsOnTheTerminalAndIgnoresFailure) {
     update_fakes::FakeProcessRunner processes;
     processes.startable = false;

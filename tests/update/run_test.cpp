@@ -74,8 +74,8 @@ TEST(Run, AQuestionThatCouldNotBeShownIsNotAnswered) {
     // answers no question, and is not read. The day is recorded all the same, as the report came.
     using enum platform::OutputState::State;
     const platform::OutputState states[] = {
-        {Failed, platform::SystemError{"write", "standard output", ENOSPC}},
-        {ReaderGone, {}},
+        {Failed, ENOSPC},
+        {ReaderGone, 0},
     };
     for (const auto& state : states) {
         for (const bool force : {false, true}) {
@@ -297,6 +297,7 @@ TEST(Run, TheWaitingLineOfASlowReportOnATerminal) {
 // A terminal whose size a test changes as a user resizing the window would.
 class ResizableTerminal final : public platform::Terminal {
 public:
+    bool isTerminal() const override { return true; }
     std::optional<platform::WindowSize> windowSize() const override { return size; }
     std::optional<platform::WindowSize> size;
 };

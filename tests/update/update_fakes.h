@@ -2,57 +2,23 @@
 
 #include <algorithm>
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/interfaces/console.h"
 #include "platform/process.h"
 #include "platform/record_store.h"
 #include "platform/run_lock.h"
 #include "support/fake_clock.h"
+#include "support/fake_console.h"
 #include "update/services.h"
 
 namespace update_fakes {
 
-class FakeConsole final : public platform::Console {
-public:
-    void writeOut(std::string_view text) override { out += text; }
-    void writeErr(std::string_view text) override { err += text; }
-    platform::OutputState flushOut() override {
-        flushedUpTo = out.size();
-        flushes.push_back(out);
-        return state;
-    }
-    platform::OutputState closeOut() override { return state; }
-    std::optional<std::string> readLine(std::size_t keep) override {
-        ++reads;
-        outBeforeRead = out;
-        flushedBeforeRead = flushedUpTo == out.size();
-        if (onRead) onRead();
-        if (input.empty()) return std::nullopt;
-        auto line = input.front();
-        input.pop_front();
-        if (line) line->resize(std::min(line->size(), keep));
-        return line;
-    }
-
-    std::deque<std::optional<std::string>> input;
-    std::string out;
-    std::string err;
-    std::size_t flushedUpTo = 0;
-    std::vector<std::string> flushes;  // what had been written at each flush
-    int reads = 0;
-    std::string outBeforeRead;
-    bool flushedBeforeRead = false;
-    std::function<void()> onRead;  // lets a test look around while the answer is awaited
-    platform::OutputState state;   // how standard output fares
-};
-
 using testing_support::FakeClock;
+using testing_support::FakeConsole;
 
 // A record store in memory, which serves this process the date it found at its first look until
 // the latest is asked for (or this process writes), as the user defaults do: `stored` is what the

@@ -7,6 +7,7 @@
 #include <utility>
 #include <variant>
 
+#include "cli/builtins.h"
 #include "cli/command_name.h"
 #include "cli/completion/protocol.h"
 #include "cli/elements.h"
@@ -49,7 +50,7 @@ private:
     RequestingShell previous_;
 };
 
-RequestingShell requestingShellFrom(const platform::Environment& environment) {
+RequestingShell requestingShellFrom(const Environment& environment) {
     RequestingShell requesting;
     if (auto name = environment.get("COMPLETION_SHELL")) requesting.shell = shellNamed(*name);
     requesting.version = environment.get("COMPLETION_SHELL_VERSION");
@@ -189,8 +190,9 @@ RequestingShell requestingShell() {
 
 CompletionAnswer answerCompletionCallback(const CommandDefinition& root,
                                           const std::vector<std::string>& arguments,
-                                          const platform::Environment& environment) {
-    if (arguments.empty() || arguments.front() != kCompletionCallbackWord) {
+                                          const Environment& environment) {
+    if (arguments.empty() ||
+        arguments.front() != builtin(BuiltinRequest::CompletionCallback).word) {
         return invalidState();
     }
     std::size_t next = 1;

@@ -10,7 +10,7 @@
 #include "cli/completion/answer.h"
 #include "cli/completion/shells.h"
 #include "cli/model.h"
-#include "platform/interfaces/environment.h"
+#include "cli/ports.h"
 
 namespace cli {
 
@@ -26,10 +26,11 @@ struct RequestingShell {
 // callback it is empty.
 RequestingShell requestingShell();
 
-// Answers a completion callback: `arguments` (without the program name) begin with
-// "---completion". The candidates, one a line, or the invalid-state error for any fault.
+// Answers a completion callback: `arguments` (without the program name) begin with the callback
+// request's word, "---completion". The candidates, one a line, or the invalid-state error for any
+// fault.
 CompletionAnswer answerCompletionCallback(const CommandDefinition& root,
                                           const std::vector<std::string>& arguments,
-                                          const platform::Environment& environment);
+                                          const Environment& environment);
 
 }  // namespace cli

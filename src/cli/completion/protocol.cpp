@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "cli/builtins.h"
 #include "cli/strings.h"
 
 namespace cli {
@@ -33,7 +34,7 @@ std::optional<std::size_t> positionalArgumentIndex(std::string_view identifier) 
 }
 
 std::string callbackArguments(const std::vector<std::string>& path, std::string_view identifier) {
-    std::string text(kCompletionCallbackWord);
+    std::string text(builtin(BuiltinRequest::CompletionCallback).word);
     text.push_back(' ');
     for (std::size_t i = 1; i < path.size(); ++i) text.append(path[i]).push_back(' ');
     text.append(kCallbackPathEnd).append(" ").append(identifier);

@@ -1,9 +1,9 @@
 #pragma once
 
 // What the generated completion scripts and the program agree on: the form of a completion
-// callback, the word that starts it and the identifiers by which it names the argument to
-// complete. Scripts write these and the callback reads them back, so each is defined here and
-// nowhere else.
+// callback and the identifiers by which it names the argument to complete. Scripts write these
+// and the callback reads them back, so each is defined here and nowhere else; the word that
+// starts a callback is the callback request's, in the table of built-in requests.
 
 #include <cstddef>
 #include <optional>
@@ -15,9 +15,9 @@
 
 namespace cli {
 
-// A callback is the command's word, this word, the subcommands below the top command that lead
-// to the argument's command, the end mark, the argument's identifier, and the words to complete.
-inline constexpr const char* kCompletionCallbackWord = "---completion";
+// A callback is the command's word, the callback request's word ("---completion"), the
+// subcommands below the top command that lead to the argument's command, this end mark, the
+// argument's identifier, and the words to complete.
 inline constexpr std::string_view kCallbackPathEnd = "--";
 
 // The identifier of a named argument: its preferred name as written on the command line, or

@@ -3,10 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "cli/completion/bash_script.h"
-#include "cli/completion/fish_script.h"
+#include "cli/builtins.h"
 #include "cli/completion/shells.h"
-#include "cli/completion/zsh_script.h"
 #include "cli/description.h"
 
 namespace cli {
@@ -20,7 +18,8 @@ struct ScriptRequest {
 };
 
 bool isScriptOption(const Element& element) {
-    return element.isOption() && element.name == NameView{NameKind::Long, kCompletionScriptOption};
+    return element.isOption() &&
+           element.name == NameView{NameKind::Long, builtin(BuiltinRequest::CompletionScript).word};
 }
 
 // The option taking one value: attached after "=", or the plain value that follows. An
@@ -59,7 +58,7 @@ std::optional<ScriptRequest> findScriptRequest(const std::vector<Element>& eleme
 }
 
 // Only the last path component of SHELL names the shell: /usr/local/bin/fish is fish.
-std::optional<Shell> detectShell(const platform::Environment& environment) {
+std::optional<Shell> detectShell(const Environment& environment) {
     auto path = environment.get("SHELL");
     if (!path) return std::nullopt;
     std::string_view rest = *path;
@@ -75,33 +74,21 @@ std::optional<Shell> detectShell(const platform::Environment& environment) {
     return shellNamed(last);
 }
 
-std::string generateScript(Shell shell, const ToolDescription& description) {
-    switch (shell) {
-        case Shell::Zsh:
-            return generateZshScript(description);
-        case Shell::Bash:
-            return generateBashScript(description);
-        case Shell::Fish:
-            return generateFishScript(description);
-    }
-    return {};
-}
-
 }  // namespace
 
-std::optional<CompletionAnswer> answerCompletionScriptRequest(
-    const CommandDefinition& root, const std::vector<Element>& elements,
-    const platform::Environment& environment) {
+std::optional<CompletionAnswer> answerCompletionScriptRequest(const CommandDefinition& root,
+                                                              const std::vector<Element>& elements,
+                                                              const Environment& environment) {
     auto request = findScriptRequest(elements);
     if (!request) return std::nullopt;
     const CommandPath path{&root};
     std::optional<Shell> shell;
     if (request->shellName) {
         shell = shellNamed(*request->shellName);
-        if (!shell) return ParseError(UnsupportedShell{*request->shellName});
+        if (!shell) return ParseError(UnsupportedShell{*request->shellName, supportedShellNames()});
     } else {
         shell = detectShell(environment);
-        if (!shell) return ParseError(UnsupportedAutodetectedShell{});
+        if (!shell) return ParseError(UnsupportedAutodetectedShell{supportedShellNames()});
     }
     return generateScript(*shell, describeTool(path));
 }

@@ -1,24 +1,64 @@
 #include "cli/completion/shells.h"
 
+#include <array>
+#include <cstddef>
+
+#include "cli/completion/bash_script.h"
+#include "cli/completion/fish_script.h"
+#include "cli/completion/zsh_script.h"
+
 namespace cli {
 
-std::string_view shellName(Shell shell) {
-    switch (shell) {
-        case Shell::Zsh:
-            return "zsh";
-        case Shell::Bash:
-            return "bash";
-        case Shell::Fish:
-            return "fish";
+namespace {
+
+struct ShellEntry {
+    Shell shell;
+    std::string_view name;
+    std::string (*generate)(const ToolDescription&);
+};
+
+// A shell is one row here, its enumerator and its generator.
+constexpr std::array<ShellEntry, 3> kShells = {{
+    {Shell::Zsh, "zsh", generateZshScript},
+    {Shell::Bash, "bash", generateBashScript},
+    {Shell::Fish, "fish", generateFishScript},
+}};
+
+constexpr bool inTheOrderOfTheEnumeration() {
+    for (std::size_t i = 0; i < kShells.size(); ++i) {
+        if (static_cast<std::size_t>(kShells[i].shell) != i) return false;
     }
-    return {};
+    return true;
+}
+static_assert(inTheOrderOfTheEnumeration(), "a shell's row is found by its place in the table");
+
+const ShellEntry& entry(Shell shell) { return kShells[static_cast<std::size_t>(shell)]; }
+
+}  // namespace
+
+std::vector<Shell> supportedShells() {
+    std::vector<Shell> shells;
+    for (const ShellEntry& row : kShells) shells.push_back(row.shell);
+    return shells;
 }
 
+std::string_view shellName(Shell shell) { return entry(shell).name; }
+
 std::optional<Shell> shellNamed(std::string_view name) {
-    for (Shell shell : kSupportedShells) {
-        if (shellName(shell) == name) return shell;
+    for (const ShellEntry& row : kShells) {
+        if (row.name == name) return row.shell;
     }
     return std::nullopt;
+}
+
+std::vector<std::string> supportedShellNames() {
+    std::vector<std::string> names;
+    for (const ShellEntry& row : kShells) names.emplace_back(row.name);
+    return names;
+}
+
+std::string generateScript(Shell shell, const ToolDescription& description) {
+    return entry(shell).generate(description);
 }
 
 }  // namespace cli

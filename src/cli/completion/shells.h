@@ -1,20 +1,30 @@
 #pragma once
 
-// The shells that completion scripts exist for, and their names: what the scripts, the
-// completion requests and the error messages that list the shells all name alike.
+// The shells that completion scripts exist for: their names and their generators, in one table
+// that the completion requests, the error messages that list the shells and the tests all read.
 
-#include <array>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "cli/description.h"
 
 namespace cli {
 
-// The shells that completion scripts exist for, in the order in which messages list them.
+// In the order of the table in shells.cpp, which is the order in which messages list them.
 enum class Shell { Zsh, Bash, Fish };
-inline constexpr std::array<Shell, 3> kSupportedShells = {Shell::Zsh, Shell::Bash, Shell::Fish};
+
+// Every shell, in the table's order.
+std::vector<Shell> supportedShells();
 
 std::string_view shellName(Shell shell);
 // The shell of exactly this name; matching is case-sensitive, so "Bash" names none.
 std::optional<Shell> shellNamed(std::string_view name);
+// The names of every shell, in the table's order: what the shell messages list.
+std::vector<std::string> supportedShellNames();
+
+// The completion script of the shell for the described command, without a final line feed.
+std::string generateScript(Shell shell, const ToolDescription& description);
 
 }  // namespace cli

@@ -1,17 +1,11 @@
 #pragma once
 
-#include <optional>
-#include <string>
-#include <string_view>
+#include "cli/ports.h"
 
 namespace platform {
 
-// Read access to the process environment. Pure code receives one of these instead of
-// calling getenv, so tests can give it any environment they like.
-class Environment {
-public:
-    virtual ~Environment() = default;
-    virtual std::optional<std::string> get(std::string_view name) const = 0;
-};
+// The platform reads the environment through the library's port, so that one real environment
+// and one fake serve the library, the platform and the program alike.
+using Environment = cli::Environment;
 
 }  // namespace platform

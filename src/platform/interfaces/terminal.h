@@ -1,23 +1,18 @@
 #pragma once
 
-#include <cstdint>
-#include <optional>
+#include "cli/ports.h"
 
 namespace platform {
 
-struct WindowSize {
-    std::int64_t columns = 0;
-    std::int64_t rows = 0;
-};
+// The platform's name for the library's size of a terminal window.
+using WindowSize = cli::WindowSize;
 
-// The terminal behind standard output, if there is one.
-class Terminal {
+// The terminal behind standard output, if there is one: the library's screen, which tells its
+// size, and whether there is a terminal at all, which the waiting line asks. The two are apart:
+// a terminal may not tell its size.
+class Terminal : public cli::Screen {
 public:
-    virtual ~Terminal() = default;
-    // Whether standard output is a terminal at all; by default, whether it tells its size.
-    virtual bool isTerminal() const { return windowSize().has_value(); }
-    // Nothing when standard output is not a terminal or the query fails.
-    virtual std::optional<WindowSize> windowSize() const = 0;
+    virtual bool isTerminal() const = 0;
 };
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "cli/builtins.h"
 #include "cli/completion/bash_script.h"
 #include "cli/completion/callback.h"
 #include "cli/completion/fish_script.h"
@@ -28,6 +29,9 @@ using Words = std::vector<std::string>;
 using Variables = std::map<std::string, std::string, std::less<>>;
 
 MapEnvironment environmentOf(Variables variables) { return MapEnvironment(std::move(variables)); }
+
+// The word that starts every callback.
+const std::string kCallbackWord(builtin(BuiltinRequest::CompletionCallback).word);
 
 const char* const kInvalidStateLine =
     "Error: Internal error. Invalid state while parsing command-line arguments.";
@@ -60,14 +64,14 @@ const std::string kProbeUsage =
 
 // What the entry makes of the callback's answer for the command.
 Outcome answered(const CommandDefinition& root, const Words& arguments,
-                 const platform::Environment& environment) {
+                 const Environment& environment) {
     return completionOutcome(answerCompletionCallback(root, arguments, environment), {&root});
 }
 
 // What the entry makes of the completion-script request's answer; nothing without a request.
 std::optional<Outcome> scriptAnswered(const CommandDefinition& root,
                                       const std::vector<Element>& elements,
-                                      const platform::Environment& environment) {
+                                      const Environment& environment) {
     auto answer = answerCompletionScriptRequest(root, elements, environment);
     if (!answer) return std::nullopt;
     return completionOutcome(std::move(*answer), {&root});
@@ -124,7 +128,7 @@ TEST_F(Completion, CallbackAnswersTheProgramsRoutines) {
         {{"--", "--name", "1", "1", "x", "b"}, "zsh", "bob\nb_at1_of2\n "},
     };
     for (const auto& c : cases) {
-        Words arguments{kCompletionCallbackWord};
+        Words arguments{kCallbackWord};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         const MapEnvironment environment = environmentOf({{"COMPLETION_SHELL", c.shell}});
         expectOutcome(answered(sample, arguments, environment), Outcome::cleanExit(c.answer),
@@ -169,7 +173,7 @@ TEST_F(Completion, CallbackFaultsAreTheInvalidStateReport) {
         {"build", "--", "--help"},  // built-in flags are not the command's own arguments
     };
     for (const auto& fault : faults) {
-        Words arguments{kCompletionCallbackWord};
+        Words arguments{kCallbackWord};
         arguments.insert(arguments.end(), fault.begin(), fault.end());
         expectOutcome(answered(sample, arguments, MapEnvironment()), invalidState(kSampleUsage),
                       joined(arguments));
@@ -237,25 +241,24 @@ TEST_F(Completion, RoutinesThatFailOrAreMissingAreTheInvalidStateReport) {
     const CommandDefinition probe = probeCommand();
     for (const char* identifier :
          {"--boom", "--unset", "--unsetAsync", "--unsetDeprecated", "--later"}) {
-        const Words arguments{kCompletionCallbackWord, "--", identifier, "0", "0", "w"};
+        const Words arguments{kCallbackWord, "--", identifier, "0", "0", "w"};
         expectOutcome(answered(probe, arguments, MapEnvironment()), invalidState(kProbeUsage),
                       identifier);
     }
     // No candidates is an answer, and the exit step then prints nothing at all.
-    expectOutcome(
-        answered(probe, {kCompletionCallbackWord, "--", "--empty", "0", "0"}, MapEnvironment()),
-        Outcome::cleanExit(""), "--empty");
+    expectOutcome(answered(probe, {kCallbackWord, "--", "--empty", "0", "0"}, MapEnvironment()),
+                  Outcome::cleanExit(""), "--empty");
     // A single-dash long name is matched as the parser would match it.
-    expectOutcome(answered(probe, {kCompletionCallbackWord, "--", "-tag", "1", "2", "x", "abc"},
-                           MapEnvironment()),
-                  Outcome::cleanExit("tag:ab"), "-tag");
+    expectOutcome(
+        answered(probe, {kCallbackWord, "--", "-tag", "1", "2", "x", "abc"}, MapEnvironment()),
+        Outcome::cleanExit("tag:ab"), "-tag");
 }
 
 // The shell is a value of the callback, read from the environment; the routine sees it while it
 // runs, and nothing outlives the callback.
 TEST_F(Completion, CallbackTellsTheRoutineWhichShellAsks) {
     const CommandDefinition probe = probeCommand();
-    const Words arguments{kCompletionCallbackWord, "--", "--shell"};
+    const Words arguments{kCallbackWord, "--", "--shell"};
     struct Case {
         Variables environment;
         std::string answer;
@@ -474,7 +477,7 @@ TEST(CompletionProgram, SampleToolRoundTrip) {
         EXPECT_EQ(result.status, 0) << joined(c.arguments);
     }
 
-    for (Shell shell : kSupportedShells) {
+    for (Shell shell : supportedShells()) {
         const auto result =
             run(SAMPLE_TOOL_BINARY, {"--generate-completion-script", std::string(shellName(shell))},
                 {});

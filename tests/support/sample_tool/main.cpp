@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/builtins.h"
 #include "cli/completion/callback.h"
-#include "cli/completion/protocol.h"
 #include "cli/completion/script_request.h"
 #include "cli/completion/shells.h"
 #include "cli/dump.h"
@@ -31,7 +31,8 @@ cli::Outcome answer(const std::vector<std::string>& arguments) {
             return std::nullopt;
         });
     const cli::CommandPath path{&root};
-    if (!arguments.empty() && arguments.front() == cli::kCompletionCallbackWord) {
+    if (!arguments.empty() &&
+        arguments.front() == cli::builtin(cli::BuiltinRequest::CompletionCallback).word) {
         return cli::completionOutcome(cli::answerCompletionCallback(root, arguments, environment),
                                       path);
     }
@@ -43,8 +44,10 @@ cli::Outcome answer(const std::vector<std::string>& arguments) {
     if (auto answer = cli::answerCompletionScriptRequest(root, elements, environment)) {
         return cli::completionOutcome(std::move(*answer), path);
     }
+    const std::vector<cli::Name> dump =
+        cli::builtinNames(cli::builtin(cli::BuiltinRequest::Dump), path);
     for (const auto& element : elements) {
-        if (element.isOption() && element.name == cli::longName(std::string(cli::kDumpOption))) {
+        if (element.isOption() && element.name == dump.front()) {
             return cli::Outcome::cleanExit(cli::renderDump(path));
         }
     }
