@@ -1,16 +1,23 @@
 #include "platform/run_lock.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "platform/record_store_choice.h"
 #include "platform/state_directory.h"
 #include "support/map_environment.h"
 #include "support/run_program.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -93,27 +100,177 @@ TEST(RunLock, WithoutAPlaceThereIsNoLock) {
     EXPECT_EQ(underAFile.tryAcquire(), Attempt::unavailable);
 }
 
-TEST(RunLock, ALinkUnderTheNameIsNoLockAndIsNotFollowed) {
-    // Neither the target of a dangling link is created, nor an existing file locked through one.
-    TemporaryDirectory temporary;
-    const std::string lockPath = temporary.path() + "/tovaline.lock";
-    struct Case {
-        const char* name;
-        bool targetExists;
+// What may stand under a lock's name that is no lock file of this user's: each made at `path`.
+struct Obstacle {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+};
+
+std::vector<Obstacle> obstacles(const std::string& scratch) {
+    return {
+        {"a dangling link",
+         [=](const std::string& path) {
+             std::filesystem::create_symlink(scratch + "/nowhere", path);
+         }},
+        {"a link to a file",
+         [=](const std::string& path) {
+             testing_support::writeFile(scratch + "/target", "");
+             std::filesystem::create_symlink(scratch + "/target", path);
+         }},
+        {"an empty directory", [](const std::string& path) { mkdir(path.c_str(), 0700); }},
+        {"a directory with a file in it",
+         [](const std::string& path) {
+             mkdir(path.c_str(), 0700);
+             testing_support::writeFile(path + "/file", "");
+         }},
+        {"a socket",
+         [](const std::string& path) {
+             const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             ASSERT_LT(path.size(), sizeof address.sun_path);
+             path.copy(address.sun_path, path.size());
+             ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+             close(fd);
+         }},
+        {"a FIFO that no one writes", [](const std::string& path) { mkfifo(path.c_str(), 0600); }},
     };
-    for (const Case& c : {Case{"dangling", false}, Case{"to a file", true}}) {
-        SCOPED_TRACE(c.name);
-        const std::string target = temporary.path() + "/target";
-        std::filesystem::remove(target);
-        std::filesystem::remove(lockPath);
-        if (c.targetExists) testing_support::writeFile(target, "");
-        std::filesystem::create_symlink(target, lockPath);
-        FileRunLock lock(temporary.path(), "tovaline.lock");
-        EXPECT_EQ(lock.tryAcquire(), Attempt::unavailable);
-        EXPECT_EQ(std::filesystem::exists(target), c.targetExists);
-        if (c.targetExists) {
-            FileRunLock direct(temporary.path(), "target");
-            EXPECT_EQ(direct.tryAcquire(), Attempt::acquired);
+}
+
+// What stands at `path`, as lstat(2) gives its kind.
+mode_t kindAt(const std::string& path) {
+    struct stat status {};
+    return lstat(path.c_str(), &status) == 0 ? (status.st_mode & S_IFMT) : 0;
+}
+
+TEST(RunLock, WhateverElseStandsUnderTheNameMovesTheLockToTheNextOne) {
+    // Neither followed nor replaced: the lock is the next name's, and holds there as it would
+    // have under the first.
+    TemporaryDirectory temporary;
+    const std::string scratch = temporary.path() + "/scratch";
+    std::filesystem::create_directory(scratch);
+    for (const auto& obstacle : obstacles(scratch)) {
+        SCOPED_TRACE(obstacle.name);
+        const std::string directory = temporary.path() + "/" + obstacle.name;
+        std::filesystem::create_directory(directory);
+        obstacle.make(directory + "/tovaline.lock");
+        const mode_t kind = kindAt(directory + "/tovaline.lock");
+        FileRunLock first(directory, "tovaline.lock");
+        FileRunLock second(directory, "tovaline.lock");
+        EXPECT_EQ(first.tryAcquire(), Attempt::acquired);
+        EXPECT_EQ(second.tryAcquire(), Attempt::busy);
+        EXPECT_EQ(kindAt(directory + "/tovaline.lock"), kind);
+        EXPECT_EQ(kindAt(directory + "/tovaline.lock.1"), S_IFREG);
+        first.release();
+        EXPECT_EQ(second.tryAcquire(), Attempt::acquired);
+    }
+    // Through neither link was anything created or locked.
+    EXPECT_FALSE(std::filesystem::exists(scratch + "/nowhere"));
+    FileRunLock direct(scratch, "target");
+    EXPECT_EQ(direct.tryAcquire(), Attempt::acquired);
+}
+
+TEST(RunLock, AFileOfRootsUnderTheNameMovesTheLockToTheNextOne) {
+    // What a run under `sudo -E` leaves in the user's state directory: root's file, mode 0600,
+    // which the user can neither open nor hold.
+    if (geteuid() != 0) GTEST_SKIP() << "making a file of root's takes root";
+    TemporaryDirectory temporary;
+    const std::string directory = temporary.path() + "/state";
+    const passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    chmod(temporary.path().c_str(), 0711);  // for nobody to reach the state directory
+    std::filesystem::create_directory(directory);
+    ASSERT_EQ(chown(directory.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    chmod(directory.c_str(), 0700);
+    testing_support::writeFile(directory + "/tovaline.lock", "");
+    chmod((directory + "/tovaline.lock").c_str(), 0600);
+    const auto skipped = testing_support::runUnprivileged([&] {
+        FileRunLock first(directory, "tovaline.lock");
+        FileRunLock second(directory, "tovaline.lock");
+        EXPECT_EQ(first.tryAcquire(), Attempt::acquired);
+        EXPECT_EQ(second.tryAcquire(), Attempt::busy);
+    });
+    if (skipped) GTEST_SKIP() << *skipped;
+    struct stat status {};
+    ASSERT_EQ(stat((directory + "/tovaline.lock.1").c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, nobody->pw_uid);
+    ASSERT_EQ(stat((directory + "/tovaline.lock").c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 0u);
+}
+
+TEST(RunLock, SomeoneElsesFileIsNoLockOfOurs) {
+    // They could hold it as long as they liked.
+    if (geteuid() != 0) GTEST_SKIP() << "giving a file away takes root";
+    TemporaryDirectory temporary;
+    const passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    testing_support::writeFile(temporary.path() + "/tovaline.lock", "");
+    ASSERT_EQ(chown((temporary.path() + "/tovaline.lock").c_str(), nobody->pw_uid, nobody->pw_gid),
+              0);
+    FileRunLock lock(temporary.path(), "tovaline.lock");
+    EXPECT_EQ(lock.tryAcquire(), Attempt::acquired);
+    EXPECT_TRUE(std::filesystem::exists(temporary.path() + "/tovaline.lock.1"));
+}
+
+TEST(RunLock, WithEveryNameTakenThereIsNoLock) {
+    TemporaryDirectory temporary;
+    for (const char* name :
+         {"tovaline.lock", "tovaline.lock.1", "tovaline.lock.2", "tovaline.lock.3"}) {
+        mkdir((temporary.path() + "/" + name).c_str(), 0700);
+    }
+    FileRunLock lock(temporary.path(), "tovaline.lock");
+    EXPECT_EQ(lock.tryAcquire(), Attempt::unavailable);
+    EXPECT_FALSE(std::filesystem::exists(temporary.path() + "/tovaline.lock.4"));
+}
+
+TEST(RunLock, ManyStartsAtOnceNeverHoldItTogether) {
+    // Processes that try the lock at the same moment, each holding it a little while when it
+    // gets it and noting meanwhile, with a file that only one can create, that no one else does;
+    // round after round, in a directory where the lock file has yet to be made, under either
+    // name.
+    constexpr int starts = 24;
+    constexpr int rounds = 8;
+    for (const bool firstNameTaken : {false, true}) {
+        SCOPED_TRACE(firstNameTaken ? "the first name a directory" : "the first name free");
+        for (int round = 0; round < rounds; ++round) {
+            TemporaryDirectory temporary;
+            const std::string directory = temporary.path() + "/state";
+            if (firstNameTaken) {
+                std::filesystem::create_directories(directory + "/tovaline.lock");
+            }
+            const std::string holder = temporary.path() + "/holder";
+            int go[2];
+            ASSERT_EQ(pipe(go), 0);
+            std::vector<pid_t> children;
+            for (int i = 0; i < starts; ++i) {
+                const pid_t child = fork();
+                ASSERT_GE(child, 0);
+                if (child == 0) {
+                    close(go[1]);
+                    char byte;
+                    (void)!read(go[0], &byte, 1);  // until the pipe is closed: all at once
+                    FileRunLock lock(directory, "tovaline.lock");
+                    if (lock.tryAcquire() != Attempt::acquired) _exit(0);
+                    const int mark = open(holder.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600);
+                    if (mark < 0) _exit(1);  // someone else holds it as well
+                    usleep(20000);
+                    close(mark);
+                    unlink(holder.c_str());
+                    _exit(2);
+                }
+                children.push_back(child);
+            }
+            close(go[0]);
+            close(go[1]);
+            int holders = 0;
+            for (const pid_t child : children) {
+                int status = 0;
+                ASSERT_EQ(waitpid(child, &status, 0), child);
+                ASSERT_TRUE(WIFEXITED(status));
+                EXPECT_NE(WEXITSTATUS(status), 1) << "two held the lock at once";
+                holders += WEXITSTATUS(status) == 2;
+            }
+            EXPECT_GE(holders, 1);
         }
     }
 }

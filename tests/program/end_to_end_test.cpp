@@ -3,9 +3,12 @@
 // of the record file itself are the RecordFileEndToEnd suite.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -574,6 +577,77 @@ TEST_F(EndToEnd, ConcurrentStartsPromptOnce) {
     EXPECT_EQ(result.out, "2 formula updates\n" + prompt);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(brewCalls(), std::vector<std::string>{"outdated --json=v2"});
+}
+
+TEST_F(EndToEnd, ConcurrentStartsPromptOnceWhateverStandsUnderTheLocksName) {
+    // What a run under `sudo -E` leaves (someone else's file: root's, there), and whatever else
+    // could stand under the name: the lock moves to the next name, and twenty terminals opened
+    // at once still ask brew once. Only where every name is taken does each start go ahead on
+    // its own.
+    reportFixture("two-formulae-no-casks.json");
+    environment["FAKE_BREW_SLEEP"] = "1";
+    const auto someoneElses = [](const std::string& path) {
+        writeFile(path, "");
+        const passwd* nobody = getpwnam("nobody");
+        ASSERT_NE(nobody, nullptr);
+        ASSERT_EQ(chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    };
+    const auto directory = [](const std::string& path) {
+        std::filesystem::create_directories(path + "/inside");
+    };
+    const auto socketAt = [](const std::string& path) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(path.size(), sizeof address.sun_path);
+        path.copy(address.sun_path, path.size());
+        ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        close(fd);
+    };
+    const auto danglingLink = [&](const std::string& path) {
+        std::filesystem::create_symlink(root() + "/nowhere", path);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        bool everyName;  // under all four names
+    };
+    std::vector<Case> cases = {
+        {"a directory", directory, false},
+        {"a socket", socketAt, false},
+        {"a dangling link", danglingLink, false},
+        {"a directory under every name", directory, true},
+    };
+    if (geteuid() == 0) cases.insert(cases.begin(), {"someone else's file", someoneElses, false});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        record().remove();
+        std::filesystem::remove(brewLogPath());
+        for (const char* suffix : {"", ".1", ".2", ".3"}) {
+            std::filesystem::remove_all(lockPath() + suffix);
+        }
+        std::filesystem::create_directories(std::filesystem::path(lockPath()).parent_path());
+        for (const char* suffix : {"", ".1", ".2", ".3"}) {
+            c.make(lockPath() + suffix);
+            if (!c.everyName) break;
+        }
+        testing_support::ProgramRun starts;
+        starts.program = "/bin/sh";
+        starts.arguments = {
+            "-c", "i=0; while [ $i -lt 20 ]; do \"$0\" </dev/null & i=$((i+1)); done; wait",
+            TOVALINE_BINARY};
+        starts.environment = environment;
+        const auto result = testing_support::runProgram(starts);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+        if (c.everyName) {
+            EXPECT_GT(brewCalls().size(), 1u);
+        } else {
+            EXPECT_EQ(result.out, "2 formula updates\n" + prompt);
+            EXPECT_EQ(brewCalls(), std::vector<std::string>{"outdated --json=v2"});
+            EXPECT_FALSE(std::filesystem::exists(root() + "/nowhere"));
+        }
+    }
 }
 
 TEST_F(EndToEnd, ForceRunsAlsoWhileAnotherRunHoldsTheLock) {
