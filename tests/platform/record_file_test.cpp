@@ -126,6 +126,9 @@ TEST(RecordFile, ARecordKeptElsewhereIsWrittenThroughItsLink) {
         EXPECT_EQ(contentsOf(real),
                   "{\"theme\": \"dark\", \"lastRunDate\": \"2026-12-22T11:00:00.250Z\"}\n");
         EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(real)));
+        // With the mode it had, which the user gave it.
+        EXPECT_EQ(std::filesystem::status(real).permissions(),
+                  static_cast<std::filesystem::perms>(0644));
         EXPECT_EQ(record.lastRunDate(), now);
         // No temporary file stays behind, here or there.
         EXPECT_EQ(namesIn(state), std::vector<std::string>{"tovaline.json"});

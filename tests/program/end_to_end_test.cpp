@@ -11,6 +11,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -139,6 +140,40 @@ protected:
         EndToEnd::SetUp();
     }
 };
+
+TEST_F(RecordFileEndToEnd, TheNewRecordIsOnTheDiskBeforeItIsRenamedIntoPlace) {
+    // Renamed first and flushed later, a power loss in between could leave an empty record
+    // under the name: the system calls, as strace sees them, show the temporary file flushed and
+    // then renamed over the record.
+    TOVALINE_REQUIRE_TOOL(strace, "strace", "strace");
+    reportFixture("none-outdated.json");
+    const std::string log = root() + "/strace.log";
+    testing_support::ProgramRun traced;
+    traced.program = strace;
+    traced.arguments = {
+        "-f", "-y", "-qq",           "-e",     "trace=fsync,fdatasync,rename,renameat,renameat2",
+        "-o", log,  TOVALINE_BINARY, "--force"};
+    traced.environment = environment;
+    const auto result = testing_support::runProgram(traced);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "No updates available\n");
+    std::vector<std::string> calls;
+    std::istringstream lines(contentsOf(log));
+    for (std::string line; std::getline(lines, line);) calls.push_back(line);
+    const std::string temporaryMark = "/tovaline.json.partial-";
+    const auto renamed = std::find_if(calls.begin(), calls.end(), [&](const std::string& call) {
+        return call.find("rename") != std::string::npos &&
+               call.find(temporaryMark) != std::string::npos;
+    });
+    ASSERT_NE(renamed, calls.end()) << contentsOf(log);
+    const std::size_t at = renamed->find(temporaryMark);
+    const std::string temporary = renamed->substr(at, temporaryMark.size() + 6);
+    const auto flushed = std::find_if(calls.begin(), renamed, [&](const std::string& call) {
+        return call.find("fsync(") != std::string::npos &&
+               call.find(temporary + ">") != std::string::npos && call.ends_with("= 0");
+    });
+    EXPECT_NE(flushed, renamed) << contentsOf(log);
+}
 
 TEST_F(EndToEnd, AnswersToThePrompt) {
     struct Case {
