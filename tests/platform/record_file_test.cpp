@@ -291,4 +291,23 @@ TEST(RecordFile, TheQuickLookLooksWhereTheRecordIs) {
     }
 }
 
+TEST(RecordFile, TheQuickLookTakesEveryPathTheSystemOpens) {
+    // Its buffer holds a path of 4095 bytes and the terminating zero, the longest that open(2)
+    // takes: such a record is read, and one byte more is left to the reader, without a byte
+    // written past the buffer (which the sanitizers would catch).
+    TemporaryDirectory temporary;
+    const std::string name = "/tovaline.json";
+    std::string xdg = temporary.path();
+    while (xdg.size() + name.size() < 4095) {
+        xdg +=
+            "/" + std::string(std::min<std::size_t>(200, 4095 - name.size() - xdg.size() - 1), 'd');
+    }
+    ASSERT_EQ(xdg.size() + name.size(), 4095u);
+    std::filesystem::create_directories(xdg);
+    writeFile(xdg + name, freshRecord);
+    EXPECT_EQ(lastRunDateAsWritten(xdg, std::nullopt), RecordFile(xdg).lastRunDate());
+    EXPECT_NE(lastRunDateAsWritten(xdg, std::nullopt), std::nullopt);
+    EXPECT_EQ(lastRunDateAsWritten(xdg + "e", std::nullopt), std::nullopt);  // 4096
+}
+
 }  // namespace
