@@ -13,7 +13,7 @@ namespace platform {
 
 namespace {
 
-// How many names the lock may take: the name, then the name and ".1", ".2", ".3".
+// How many names the lock file may take: the name, then the name and ".1", ".2", ".3".
 constexpr int lockNames = 4;
 
 struct LockFile {
@@ -28,7 +28,8 @@ struct LockFile {
 
 // Whether an error of open(2) says what stands under the name, and so says the same to every
 // start of this user: someone else's file or one this user may not read, a directory, a socket,
-// a link (O_NOFOLLOW: ELOOP, or EMLINK on FreeBSD), a file being executed. Every other error
+// a link (O_NOFOLLOW: ELOOP, or EMLINK on FreeBSD), a file being executed, a directory that
+// cannot be written (a missing file is not made there). Every other error
 // (no descriptors or memory left, an I/O error, a full disk) could differ from one start to the
 // next.
 bool saysWhatStandsThere(int error) {
@@ -41,6 +42,7 @@ bool saysWhatStandsThere(int error) {
         case ENXIO:
         case EOPNOTSUPP:
         case ETXTBSY:
+        case EROFS:
             return true;
         default:
             return false;
@@ -72,6 +74,24 @@ LockFile openLockFile(const std::string& path) {
     return {LockFile::State::usable, std::move(file)};
 }
 
+// The directory itself, where it is this user's: the lock of last resort, for a directory under
+// every one of whose names something else stands, or one that the user may not write (a TMPDIR
+// of mode 0500), where no file can be made.
+LockFile openDirectory(const std::string& path) {
+    int fd;
+    do {
+        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return {LockFile::State::failed, {}};
+    FileDescriptor directory(fd);
+    struct stat status {};
+    if (fstat(directory.get(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+        status.st_uid != geteuid()) {
+        return {LockFile::State::failed, {}};
+    }
+    return {LockFile::State::usable, std::move(directory)};
+}
+
 }  // namespace
 
 FileRunLock::FileRunLock(std::optional<std::string> directory, std::string name)
@@ -82,32 +102,32 @@ FileRunLock::FileRunLock(std::optional<std::string> directory, std::string name)
 // removes, renames or replaces anything under any of them. A name changes only from missing to
 // such a file (O_CREAT: whichever start creates it, the others open that same file), so two
 // starts that meet the same names take the same file, and flock lets one of them hold it. What
-// makes a start pass a name by (another owner, another kind of file, a link, the permissions)
-// makes every other start of this user pass it too; a failure that could differ between two
-// starts ends the walk without a lock instead of moving on to the next name, where the other
-// start would not be. Only someone else changing the names (the user removing root's file under
-// the first one) can part two starts, and only while a run that began before the change holds
-// the later name.
+// makes a start pass a name by (another owner, another kind of file, a link, the permissions,
+// a read-only directory) makes every other start of this user pass it too, and so past the last
+// name every start comes to the directory itself; a failure that could differ between two starts
+// ends the walk without a lock instead of moving on, where the other start would not be. Only
+// someone else changing the names (the user removing root's file under the first one) can part
+// two starts, and only while a run that began before the change holds the later name.
 RunLock::Attempt FileRunLock::tryAcquire() {
     if (file_) return Attempt::acquired;
     if (!directory_ || makeDirectories(*directory_)) return Attempt::unavailable;
     std::string path = *directory_ + "/" + name_;
     const std::size_t nameEnds = path.size();
-    for (int tried = 0; tried < lockNames; ++tried) {
+    LockFile lock{LockFile::State::unusable, {}};
+    for (int tried = 0; tried < lockNames && lock.state == LockFile::State::unusable; ++tried) {
         path.resize(nameEnds);
         if (tried > 0) path.append(".").append(1, static_cast<char>('0' + tried));
-        LockFile lock = openLockFile(path);
-        if (lock.state == LockFile::State::unusable) continue;
-        if (lock.state == LockFile::State::failed) return Attempt::unavailable;
-        int locked;
-        do {
-            locked = flock(lock.file.get(), LOCK_EX | LOCK_NB);
-        } while (locked != 0 && errno == EINTR);
-        if (locked != 0) return errno == EWOULDBLOCK ? Attempt::busy : Attempt::unavailable;
-        file_ = std::move(lock.file);
-        return Attempt::acquired;
+        lock = openLockFile(path);
     }
-    return Attempt::unavailable;
+    if (lock.state == LockFile::State::unusable) lock = openDirectory(*directory_);
+    if (lock.state != LockFile::State::usable) return Attempt::unavailable;
+    int locked;
+    do {
+        locked = flock(lock.file.get(), LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) return errno == EWOULDBLOCK ? Attempt::busy : Attempt::unavailable;
+    file_ = std::move(lock.file);
+    return Attempt::acquired;
 }
 
 // Closing the only descriptor of the open file drops its flock.

@@ -28,8 +28,10 @@ public:
 // user's or can be created as one; nothing under the other names is followed, opened for
 // writing, replaced or removed. Whatever else stands under a name (someone else's file, such as
 // root's from a run under sudo, a directory, a socket, a FIFO, a link, dangling or not) moves
-// the lock to the next name, for good: a start goes ahead without the lock only where none of
-// the names will do, or the directory cannot be made or written.
+// the lock to the next name, for good. Where none of the names will do, or no file can be made
+// in the directory (one the user may not write), the lock is a flock on the directory itself,
+// when it is the user's: a start goes ahead without the lock only where it is not, or there is
+// no directory at all.
 class FileRunLock final : public RunLock {
 public:
     FileRunLock(std::optional<std::string> directory, std::string name);

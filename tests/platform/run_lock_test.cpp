@@ -212,31 +212,73 @@ TEST(RunLock, SomeoneElsesFileIsNoLockOfOurs) {
     EXPECT_TRUE(std::filesystem::exists(temporary.path() + "/tovaline.lock.1"));
 }
 
-TEST(RunLock, WithEveryNameTakenThereIsNoLock) {
+TEST(RunLock, WithEveryNameTakenOrNoneToBeMadeTheDirectoryIsTheLock) {
+    // Something else under each of the four names, or a directory of the user's that the user may
+    // not write (a TMPDIR of mode 0500, say), where no file can be made: a flock on the directory
+    // itself, which holds as the file's would.
     TemporaryDirectory temporary;
+    const std::string taken = temporary.path() + "/taken";
     for (const char* name :
          {"tovaline.lock", "tovaline.lock.1", "tovaline.lock.2", "tovaline.lock.3"}) {
-        mkdir((temporary.path() + "/" + name).c_str(), 0700);
+        std::filesystem::create_directories(taken + "/" + name);
     }
-    FileRunLock lock(temporary.path(), "tovaline.lock");
+    const auto holdsOnce = [](const std::string& directory) {
+        FileRunLock first(directory, "tovaline.lock");
+        FileRunLock second(directory, "tovaline.lock");
+        EXPECT_EQ(first.tryAcquire(), Attempt::acquired);
+        EXPECT_EQ(second.tryAcquire(), Attempt::busy);
+        first.release();
+        EXPECT_EQ(second.tryAcquire(), Attempt::acquired);
+    };
+    holdsOnce(taken);
+    EXPECT_FALSE(std::filesystem::exists(taken + "/tovaline.lock.4"));
+
+    const std::string unwritable = temporary.path() + "/unwritable";
+    std::filesystem::create_directory(unwritable);
+    const passwd* nobody = getpwnam("nobody");
+    if (geteuid() == 0) {
+        ASSERT_NE(nobody, nullptr);
+        chmod(temporary.path().c_str(), 0711);  // for nobody to reach it
+        ASSERT_EQ(chown(unwritable.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
+    chmod(unwritable.c_str(), 0500);
+    const auto skipped = testing_support::runUnprivileged([&] { holdsOnce(unwritable); });
+    chmod(unwritable.c_str(), 0700);
+    if (skipped) GTEST_SKIP() << *skipped;
+    EXPECT_EQ(testing_support::namesIn(unwritable), std::vector<std::string>{});
+}
+
+TEST(RunLock, OnlyWhereNoLockCanBeHadAtAllIsThereNone) {
+    // Every name taken in someone else's directory: they could hold the directory.
+    if (geteuid() != 0) GTEST_SKIP() << "giving a directory away takes root";
+    TemporaryDirectory temporary;
+    const passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    for (const char* name :
+         {"tovaline.lock", "tovaline.lock.1", "tovaline.lock.2", "tovaline.lock.3"}) {
+        std::filesystem::create_directories(temporary.path() + "/theirs/" + name);
+    }
+    ASSERT_EQ(chown((temporary.path() + "/theirs").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    FileRunLock lock(temporary.path() + "/theirs", "tovaline.lock");
     EXPECT_EQ(lock.tryAcquire(), Attempt::unavailable);
-    EXPECT_FALSE(std::filesystem::exists(temporary.path() + "/tovaline.lock.4"));
 }
 
 TEST(RunLock, ManyStartsAtOnceNeverHoldItTogether) {
     // Processes that try the lock at the same moment, each holding it a little while when it
     // gets it and noting meanwhile, with a file that only one can create, that no one else does;
-    // round after round, in a directory where the lock file has yet to be made, under either
-    // name.
+    // round after round, in a directory where the lock file has yet to be made, under the first
+    // name or the next, or where the directory itself is the lock.
     constexpr int starts = 24;
     constexpr int rounds = 8;
-    for (const bool firstNameTaken : {false, true}) {
-        SCOPED_TRACE(firstNameTaken ? "the first name a directory" : "the first name free");
+    for (const int namesTaken : {0, 1, 4}) {
+        SCOPED_TRACE(std::to_string(namesTaken) + " names taken");
         for (int round = 0; round < rounds; ++round) {
             TemporaryDirectory temporary;
             const std::string directory = temporary.path() + "/state";
-            if (firstNameTaken) {
-                std::filesystem::create_directories(directory + "/tovaline.lock");
+            std::filesystem::create_directories(directory);
+            for (int taken = 0; taken < namesTaken; ++taken) {
+                std::filesystem::create_directory(directory + "/tovaline.lock" +
+                                                  (taken == 0 ? "" : "." + std::to_string(taken)));
             }
             const std::string holder = temporary.path() + "/holder";
             int go[2];

@@ -616,9 +616,8 @@ TEST_F(EndToEnd, ConcurrentStartsPromptOnce) {
 
 TEST_F(EndToEnd, ConcurrentStartsPromptOnceWhateverStandsUnderTheLocksName) {
     // What a run under `sudo -E` leaves (someone else's file: root's, there), and whatever else
-    // could stand under the name: the lock moves to the next name, and twenty terminals opened
-    // at once still ask brew once. Only where every name is taken does each start go ahead on
-    // its own.
+    // could stand under the name: the lock moves to the next name (past the last one, to the
+    // directory itself), and twenty terminals opened at once still ask brew once.
     reportFixture("two-formulae-no-casks.json");
     environment["FAKE_BREW_SLEEP"] = "1";
     const auto someoneElses = [](const std::string& path) {
@@ -675,13 +674,9 @@ TEST_F(EndToEnd, ConcurrentStartsPromptOnceWhateverStandsUnderTheLocksName) {
         const auto result = testing_support::runProgram(starts);
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.err, "");
-        if (c.everyName) {
-            EXPECT_GT(brewCalls().size(), 1u);
-        } else {
-            EXPECT_EQ(result.out, "2 formula updates\n" + prompt);
-            EXPECT_EQ(brewCalls(), std::vector<std::string>{"outdated --json=v2"});
-            EXPECT_FALSE(std::filesystem::exists(root() + "/nowhere"));
-        }
+        EXPECT_EQ(result.out, "2 formula updates\n" + prompt);
+        EXPECT_EQ(brewCalls(), std::vector<std::string>{"outdated --json=v2"});
+        EXPECT_FALSE(std::filesystem::exists(root() + "/nowhere"));
     }
 }
 
