@@ -154,6 +154,9 @@ TEST_F(RecordFileEndToEnd, TheNewRecordIsOnTheDiskBeforeItIsRenamedIntoPlace) {
         "-f", "-y", "-qq",           "-e",     "trace=fsync,fdatasync,rename,renameat,renameat2",
         "-o", log,  TOVALINE_BINARY, "--force"};
     traced.environment = environment;
+    // LeakSanitizer cannot work under ptrace; the sanitizers' build would otherwise end in it.
+    std::string& sanitizer = (*traced.environment)["ASAN_OPTIONS"];
+    sanitizer += sanitizer.empty() ? "detect_leaks=0" : ":detect_leaks=0";
     const auto result = testing_support::runProgram(traced);
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "No updates available\n");
