@@ -3,9 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,16 +24,21 @@ using Attempt = platform::RunLock::Attempt;
 using testing_support::MapEnvironment;
 using testing_support::TemporaryDirectory;
 
-TEST(RunLock, OneHolderAtATime) {
-    TemporaryDirectory temporary;
-    const std::string directory = temporary.path() + "/state";
-    // Two locks in one process conflict too: flock belongs to the open file, not the process.
+// Two locks of `directory` in one process, which conflict as two processes' would: flock belongs
+// to the open file, not the process.
+void expectOneHolderAtATime(const std::string& directory) {
     FileRunLock first(directory, "tovaline.lock");
     FileRunLock second(directory, "tovaline.lock");
     EXPECT_EQ(first.tryAcquire(), Attempt::acquired);
     EXPECT_EQ(second.tryAcquire(), Attempt::busy);
     first.release();
     EXPECT_EQ(second.tryAcquire(), Attempt::acquired);
+}
+
+TEST(RunLock, OneHolderAtATime) {
+    TemporaryDirectory temporary;
+    const std::string directory = temporary.path() + "/state";
+    expectOneHolderAtATime(directory);
     struct stat status {};
     ASSERT_EQ(stat((directory + "/tovaline.lock").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
@@ -124,15 +127,7 @@ std::vector<Obstacle> obstacles(const std::string& scratch) {
              testing_support::writeFile(path + "/file", "");
          }},
         {"a socket",
-         [](const std::string& path) {
-             const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-             sockaddr_un address{};
-             address.sun_family = AF_UNIX;
-             ASSERT_LT(path.size(), sizeof address.sun_path);
-             path.copy(address.sun_path, path.size());
-             ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-             close(fd);
-         }},
+         [](const std::string& path) { ASSERT_TRUE(testing_support::makeSocket(path)); }},
         {"a FIFO that no one writes", [](const std::string& path) { mkfifo(path.c_str(), 0600); }},
     };
 }
@@ -155,14 +150,9 @@ TEST(RunLock, WhateverElseStandsUnderTheNameMovesTheLockToTheNextOne) {
         std::filesystem::create_directory(directory);
         obstacle.make(directory + "/tovaline.lock");
         const mode_t kind = kindAt(directory + "/tovaline.lock");
-        FileRunLock first(directory, "tovaline.lock");
-        FileRunLock second(directory, "tovaline.lock");
-        EXPECT_EQ(first.tryAcquire(), Attempt::acquired);
-        EXPECT_EQ(second.tryAcquire(), Attempt::busy);
+        expectOneHolderAtATime(directory);
         EXPECT_EQ(kindAt(directory + "/tovaline.lock"), kind);
         EXPECT_EQ(kindAt(directory + "/tovaline.lock.1"), S_IFREG);
-        first.release();
-        EXPECT_EQ(second.tryAcquire(), Attempt::acquired);
     }
     // Through neither link was anything created or locked.
     EXPECT_FALSE(std::filesystem::exists(scratch + "/nowhere"));
@@ -222,15 +212,7 @@ TEST(RunLock, WithEveryNameTakenOrNoneToBeMadeTheDirectoryIsTheLock) {
          {"tovaline.lock", "tovaline.lock.1", "tovaline.lock.2", "tovaline.lock.3"}) {
         std::filesystem::create_directories(taken + "/" + name);
     }
-    const auto holdsOnce = [](const std::string& directory) {
-        FileRunLock first(directory, "tovaline.lock");
-        FileRunLock second(directory, "tovaline.lock");
-        EXPECT_EQ(first.tryAcquire(), Attempt::acquired);
-        EXPECT_EQ(second.tryAcquire(), Attempt::busy);
-        first.release();
-        EXPECT_EQ(second.tryAcquire(), Attempt::acquired);
-    };
-    holdsOnce(taken);
+    expectOneHolderAtATime(taken);
     EXPECT_FALSE(std::filesystem::exists(taken + "/tovaline.lock.4"));
 
     const std::string unwritable = temporary.path() + "/unwritable";
@@ -242,7 +224,8 @@ TEST(RunLock, WithEveryNameTakenOrNoneToBeMadeTheDirectoryIsTheLock) {
         ASSERT_EQ(chown(unwritable.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
     }
     chmod(unwritable.c_str(), 0500);
-    const auto skipped = testing_support::runUnprivileged([&] { holdsOnce(unwritable); });
+    const auto skipped =
+        testing_support::runUnprivileged([&] { expectOneHolderAtATime(unwritable); });
     chmod(unwritable.c_str(), 0700);
     if (skipped) GTEST_SKIP() << *skipped;
     EXPECT_EQ(testing_support::namesIn(unwritable), std::vector<std::string>{});

@@ -6,9 +6,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -84,6 +82,18 @@ protected:
     void SetUp() override { writeBrew(fakeBrew); }
 
     void reportFixture(const std::string& name) { report(readFile(fixture(name))); }
+
+    // A brew whose report waits (half a minute at most) for the file whose path it returns.
+    std::string gateBrew() {
+        const std::string go = root() + "/go";
+        environment["FAKE_BREW_GO"] = go;
+        writeBrew(R"(#!/bin/sh
+printf '%s\n' "$*" >> "$FAKE_BREW_LOG"
+i=0; while [ ! -e "$FAKE_BREW_GO" ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done
+cat "$FAKE_BREW_REPORT"
+)");
+        return go;
+    }
 
     // Calls `check` in zones where it is now morning, noon and evening, far from either midnight,
     // with the zone's offset from UTC in hours, the instant now and the start of today there.
@@ -633,13 +643,7 @@ TEST_F(EndToEnd, ConcurrentStartsPromptOnceWhateverStandsUnderTheLocksName) {
         std::filesystem::create_directories(path + "/inside");
     };
     const auto socketAt = [](const std::string& path) {
-        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        ASSERT_LT(path.size(), sizeof address.sun_path);
-        path.copy(address.sun_path, path.size());
-        ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-        close(fd);
+        ASSERT_TRUE(testing_support::makeSocket(path));
     };
     const auto danglingLink = [&](const std::string& path) {
         std::filesystem::create_symlink(root() + "/nowhere", path);
@@ -812,13 +816,7 @@ TEST_F(EndToEnd, TheWaitingLineLeavesNoTraceWhenTheTerminalIsResizedUnderIt) {
     // panes), while the line is shown: whatever the width then, the screen is that of a brew
     // that answered at once at that width.
     reportFixture("two-formulae-no-casks.json");
-    const std::string go = root() + "/go";
-    environment["FAKE_BREW_GO"] = go;
-    writeBrew(R"(#!/bin/sh
-printf '%s\n' "$*" >> "$FAKE_BREW_LOG"
-i=0; while [ ! -e "$FAKE_BREW_GO" ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done
-cat "$FAKE_BREW_REPORT"
-)");
+    const std::string go = gateBrew();
     const std::string before = "Last login: today\n";  // what the terminal showed before
     struct Case {
         int shownAt;
@@ -882,13 +880,7 @@ TEST_F(EndToEnd, TheWaitingLineLeavesWhatStoodBeforeItOnItsRowWhole) {
     // then fits on the row, wraps onto the next, or wraps on the screen's last row, the screen
     // ends as that of a brew that answered at once (which `go` in place beforehand makes it).
     reportFixture("two-formulae-no-casks.json");
-    const std::string go = root() + "/go";
-    environment["FAKE_BREW_GO"] = go;
-    writeBrew(R"(#!/bin/sh
-printf '%s\n' "$*" >> "$FAKE_BREW_LOG"
-i=0; while [ ! -e "$FAKE_BREW_GO" ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done
-cat "$FAKE_BREW_REPORT"
-)");
+    const std::string go = gateBrew();
     struct Case {
         const char* name;
         int rowsBefore;  // lines printed first; 30 fill the screen, so the line starts on its last
