@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "fuzz_support.h"
+#include "support/whole_report.h"
 #include "update/outdated_report.h"
 
 namespace {
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes = input.rest();
 
     const auto expected = referenceReport(bytes);
-    const auto whole = update::decodeOutdatedReport(bytes);
+    const auto whole = testing_support::decodeOutdatedReport(bytes);
     if (whole != expected) {
         fuzz::fail(
             ("whole: reader says " + describe(whole) + ", reference " + describe(expected)).c_str(),

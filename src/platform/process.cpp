@@ -89,6 +89,42 @@ private:
     bool ok_;
 };
 
+// The child that this process waits for while it runs, the last signal passed on to it, and the
+// write end of the pipe that wakes the reader of its output when a signal has come (-1: none).
+// Written by the signal handlers, hence of the one type that a handler may write.
+volatile std::sig_atomic_t watchedChild = 0;
+volatile std::sig_atomic_t passedOn = 0;
+volatile std::sig_atomic_t wakeReader = -1;
+static_assert(sizeof(pid_t) <= sizeof(std::sig_atomic_t));
+
+// A byte into the wake pipe, which is non-blocking: a full one is awake already.
+void wake() {
+    if (wakeReader < 0) return;
+    const char byte = 0;
+    (void)!write(static_cast<int>(wakeReader), &byte, 1);
+}
+
+void passOnToChild(int signal) {
+    const int saved = errno;
+    if (watchedChild > 0) kill(static_cast<pid_t>(watchedChild), signal);
+    passedOn = signal;
+    wake();
+    errno = saved;
+}
+
+void childChanged(int) {
+    const int saved = errno;
+    wake();
+    errno = saved;
+}
+
+// Whether `pid` has ended, without reaping it: ChildSignals::waitFor does that.
+bool hasEnded(pid_t pid) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == pid;
+}
+
 // Milliseconds from now to `deadline`, rounded up; 0 once it has passed.
 int millisecondsUntil(SteadyClock::time_point deadline) {
     const auto left =
@@ -96,25 +132,38 @@ int millisecondsUntil(SteadyClock::time_point deadline) {
     return static_cast<int>(std::clamp<decltype(left)>(left, 0, INT_MAX));
 }
 
-// Reads the pipe to its end into `sink`. While a notice of slow output is due, each read is
-// preceded by a poll for at most the time left; once that is over without the end, the notice
-// is given and the rest is read without polls, so that output that ends in time costs a poll
-// per chunk and nothing else.
-void readToEnd(const FileDescriptor& pipe, OutputSink& sink, const SlowOutput& slow,
-               SteadyClock::time_point started) {
+// Reads the pipe of `child` to its end into `sink`, each read after a poll of the pipe and of
+// the wake pipe `wakeUp`, for at most the time left while a notice of slow output is due (once
+// that is over without the end, the notice is given). Reading stops early once a signal has
+// been passed on to the child and the child has ended: a helper that it left holding the pipe
+// (a background job of a shell script, say) may keep it open for long, and the signal is to end
+// this process now. Without such a signal the output is read to its end, however long the
+// helper holds it. The wake pipe, written by the handlers of the passed-on signals and of
+// SIGCHLD, ends a poll that began just before the signal came; without one (it could not be
+// made), a signal that lands between the look at `passedOn` and the poll waits for the output.
+void readToEnd(const FileDescriptor& pipe, const FileDescriptor& wakeUp, pid_t child,
+               OutputSink& sink, const SlowOutput& slow, SteadyClock::time_point started) {
     bool noticeDue = static_cast<bool>(slow.stillWaiting);
     const auto deadline = started + slow.delay;
     char buffer[65536];
     for (;;) {
-        if (noticeDue) {
-            const int timeout = millisecondsUntil(deadline);
-            pollfd readable{pipe.get(), POLLIN, 0};
-            const int polled = timeout == 0 ? 0 : poll(&readable, 1, timeout);
-            if (polled < 0 && errno == EINTR) continue;
-            if (polled <= 0) noticeDue = false;
-            // A failed poll cannot time the wait: the output is then read without a notice.
-            if (polled == 0) slow.stillWaiting();
+        if (passedOn != 0 && hasEnded(child)) return;
+        pollfd ready[2] = {{pipe.get(), POLLIN, 0}, {wakeUp.get(), POLLIN, 0}};
+        const int polled = poll(ready, 2, noticeDue ? millisecondsUntil(deadline) : -1);
+        if (polled < 0 && errno == EINTR) continue;
+        if (polled == 0) {
+            noticeDue = false;
+            slow.stillWaiting();
+            continue;
         }
+        // A failed poll cannot time the wait: the output is then read without a notice.
+        if (polled < 0) noticeDue = false;
+        if (polled > 0 && ready[1].revents != 0) {
+            char drained[64];
+            while (read(wakeUp.get(), drained, sizeof drained) > 0) {
+            }
+        }
+        if (polled > 0 && ready[0].revents == 0) continue;
         const ssize_t got = read(pipe.get(), buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR) continue;
@@ -125,31 +174,24 @@ void readToEnd(const FileDescriptor& pipe, OutputSink& sink, const SlowOutput& s
     }
 }
 
-// The child that this process waits for while it runs, and the last signal passed on to it.
-// Written by the signal handler, hence of the one type that a handler may write.
-volatile std::sig_atomic_t watchedChild = 0;
-volatile std::sig_atomic_t passedOn = 0;
-static_assert(sizeof(pid_t) <= sizeof(std::sig_atomic_t));
-
-void passOnToChild(int signal) {
-    const int saved = errno;
-    if (watchedChild > 0) kill(static_cast<pid_t>(watchedChild), signal);
-    passedOn = signal;
-    errno = saved;
-}
-
 // The signals of this process while a child that it waits for runs. SIGTERM and SIGHUP, when at
 // their default action, are caught: one sent to this process alone would otherwise end it and
 // leave the child running, orphaned (on a terminal that the shell has taken back, for a child
 // in the foreground), so it is passed on to the child instead, and this process ends by it once
-// the child has ended. SIGCHLD is blocked. For a child in the foreground on the terminal, as in
-// system(3), SIGINT and SIGQUIT are ignored as well: the terminal sends them to the child too.
-// Everything is put back as it was when the object goes.
+// the child has ended. A signal that this process ignores (under nohup, say) stays ignored, for
+// the child as well. SIGINT and SIGQUIT: for a child in the foreground on the terminal, as in
+// system(3), they are ignored, since the terminal sends them to the child too; for a child whose
+// output is read, SIGINT is passed on as SIGTERM is, so that this process sees the child's end
+// and can tidy the terminal before it ends by it. SIGCHLD is blocked, or, where the reader of a
+// child's output is to be woken at its end, caught. Everything is put back as it was when the
+// object goes.
 class ChildSignals {
 public:
-    enum class Interrupts { kept, ignored };
+    enum class Interrupts { passed, ignored };
 
-    explicit ChildSignals(Interrupts interrupts) : interrupts_(interrupts) {
+    // `wakeUp`: the write end of the reader's wake pipe, or none.
+    ChildSignals(Interrupts interrupts, const FileDescriptor* wakeUp)
+        : interrupts_(interrupts), wakeUp_(wakeUp) {
         for (std::size_t i = 0; i < std::size(handled); ++i) {
             sigaction(handled[i], nullptr, &previous_[i]);
         }
@@ -160,13 +202,14 @@ public:
             const bool ignored = previous_[i].sa_handler == SIG_IGN;
             const bool atDefault = previous_[i].sa_handler == SIG_DFL;
             if (!ignored) sigaddset(&childDefaults_, handled[i]);
-            if (handled[i] != SIGINT && handled[i] != SIGQUIT && atDefault) {
-                sigaddset(&passed_, handled[i]);
-            }
+            const bool passedOnHere = handled[i] == SIGTERM || handled[i] == SIGHUP ||
+                                      (handled[i] == SIGINT && interrupts_ == Interrupts::passed);
+            if (passedOnHere && atDefault) sigaddset(&passed_, handled[i]);
         }
     }
     ~ChildSignals() {
         if (!entered_) return;
+        wakeReader = -1;
         for (std::size_t i = 0; i < std::size(handled); ++i) {
             sigaction(handled[i], &previous_[i], nullptr);
         }
@@ -194,18 +237,29 @@ public:
             sigaction(SIGINT, &ignore, nullptr);
             sigaction(SIGQUIT, &ignore, nullptr);
         }
+        if (wakeUp_ != nullptr) {
+            wakeReader = wakeUp_->get();
+            struct sigaction changed {};
+            changed.sa_handler = childChanged;
+            changed.sa_flags = SA_NOCLDSTOP;
+            sigemptyset(&changed.sa_mask);
+            sigaction(SIGCHLD, &changed, nullptr);
+        }
         struct sigaction passOn {};
         passOn.sa_handler = passOnToChild;
         passOn.sa_mask = passed_;
-        for (int signal : {SIGTERM, SIGHUP}) {
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
             if (sigismember(&passed_, signal) == 1) sigaction(signal, &passOn, nullptr);
         }
     }
 
-    // Once the child is started: from now on a signal is passed on to it.
+    // Once the child is started: from now on a signal is passed on to it, and its end wakes the
+    // reader.
     void watch(pid_t pid) {
         watchedChild = pid;
-        sigprocmask(SIG_UNBLOCK, &passed_, nullptr);
+        sigset_t unblocked = passed_;
+        if (wakeUp_ != nullptr) sigaddset(&unblocked, SIGCHLD);
+        sigprocmask(SIG_UNBLOCK, &unblocked, nullptr);
     }
 
     // Waits for the watched child to end and reaps it; the signal passed on to it meanwhile, or
@@ -217,15 +271,19 @@ public:
         while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 &&
                errno == EINTR) {
         }
-        sigprocmask(SIG_BLOCK, &passed_, nullptr);
+        sigset_t blocked = passed_;
+        sigaddset(&blocked, SIGCHLD);
+        sigprocmask(SIG_BLOCK, &blocked, nullptr);
         watchedChild = 0;
         reap(pid);
         return passedOn;
     }
 
 private:
-    static constexpr int handled[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+    // SIGCHLD is saved and put back with the others, though it is caught only for a reader.
+    static constexpr int handled[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD};
     Interrupts interrupts_;
+    const FileDescriptor* wakeUp_;
     struct sigaction previous_[std::size(handled)]{};
     sigset_t previousMask_;
     sigset_t passed_;
@@ -234,14 +292,16 @@ private:
 };
 
 // Starts the child with these file actions (none: it shares this process's streams) and its
-// signals as ChildSignals gives them, hands `whileRunning` whether it started, and waits for it.
-// A signal passed on to the child meanwhile ends this process once the child has ended.
+// signals as ChildSignals gives them, hands `whileRunning` its process number (0: it did not
+// start), and waits for it. A signal passed on to the child meanwhile ends this process once
+// the child has ended, `beforeEnding` called first.
 template <typename WhileRunning>
 bool runWatched(const std::vector<std::string>& arguments, const FileActions* actions,
-                ChildSignals::Interrupts interrupts, WhileRunning whileRunning) {
+                ChildSignals::Interrupts interrupts, const FileDescriptor* wakeUp,
+                WhileRunning whileRunning, const std::function<void()>& beforeEnding = {}) {
     int passed = 0;
     {
-        ChildSignals signals(interrupts);
+        ChildSignals signals(interrupts, wakeUp);
         SpawnAttributes attributes;
         attributes.resetSignals(signals.childDefaults(), signals.childMask());
         if (!attributes.ok()) return false;
@@ -251,13 +311,26 @@ bool runWatched(const std::vector<std::string>& arguments, const FileActions* ac
         const bool started = posix_spawn(&pid, argv[0], actions ? actions->get() : nullptr,
                                          attributes.get(), argv.data(), environ) == 0;
         if (started) signals.watch(pid);
-        whileRunning(started);
+        whileRunning(started ? pid : 0);
         if (!started) return false;
         passed = signals.waitFor(pid);
     }
+    if (passed != 0 && beforeEnding) beforeEnding();
     // With the signal's own disposition and this process's mask back in place.
     if (passed != 0) std::raise(passed);
     return true;
+}
+
+// The pipe that wakes a reader when a signal comes, both ends non-blocking; none when it could
+// not be made, and the reader then polls its output alone.
+std::optional<Pipe> makeWakePipe() {
+    auto made = makePipe();
+    if (!made) return std::nullopt;
+    for (const FileDescriptor* end : {&made->read, &made->write}) {
+        const int flags = fcntl(end->get(), F_GETFL);
+        if (flags < 0 || fcntl(end->get(), F_SETFL, flags | O_NONBLOCK) != 0) return std::nullopt;
+    }
+    return made;
 }
 
 }  // namespace
@@ -271,18 +344,27 @@ bool SystemProcessRunner::runCapturingOutput(const std::vector<std::string>& arg
     actions.duplicate(pipe->write.get(), STDOUT_FILENO);
     actions.open(STDERR_FILENO, "/dev/null", O_WRONLY);
     if (!actions.ok()) return false;
+    auto wakePipe = makeWakePipe();
     const auto started = SteadyClock::now();
-    return runWatched(arguments, &actions, ChildSignals::Interrupts::kept, [&](bool running) {
-        // Only the child may hold the write end now, so that its end is the end of the output.
-        pipe->write.reset();
-        if (running) readToEnd(pipe->read, sink, slow, started);
-        pipe->read.reset();
-    });
+    return runWatched(
+        arguments, &actions, ChildSignals::Interrupts::passed,
+        wakePipe ? &wakePipe->write : nullptr,
+        [&](pid_t child) {
+            // Only the child may hold the write end now, so that its end is the end of the
+            // output.
+            pipe->write.reset();
+            const FileDescriptor none;
+            if (child != 0) {
+                readToEnd(pipe->read, wakePipe ? wakePipe->read : none, child, sink, slow, started);
+            }
+            pipe->read.reset();
+        },
+        slow.beforeEndingBySignal);
 }
 
 bool SystemProcessRunner::runAttached(const std::vector<std::string>& arguments) {
     if (arguments.empty()) return false;
-    return runWatched(arguments, nullptr, ChildSignals::Interrupts::ignored, [](bool) {});
+    return runWatched(arguments, nullptr, ChildSignals::Interrupts::ignored, nullptr, [](pid_t) {});
 }
 
 }  // namespace platform

@@ -92,8 +92,6 @@ constexpr std::size_t writtenDateSize = 24;
 static_assert(writtenBefore.substr(2, lastRunKey.size()) == lastRunKey);
 static_assert(writtenBefore.size() + writtenDateSize + writtenAfter.size() == writtenRecordSize);
 
-constexpr std::size_t recordMaxDepth = 10000;  // deeper nesting is no record
-
 // The UTF-16 code unit that a \uXXXX escape at `at` names.
 std::optional<unsigned> escapedUnit(std::string_view text, std::size_t at) {
     if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return std::nullopt;

@@ -10,6 +10,10 @@ namespace platform {
 // The text of the record file: a JSON object whose member lastRunKey holds the instant of the
 // last run as an RFC 3339 date-time; its other members belong to whoever put them there.
 
+// Nesting deeper than this is no record: read as one that is no JSON object, and replaced whole.
+// The parser follows each level on the stack, which bounds it; no record of ours comes near it.
+inline constexpr std::size_t recordMaxDepth = 10000;
+
 // The instant under lastRunKey (the last member of that name, when there are several); nothing
 // when the text is not a JSON object or the value is missing or not a date.
 std::optional<std::int64_t> storedLastRun(std::string_view text);

@@ -22,8 +22,16 @@ public:
 };
 
 // An advisory flock(2) on a file, created (0600, directory 0700) when missing. The lock dies with
-// the process, so a crashed run never leaves it stuck, and children do not inherit it. A link
-// under the file's name is not followed: no lock can then be had.
+// the process, so a crashed run never leaves it stuck, and children do not inherit it.
+//
+// The file is the first of `name`, `name`.1, `name`.2 and `name`.3 that is a regular file of this
+// user's or can be created as one; nothing under the other names is followed, opened for
+// writing, replaced or removed. Whatever else stands under a name (someone else's file, such as
+// root's from a run under sudo, a directory, a socket, a FIFO, a link, dangling or not) moves
+// the lock to the next name, for good. Where none of the names will do, or no file can be made
+// in the directory (one the user may not write), the lock is a flock on the directory itself,
+// when it is the user's: a start goes ahead without the lock only where it is not, or there is
+// no directory at all.
 class FileRunLock final : public RunLock {
 public:
     FileRunLock(std::optional<std::string> directory, std::string name);

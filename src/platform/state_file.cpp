@@ -82,6 +82,15 @@ std::optional<std::string> regularFileBehindLink(const std::string& path) {
     return target;
 }
 
+// The mode of the new file: that of the regular file it replaces, whose readers (through a link,
+// from a dotfiles tree, say) may count on it, with reading and writing kept for its owner; 0600
+// for a file that is new or replaces anything else.
+mode_t replacedFileMode(const std::string& path) {
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return 0600;
+    return (status.st_mode & 0777) | 0600;
+}
+
 }  // namespace
 
 StateFile::StateFile(std::optional<std::string> directory, std::string_view name) {
@@ -137,6 +146,7 @@ std::optional<SystemError> StateFile::replace(std::string_view contents) const {
     const std::string target = regularFileBehindLink(path_).value_or(path_);
     const std::size_t slash = target.rfind('/');
     const std::string targetDirectory = slash == 0 ? "/" : target.substr(0, slash);
+    const mode_t mode = replacedFileMode(target);
     std::string temporary = target + std::string(kPartialSuffix) + "XXXXXX";
     FileDescriptor file(mkstemp(temporary.data()));
     if (!file) return SystemError{"mkstemp", temporary, errno};
@@ -145,7 +155,7 @@ std::optional<SystemError> StateFile::replace(std::string_view contents) const {
         unlink(temporary.c_str());
         return error;
     };
-    if (fchmod(file.get(), 0600) != 0) return fail("fchmod");
+    if (fchmod(file.get(), mode) != 0) return fail("fchmod");
     if (fcntl(file.get(), F_SETFD, FD_CLOEXEC) != 0) return fail("fcntl");
     if (!writeAll(file.get(), contents)) return fail("write");
     if (!flushToDisk(file.get())) return fail("fsync");

@@ -50,9 +50,10 @@ public:
 
     // Replaces the file atomically: readers see either the old or the new contents, never a
     // mixture, also when the process or the machine stops halfway. Writes a temporary file
-    // beside the old one, flushes it to the disk, gives it mode 0600 and renames it over the old
-    // one; the directory is created (0700) when it is missing. Where the name is a symbolic link
-    // to a regular file, that file is replaced so, its temporary file beside it, and the link
+    // beside the old one, flushes it to the disk, gives it the old one's permissions (read and
+    // write for the owner always; 0600 where there was no regular file) and renames it over the
+    // old one; the directory is created (0700) when it is missing. Where the name is a symbolic
+    // link to a regular file, that file is replaced so, its temporary file beside it, and the link
     // stays; any other link (one that leads nowhere, to a device, to a FIFO) is replaced by a
     // regular file, and nothing is created at its target. Temporary files that writers killed
     // halfway left behind are removed once they are ten minutes old. Contents larger than

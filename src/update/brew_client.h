@@ -6,22 +6,9 @@
 #include "platform/interfaces/console.h"
 #include "platform/interfaces/terminal.h"
 #include "platform/process.h"
-#include "update/outdated_report.h"
+#include "update/summary.h"
 
 namespace update {
-
-// What the run prints and whether it should offer the upgrade.
-struct Summary {
-    std::string message;  // one line, or two joined by one line feed
-    bool shouldUpdate = false;
-    friend bool operator==(const Summary&, const Summary&) = default;
-};
-
-inline constexpr std::string_view brewFailedMessage = "Error: failed to run brew\n";
-
-// "No updates available", or one line per kind that has updates ("2 formula updates",
-// "1 cask update").
-Summary summarize(const BrewOutdated& outdated);
 
 // Asks `brew outdated --json=v2` for the report. Nothing when there is no report; the error
 // has then been printed on standard output. When standard output is a terminal and the report

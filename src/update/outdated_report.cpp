@@ -99,10 +99,4 @@ std::optional<BrewOutdated> OutdatedReportReader::finish() {
     return BrewOutdated{events.formulae.count, events.casks.count};
 }
 
-std::optional<BrewOutdated> decodeOutdatedReport(std::string_view bytes) {
-    OutdatedReportReader reader;
-    reader.feed(bytes);
-    return reader.finish();
-}
-
 }  // namespace update

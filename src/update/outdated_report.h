@@ -40,7 +40,4 @@ private:
     std::unique_ptr<Parser> parser_;
 };
 
-// The whole report at once.
-std::optional<BrewOutdated> decodeOutdatedReport(std::string_view bytes);
-
 }  // namespace update

@@ -8,6 +8,18 @@ constexpr std::string_view words = "Checking for Homebrew updates";
 constexpr std::string_view ellipsis = "...";
 constexpr std::int64_t unknownWidth = 80;
 
+// VT100's controls, in octal: escape is \033.
+constexpr std::string_view endPendingWrap = " \b";
+constexpr std::string_view roomBelow = "\033D\033M";  // index, reverse index
+constexpr std::string_view saveCursor = "\0337";
+constexpr std::string_view restoreCursor = "\0338";
+
+bool sameSize(const std::optional<platform::WindowSize>& a,
+              const std::optional<platform::WindowSize>& b) {
+    if (!a || !b) return !a && !b;
+    return a->columns == b->columns && a->rows == b->rows;
+}
+
 }  // namespace
 
 std::string waitingLine(std::int64_t columns) {
@@ -24,26 +36,48 @@ std::string waitingLine(std::int64_t columns) {
     return std::string(shown).append(ellipsis);
 }
 
-std::string erasure(std::string_view shown, std::int64_t columns) {
-    const auto length = static_cast<std::int64_t>(shown.size());
-    if (columns <= 0 || length <= columns) {
-        std::string text = "\r";
-        text.append(shown.size(), ' ');
-        text.push_back('\r');
-        return text;
-    }
-    // Row by row, the cursor's first, then each one above that the line took at this width.
-    // Each row is cleared on its own: clearing everything below the first one would, on a
-    // line at the top of the screen, be a clear of the whole screen, which some terminals (tmux)
-    // keep in their history.
-    constexpr std::string_view clearRow = "\x1b[K";
-    constexpr std::string_view upAndClear = "\x1b[A\x1b[K";
-    const auto rowsAbove = static_cast<std::size_t>((length - 1) / columns);
+std::string showing(std::string_view line) {
     std::string text;
-    text.reserve(1 + clearRow.size() + rowsAbove * upAndClear.size());
-    text.append("\r").append(clearRow);
-    for (std::size_t row = 0; row < rowsAbove; ++row) text.append(upAndClear);
-    return text;
+    text.reserve(endPendingWrap.size() + roomBelow.size() + saveCursor.size() + line.size() +
+                 restoreCursor.size());
+    return text.append(endPendingWrap)
+        .append(roomBelow)
+        .append(saveCursor)
+        .append(line)
+        .append(restoreCursor);
+}
+
+std::string erasure(std::string_view shown, bool resizedSince) {
+    std::string text(resizedSince ? saveCursor : restoreCursor);
+    text.append(shown.size(), ' ');
+    return text.append(restoreCursor);
+}
+
+platform::SlowOutput WaitingLine::notice() {
+    if (!terminal_.isTerminal()) return {};
+    return {waitingLineDelay, [this] { show(); },
+            [this] {
+                erase();
+                // The process ends next: what is not flushed now is never written.
+                (void)console_.flushOut();
+            }};
+}
+
+void WaitingLine::erase() {
+    if (shown_.empty()) return;
+    console_.writeOut(erasure(shown_, !sameSize(shownAt_, terminal_.windowSize())));
+    shown_.clear();
+}
+
+void WaitingLine::show() {
+    shownAt_ = terminal_.windowSize();
+    // On a terminal of one row, making room below would scroll the row's text away.
+    if (shownAt_ && shownAt_->rows == 1) return;
+    shown_ = waitingLine(shownAt_ ? shownAt_->columns : 0);
+    if (shown_.empty()) return;
+    console_.writeOut(showing(shown_));
+    // A failure here is the console's to remember: the question will not be asked.
+    (void)console_.flushOut();
 }
 
 }  // namespace update

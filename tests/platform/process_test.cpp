@@ -53,7 +53,7 @@ TEST(ProcessRunner, AMissingExecutableIsNotStarted) {
     SystemProcessRunner runner;
     Collect sink;
     int notices = 0;
-    const platform::SlowOutput notice{0ms, [&] { ++notices; }};
+    const platform::SlowOutput notice{0ms, [&] { ++notices; }, {}};
     EXPECT_FALSE(runner.runCapturingOutput({"/nonexistent/program"}, sink, notice));
     EXPECT_FALSE(runner.runAttached({"/nonexistent/program"}));
     EXPECT_FALSE(runner.runCapturingOutput({}, sink, {}));
@@ -103,7 +103,7 @@ TEST(ProcessRunner, ASlowChildIsNoticedOnceAfterTheDelay) {
                 std::ofstream{go};
             };
             ASSERT_TRUE(
-                runner.runCapturingOutput({"/bin/sh", "-c", c.script}, sink, {delay, notice}));
+                runner.runCapturingOutput({"/bin/sh", "-c", c.script}, sink, {delay, notice, {}}));
             if (c.atNotice == "half" && notices == std::vector<std::string>{""} && delay < 30s) {
                 continue;
             }
@@ -118,7 +118,7 @@ TEST(ProcessRunner, ASlowChildIsNoticedOnceAfterTheDelay) {
 // After a child: the dispositions and the mask of this process, which a test runs with at their
 // defaults, as they were before.
 void expectTheSignalsAsTheyWere() {
-    for (int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
+    for (int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD}) {
         struct sigaction now {};
         sigaction(signal, nullptr, &now);
         EXPECT_EQ(now.sa_handler, SIG_DFL) << signal;
@@ -176,7 +176,8 @@ TEST(ProcessRunnerDeathTest, ATerminationSentToTheParentAloneIsPassedOnAndWaited
 
 TEST(ProcessRunnerDeathTest, AnInterruptDuringACapturedChildEndsTheParentToo) {
     // Unlike a child on the terminal, whose Ctrl-C is its own, a captured one is no reason to
-    // outlive an interrupt: the terminal sends it to both, and both end.
+    // outlive an interrupt: the terminal sends it to both (and one sent to the parent alone is
+    // passed on), and both end, the parent once the child has.
     EXPECT_EXIT(
         {
             Collect sink;
@@ -184,6 +185,59 @@ TEST(ProcessRunnerDeathTest, AnInterruptDuringACapturedChildEndsTheParentToo) {
                 {"/bin/sh", "-c", "kill -INT $PPID; sleep 0.2"}, sink, {});
         },
         testing::KilledBySignal(SIGINT), "");
+}
+
+TEST(ProcessRunnerDeathTest, AfterAPassedOnSignalTheParentEndsWithTheChildNotWithItsHelpers) {
+    // The child leaves a helper that holds its standard output (a shell's background job) and
+    // sends the signal to its parent alone; the signal passed on ends the child, and the parent
+    // ends by it then, not when the helper lets go of the pipe half a minute later.
+    testing_support::TemporaryDirectory temporary;
+    const std::string helper = temporary.path() + "/helper";
+    for (const auto& [signal, name] :
+         {std::pair{SIGTERM, "TERM"}, std::pair{SIGHUP, "HUP"}, std::pair{SIGINT, "INT"}}) {
+        for (const char* waits : {"sleep 1", "wait"}) {
+            SCOPED_TRACE(std::string(name) + ", then " + waits);
+            // The helper closes what the death test's own pipes may have left it, so that only
+            // the runner's pipe waits for it.
+            const std::string script =
+                "printf '{}'; sleep 30 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- & "
+                "echo $! > " +
+                helper + "; kill -" + name + " $PPID; " + waits;
+            const auto began = std::chrono::steady_clock::now();
+            EXPECT_EXIT(
+                {
+                    Collect sink;
+                    SystemProcessRunner().runCapturingOutput({"/bin/sh", "-c", script}, sink, {});
+                },
+                testing::KilledBySignal(signal), "");
+            EXPECT_LT(std::chrono::steady_clock::now() - began, 20s);
+            std::ifstream pid(helper);
+            int number = 0;
+            if (pid >> number && number > 0) kill(number, SIGKILL);
+        }
+    }
+}
+
+TEST(ProcessRunner, ASignalThatTheParentIgnoresIsNotPassedOn) {
+    // Started under nohup (SIGHUP ignored), or with SIGTERM ignored: the child, which catches
+    // the signal itself where it reaches it, never sees it, and the parent reads it to its end.
+    for (const auto& [signal, name] : {std::pair{SIGTERM, "TERM"}, std::pair{SIGHUP, "HUP"}}) {
+        SCOPED_TRACE(name);
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        struct sigaction before {};
+        sigaction(signal, &ignore, &before);
+        Collect sink;
+        const bool ran = SystemProcessRunner().runCapturingOutput(
+            {"/usr/bin/perl", "-e",
+             std::string("$| = 1; $SIG{") + name + "} = sub { print 'caught ' }; kill '" + name +
+                 "', getppid(); select(undef, undef, undef, 0.3); print 'done'"},
+            sink, {});
+        sigaction(signal, &before, nullptr);
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(sink.text, "done");
+    }
 }
 
 TEST(ProcessRunner, AfterACapturedChildTheSignalsAreAsTheyWere) {

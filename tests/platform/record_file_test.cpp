@@ -126,6 +126,9 @@ TEST(RecordFile, ARecordKeptElsewhereIsWrittenThroughItsLink) {
         EXPECT_EQ(contentsOf(real),
                   "{\"theme\": \"dark\", \"lastRunDate\": \"2026-12-22T11:00:00.250Z\"}\n");
         EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(real)));
+        // With the mode it had, which the user gave it.
+        EXPECT_EQ(std::filesystem::status(real).permissions(),
+                  static_cast<std::filesystem::perms>(0644));
         EXPECT_EQ(record.lastRunDate(), now);
         // No temporary file stays behind, here or there.
         EXPECT_EQ(namesIn(state), std::vector<std::string>{"tovaline.json"});
@@ -286,6 +289,25 @@ TEST(RecordFile, TheQuickLookLooksWhereTheRecordIs) {
         EXPECT_EQ(quick, RecordFile(directory).lastRunDate());
         EXPECT_EQ(quick.has_value(), directory.has_value() && directory != tooLong);
     }
+}
+
+TEST(RecordFile, TheQuickLookTakesEveryPathTheSystemOpens) {
+    // Its buffer holds a path of 4095 bytes and the terminating zero, the longest that open(2)
+    // takes: such a record is read, and one byte more is left to the reader, without a byte
+    // written past the buffer (which the sanitizers would catch).
+    TemporaryDirectory temporary;
+    const std::string name = "/tovaline.json";
+    std::string xdg = temporary.path();
+    while (xdg.size() + name.size() < 4095) {
+        xdg +=
+            "/" + std::string(std::min<std::size_t>(200, 4095 - name.size() - xdg.size() - 1), 'd');
+    }
+    ASSERT_EQ(xdg.size() + name.size(), 4095u);
+    std::filesystem::create_directories(xdg);
+    writeFile(xdg + name, freshRecord);
+    EXPECT_EQ(lastRunDateAsWritten(xdg, std::nullopt), RecordFile(xdg).lastRunDate());
+    EXPECT_NE(lastRunDateAsWritten(xdg, std::nullopt), std::nullopt);
+    EXPECT_EQ(lastRunDateAsWritten(xdg + "e", std::nullopt), std::nullopt);  // 4096
 }
 
 }  // namespace

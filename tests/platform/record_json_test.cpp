@@ -121,6 +121,19 @@ TEST(RecordJson, ATextThatIsNoObjectIsReplacedWhole) {
     }
 }
 
+TEST(RecordJson, AnObjectNestedDeeperThanTheLimitIsReplacedWholeAndOneAtItKeepsItsMembers) {
+    // The top-level object is the first level.
+    const auto nestedTo = [](std::size_t depth) {
+        const std::size_t arrays = depth - 1;
+        return "{\"mine\":" + std::string(arrays, '[') + std::string(arrays, ']') + "}";
+    };
+    const std::string atTheLimit = nestedTo(platform::recordMaxDepth);
+    EXPECT_EQ(withLastRun(atTheLimit, now),
+              atTheLimit.substr(0, atTheLimit.size() - 1) + ",\"lastRunDate\":" + written + "}");
+    EXPECT_EQ(withLastRun(nestedTo(platform::recordMaxDepth + 1), now),
+              "{\"lastRunDate\":" + written + "}\n");
+}
+
 // The record as tovaline writes it whole is read without the parser, to the same instant.
 TEST(RecordJson, TheFormWrittenWholeReadsWithoutTheParser) {
     for (const std::int64_t value :

@@ -1,12 +1,18 @@
 #include "platform/run_lock.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "support/run_program.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -14,16 +20,21 @@ using platform::FileRunLock;
 using Attempt = platform::RunLock::Attempt;
 using testing_support::TemporaryDirectory;
 
-TEST(RunLock, OneHolderAtATime) {
-    TemporaryDirectory temporary;
-    const std::string directory = temporary.path() + "/state";
-    // Two locks in one process conflict too: flock belongs to the open file, not the process.
+// Two locks of `directory` in one process, which conflict as two processes' would: flock belongs
+// to the open file, not the process.
+void expectOneHolderAtATime(const std::string& directory) {
     FileRunLock first(directory, "tovaline.lock");
     FileRunLock second(directory, "tovaline.lock");
     EXPECT_EQ(first.tryAcquire(), Attempt::acquired);
     EXPECT_EQ(second.tryAcquire(), Attempt::busy);
     first.release();
     EXPECT_EQ(second.tryAcquire(), Attempt::acquired);
+}
+
+TEST(RunLock, OneHolderAtATime) {
+    TemporaryDirectory temporary;
+    const std::string directory = temporary.path() + "/state";
+    expectOneHolderAtATime(directory);
     struct stat status {};
     ASSERT_EQ(stat((directory + "/tovaline.lock").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
@@ -88,27 +99,199 @@ TEST(RunLock, WithoutAPlaceThereIsNoLock) {
     EXPECT_EQ(underAFile.tryAcquire(), Attempt::unavailable);
 }
 
-TEST(RunLock, ALinkUnderTheNameIsNoLockAndIsNotFollowed) {
-    // Neither the target of a dangling link is created, nor an existing file locked through one.
-    TemporaryDirectory temporary;
-    const std::string lockPath = temporary.path() + "/tovaline.lock";
-    struct Case {
-        const char* name;
-        bool targetExists;
+// What may stand under a lock's name that is no lock file of this user's: each made at `path`.
+struct Obstacle {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+};
+
+std::vector<Obstacle> obstacles(const std::string& scratch) {
+    return {
+        {"a dangling link",
+         [=](const std::string& path) {
+             std::filesystem::create_symlink(scratch + "/nowhere", path);
+         }},
+        {"a link to a file",
+         [=](const std::string& path) {
+             testing_support::writeFile(scratch + "/target", "");
+             std::filesystem::create_symlink(scratch + "/target", path);
+         }},
+        {"an empty directory", [](const std::string& path) { mkdir(path.c_str(), 0700); }},
+        {"a directory with a file in it",
+         [](const std::string& path) {
+             mkdir(path.c_str(), 0700);
+             testing_support::writeFile(path + "/file", "");
+         }},
+        {"a socket",
+         [](const std::string& path) { ASSERT_TRUE(testing_support::makeSocket(path)); }},
+        {"a FIFO that no one writes", [](const std::string& path) { mkfifo(path.c_str(), 0600); }},
     };
-    for (const Case& c : {Case{"dangling", false}, Case{"to a file", true}}) {
-        SCOPED_TRACE(c.name);
-        const std::string target = temporary.path() + "/target";
-        std::filesystem::remove(target);
-        std::filesystem::remove(lockPath);
-        if (c.targetExists) testing_support::writeFile(target, "");
-        std::filesystem::create_symlink(target, lockPath);
-        FileRunLock lock(temporary.path(), "tovaline.lock");
-        EXPECT_EQ(lock.tryAcquire(), Attempt::unavailable);
-        EXPECT_EQ(std::filesystem::exists(target), c.targetExists);
-        if (c.targetExists) {
-            FileRunLock direct(temporary.path(), "target");
-            EXPECT_EQ(direct.tryAcquire(), Attempt::acquired);
+}
+
+// What stands at `path`, as lstat(2) gives its kind.
+mode_t kindAt(const std::string& path) {
+    struct stat status {};
+    return lstat(path.c_str(), &status) == 0 ? (status.st_mode & S_IFMT) : 0;
+}
+
+TEST(RunLock, WhateverElseStandsUnderTheNameMovesTheLockToTheNextOne) {
+    // Neither followed nor replaced: the lock is the next name's, and holds there as it would
+    // have under the first.
+    TemporaryDirectory temporary;
+    const std::string scratch = temporary.path() + "/scratch";
+    std::filesystem::create_directory(scratch);
+    for (const auto& obstacle : obstacles(scratch)) {
+        SCOPED_TRACE(obstacle.name);
+        const std::string directory = temporary.path() + "/" + obstacle.name;
+        std::filesystem::create_directory(directory);
+        obstacle.make(directory + "/tovaline.lock");
+        const mode_t kind = kindAt(directory + "/tovaline.lock");
+        expectOneHolderAtATime(directory);
+        EXPECT_EQ(kindAt(directory + "/tovaline.lock"), kind);
+        EXPECT_EQ(kindAt(directory + "/tovaline.lock.1"), S_IFREG);
+    }
+    // Through neither link was anything created or locked.
+    EXPECT_FALSE(std::filesystem::exists(scratch + "/nowhere"));
+    FileRunLock direct(scratch, "target");
+    EXPECT_EQ(direct.tryAcquire(), Attempt::acquired);
+}
+
+TEST(RunLock, AFileOfRootsUnderTheNameMovesTheLockToTheNextOne) {
+    // What a run under `sudo -E` leaves in the user's state directory: root's file, mode 0600,
+    // which the user can neither open nor hold.
+    if (geteuid() != 0) GTEST_SKIP() << "making a file of root's takes root";
+    TemporaryDirectory temporary;
+    const std::string directory = temporary.path() + "/state";
+    const passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    chmod(temporary.path().c_str(), 0711);  // for nobody to reach the state directory
+    std::filesystem::create_directory(directory);
+    ASSERT_EQ(chown(directory.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    chmod(directory.c_str(), 0700);
+    testing_support::writeFile(directory + "/tovaline.lock", "");
+    chmod((directory + "/tovaline.lock").c_str(), 0600);
+    const auto skipped = testing_support::runUnprivileged([&] {
+        FileRunLock first(directory, "tovaline.lock");
+        FileRunLock second(directory, "tovaline.lock");
+        EXPECT_EQ(first.tryAcquire(), Attempt::acquired);
+        EXPECT_EQ(second.tryAcquire(), Attempt::busy);
+    });
+    if (skipped) GTEST_SKIP() << *skipped;
+    struct stat status {};
+    ASSERT_EQ(stat((directory + "/tovaline.lock.1").c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, nobody->pw_uid);
+    ASSERT_EQ(stat((directory + "/tovaline.lock").c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 0u);
+}
+
+TEST(RunLock, SomeoneElsesFileIsNoLockOfOurs) {
+    // They could hold it as long as they liked.
+    if (geteuid() != 0) GTEST_SKIP() << "giving a file away takes root";
+    TemporaryDirectory temporary;
+    const passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    testing_support::writeFile(temporary.path() + "/tovaline.lock", "");
+    ASSERT_EQ(chown((temporary.path() + "/tovaline.lock").c_str(), nobody->pw_uid, nobody->pw_gid),
+              0);
+    FileRunLock lock(temporary.path(), "tovaline.lock");
+    EXPECT_EQ(lock.tryAcquire(), Attempt::acquired);
+    EXPECT_TRUE(std::filesystem::exists(temporary.path() + "/tovaline.lock.1"));
+}
+
+TEST(RunLock, WithEveryNameTakenOrNoneToBeMadeTheDirectoryIsTheLock) {
+    // Something else under each of the four names, or a directory of the user's that the user may
+    // not write (a state directory of mode 0500, say), where no file can be made: a flock on the directory
+    // itself, which holds as the file's would.
+    TemporaryDirectory temporary;
+    const std::string taken = temporary.path() + "/taken";
+    for (const char* name :
+         {"tovaline.lock", "tovaline.lock.1", "tovaline.lock.2", "tovaline.lock.3"}) {
+        std::filesystem::create_directories(taken + "/" + name);
+    }
+    expectOneHolderAtATime(taken);
+    EXPECT_FALSE(std::filesystem::exists(taken + "/tovaline.lock.4"));
+
+    const std::string unwritable = temporary.path() + "/unwritable";
+    std::filesystem::create_directory(unwritable);
+    const passwd* nobody = getpwnam("nobody");
+    if (geteuid() == 0) {
+        ASSERT_NE(nobody, nullptr);
+        chmod(temporary.path().c_str(), 0711);  // for nobody to reach it
+        ASSERT_EQ(chown(unwritable.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
+    chmod(unwritable.c_str(), 0500);
+    const auto skipped =
+        testing_support::runUnprivileged([&] { expectOneHolderAtATime(unwritable); });
+    chmod(unwritable.c_str(), 0700);
+    if (skipped) GTEST_SKIP() << *skipped;
+    EXPECT_EQ(testing_support::namesIn(unwritable), std::vector<std::string>{});
+}
+
+TEST(RunLock, OnlyWhereNoLockCanBeHadAtAllIsThereNone) {
+    // Every name taken in someone else's directory: they could hold the directory.
+    if (geteuid() != 0) GTEST_SKIP() << "giving a directory away takes root";
+    TemporaryDirectory temporary;
+    const passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    for (const char* name :
+         {"tovaline.lock", "tovaline.lock.1", "tovaline.lock.2", "tovaline.lock.3"}) {
+        std::filesystem::create_directories(temporary.path() + "/theirs/" + name);
+    }
+    ASSERT_EQ(chown((temporary.path() + "/theirs").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    FileRunLock lock(temporary.path() + "/theirs", "tovaline.lock");
+    EXPECT_EQ(lock.tryAcquire(), Attempt::unavailable);
+}
+
+TEST(RunLock, ManyStartsAtOnceNeverHoldItTogether) {
+    // Processes that try the lock at the same moment, each holding it a little while when it
+    // gets it and noting meanwhile, with a file that only one can create, that no one else does;
+    // round after round, in a directory where the lock file has yet to be made, under the first
+    // name or the next, or where the directory itself is the lock.
+    constexpr int starts = 24;
+    constexpr int rounds = 8;
+    for (const int namesTaken : {0, 1, 4}) {
+        SCOPED_TRACE(std::to_string(namesTaken) + " names taken");
+        for (int round = 0; round < rounds; ++round) {
+            TemporaryDirectory temporary;
+            const std::string directory = temporary.path() + "/state";
+            std::filesystem::create_directories(directory);
+            for (int taken = 0; taken < namesTaken; ++taken) {
+                std::filesystem::create_directory(directory + "/tovaline.lock" +
+                                                  (taken == 0 ? "" : "." + std::to_string(taken)));
+            }
+            const std::string holder = temporary.path() + "/holder";
+            int go[2];
+            ASSERT_EQ(pipe(go), 0);
+            std::vector<pid_t> children;
+            for (int i = 0; i < starts; ++i) {
+                const pid_t child = fork();
+                ASSERT_GE(child, 0);
+                if (child == 0) {
+                    close(go[1]);
+                    char byte;
+                    (void)!read(go[0], &byte, 1);  // until the pipe is closed: all at once
+                    FileRunLock lock(directory, "tovaline.lock");
+                    if (lock.tryAcquire() != Attempt::acquired) _exit(0);
+                    const int mark = open(holder.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600);
+                    if (mark < 0) _exit(1);  // someone else holds it as well
+                    usleep(20000);
+                    close(mark);
+                    unlink(holder.c_str());
+                    _exit(2);
+                }
+                children.push_back(child);
+            }
+            close(go[0]);
+            close(go[1]);
+            int holders = 0;
+            for (const pid_t child : children) {
+                int status = 0;
+                ASSERT_EQ(waitpid(child, &status, 0), child);
+                ASSERT_TRUE(WIFEXITED(status));
+                EXPECT_NE(WEXITSTATUS(status), 1) << "two held the lock at once";
+                holders += WEXITSTATUS(status) == 2;
+            }
+            EXPECT_GE(holders, 1);
         }
     }
 }

@@ -1,9 +1,12 @@
 #include "platform/state_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 
@@ -157,7 +160,10 @@ TEST(StateFile, ADirectoryThatCannotBeMadeIsAFailure) {
     TemporaryDirectory temporary;
     testing_support::writeFile(temporary.path() + "/file", "");
     StateFile file(temporary.path() + "/file/state", "tovaline.json");
-    EXPECT_NE(file.read().status, Status::present);
+    // Read as missing (ENOTDIR), so that a run goes on to write it, which then fails.
+    const auto contents = file.read();
+    EXPECT_EQ(contents.status, Status::missing);
+    EXPECT_EQ(contents.error.code, 0);
     const auto error = file.replace("x");
     ASSERT_NE(error, std::nullopt);
     EXPECT_EQ(error->path, temporary.path() + "/file/state");
@@ -171,24 +177,26 @@ TEST(StateFile, WhatIsNoStateFileIsNotRead) {
         const char* name;
         std::function<void(const std::string&)> plant;
         Status status;
+        int error;  // what the contents say failed
     };
     const Case cases[] = {
         {"a directory", [](const std::string& path) { std::filesystem::create_directory(path); },
-         Status::unavailable},
+         Status::unavailable, EISDIR},
         {"a file over the limit",
          [](const std::string& path) {
              testing_support::writeFile(path, std::string(StateFile::largest + 1, ' '));
          },
-         Status::unavailable},
-        {"a FIFO", [](const std::string& path) { mkfifo(path.c_str(), 0600); }, Status::unreadable},
+         Status::unavailable, EFBIG},
+        {"a FIFO", [](const std::string& path) { mkfifo(path.c_str(), 0600); }, Status::unreadable,
+         EINVAL},
         {"a link to a device",
          [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
-         Status::unreadable},
+         Status::unreadable, EINVAL},
         {"a file at the limit",
          [](const std::string& path) {
              testing_support::writeFile(path, std::string(StateFile::largest, ' '));
          },
-         Status::present},
+         Status::present, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,8 +205,73 @@ TEST(StateFile, WhatIsNoStateFileIsNotRead) {
         c.plant(path);
         const auto contents = StateFile(temporary.path(), "tovaline.json").read();
         EXPECT_EQ(contents.status, c.status);
+        EXPECT_EQ(contents.error.code, c.error);
         EXPECT_EQ(contents.bytes.size(), c.status == Status::present ? StateFile::largest : 0u);
     }
+}
+
+TEST(StateFile, TheNewFileKeepsTheModeOfTheOneItReplaces) {
+    // With reading and writing always left to its owner, who must be able to read it next time.
+    TemporaryDirectory temporary;
+    const std::string path = temporary.path() + "/tovaline.json";
+    struct Case {
+        std::optional<unsigned> before;  // nothing: there is no file yet
+        unsigned after;
+    };
+    const Case cases[] = {
+        {std::nullopt, 0600}, {0600, 0600}, {0644, 0644}, {0640, 0640},
+        {0755, 0755},         {0400, 0600}, {0200, 0600}, {0000, 0600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before ? std::to_string(*c.before) : "none");
+        std::filesystem::remove(path);
+        if (c.before) testing_support::writeFile(path, "old", *c.before);
+        ASSERT_EQ(StateFile(temporary.path(), "tovaline.json").replace("new"), std::nullopt);
+        EXPECT_EQ(modeOf(path), c.after);
+    }
+}
+
+TEST(StateFile, OnlyItsOwnAbandonedTemporaryFilesAreRemoved) {
+    // Another program's file of the same form beside it, or one that only looks like ours, may
+    // be someone's data: only the writer's own leftovers, once old, go.
+    TemporaryDirectory temporary;
+    const std::string directory = temporary.path();
+    const std::vector<std::string> others = {
+        "settings.json.partial-abcdef",   // another program's, of the same length
+        "tovaline.json.partial-abcdefg",  // one letter too many
+        "tovaline.json.partia-abcdefg",   // not the writer's suffix
+        "xtovaline.json.partial-abcde",
+    };
+    for (const auto& name : others) testing_support::writeFile(directory + "/" + name, "data");
+    testing_support::writeFile(directory + "/tovaline.json.partial-abcdef", "");
+    testing_support::writeFile(directory + "/tovaline.json.partial-recent", "");
+    const timespec anHourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    for (const auto& name : others) {
+        ASSERT_EQ(utimensat(AT_FDCWD, (directory + "/" + name).c_str(), anHourAgo, 0), 0);
+    }
+    ASSERT_EQ(
+        utimensat(AT_FDCWD, (directory + "/tovaline.json.partial-abcdef").c_str(), anHourAgo, 0),
+        0);
+    ASSERT_EQ(StateFile(directory, "tovaline.json").replace("new"), std::nullopt);
+    std::vector<std::string> expected = others;
+    expected.push_back("tovaline.json");
+    expected.push_back("tovaline.json.partial-recent");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(testing_support::namesIn(directory), expected);
+}
+
+TEST(StateFile, AFailedRenameLeavesNoTemporaryFileBehind) {
+    // A directory with something in it under the name: the rename over it fails, at every
+    // write, and each would otherwise leave a file.
+    TemporaryDirectory temporary;
+    const std::string directory = temporary.path();
+    std::filesystem::create_directories(directory + "/tovaline.json/inside");
+    for (int write = 0; write < 2; ++write) {
+        const auto error = StateFile(directory, "tovaline.json").replace("new");
+        ASSERT_NE(error, std::nullopt);
+        EXPECT_EQ(error->operation, "rename");
+    }
+    EXPECT_EQ(testing_support::namesIn(directory), std::vector<std::string>{"tovaline.json"});
 }
 
 }  // namespace

@@ -3,15 +3,18 @@
 // of the record file itself are the RecordFileEndToEnd suite.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -80,6 +83,18 @@ protected:
 
     void reportFixture(const std::string& name) { report(readFile(fixture(name))); }
 
+    // A brew whose report waits (half a minute at most) for the file whose path it returns.
+    std::string gateBrew() {
+        const std::string go = root() + "/go";
+        environment["FAKE_BREW_GO"] = go;
+        writeBrew(R"(#!/bin/sh
+printf '%s\n' "$*" >> "$FAKE_BREW_LOG"
+i=0; while [ ! -e "$FAKE_BREW_GO" ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done
+cat "$FAKE_BREW_REPORT"
+)");
+        return go;
+    }
+
     // Calls `check` in zones where it is now morning, noon and evening, far from either midnight,
     // with the zone's offset from UTC in hours, the instant now and the start of today there.
     void atThreeTimesOfDay(const std::function<void(int, std::int64_t, std::int64_t)>& check) {
@@ -135,6 +150,43 @@ protected:
         EndToEnd::SetUp();
     }
 };
+
+TEST_F(RecordFileEndToEnd, TheNewRecordIsOnTheDiskBeforeItIsRenamedIntoPlace) {
+    // Renamed first and flushed later, a power loss in between could leave an empty record
+    // under the name: the system calls, as strace sees them, show the temporary file flushed and
+    // then renamed over the record.
+    TOVALINE_REQUIRE_TOOL(strace, "strace", "strace");
+    reportFixture("none-outdated.json");
+    const std::string log = root() + "/strace.log";
+    testing_support::ProgramRun traced;
+    traced.program = strace;
+    traced.arguments = {
+        "-f", "-y", "-qq",           "-e",     "trace=fsync,fdatasync,rename,renameat,renameat2",
+        "-o", log,  TOVALINE_BINARY, "--force"};
+    traced.environment = environment;
+    // LeakSanitizer cannot work under ptrace; the sanitizers' build would otherwise end in it.
+    std::string& sanitizer = (*traced.environment)["ASAN_OPTIONS"];
+    sanitizer += sanitizer.empty() ? "detect_leaks=0" : ":detect_leaks=0";
+    const auto result = testing_support::runProgram(traced);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "No updates available\n");
+    std::vector<std::string> calls;
+    std::istringstream lines(contentsOf(log));
+    for (std::string line; std::getline(lines, line);) calls.push_back(line);
+    const std::string temporaryMark = "/tovaline.json.partial-";
+    const auto renamed = std::find_if(calls.begin(), calls.end(), [&](const std::string& call) {
+        return call.find("rename") != std::string::npos &&
+               call.find(temporaryMark) != std::string::npos;
+    });
+    ASSERT_NE(renamed, calls.end()) << contentsOf(log);
+    const std::size_t at = renamed->find(temporaryMark);
+    const std::string temporary = renamed->substr(at, temporaryMark.size() + 6);
+    const auto flushed = std::find_if(calls.begin(), renamed, [&](const std::string& call) {
+        return call.find("fsync(") != std::string::npos &&
+               call.find(temporary + ">") != std::string::npos && call.ends_with("= 0");
+    });
+    EXPECT_NE(flushed, renamed) << contentsOf(log);
+}
 
 TEST_F(EndToEnd, AnswersToThePrompt) {
     struct Case {
@@ -575,6 +627,66 @@ TEST_F(EndToEnd, ConcurrentStartsPromptOnce) {
     EXPECT_EQ(brewCalls(), std::vector<std::string>{"outdated --json=v2"});
 }
 
+TEST_F(EndToEnd, ConcurrentStartsPromptOnceWhateverStandsUnderTheLocksName) {
+    // What a run under `sudo -E` leaves (someone else's file: root's, there), and whatever else
+    // could stand under the name: the lock moves to the next name (past the last one, to the
+    // directory itself), and twenty terminals opened at once still ask brew once.
+    reportFixture("two-formulae-no-casks.json");
+    environment["FAKE_BREW_SLEEP"] = "1";
+    const auto someoneElses = [](const std::string& path) {
+        writeFile(path, "");
+        const passwd* nobody = getpwnam("nobody");
+        ASSERT_NE(nobody, nullptr);
+        ASSERT_EQ(chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    };
+    const auto directory = [](const std::string& path) {
+        std::filesystem::create_directories(path + "/inside");
+    };
+    const auto socketAt = [](const std::string& path) {
+        ASSERT_TRUE(testing_support::makeSocket(path));
+    };
+    const auto danglingLink = [&](const std::string& path) {
+        std::filesystem::create_symlink(root() + "/nowhere", path);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        bool everyName;  // under all four names
+    };
+    std::vector<Case> cases = {
+        {"a directory", directory, false},
+        {"a socket", socketAt, false},
+        {"a dangling link", danglingLink, false},
+        {"a directory under every name", directory, true},
+    };
+    if (geteuid() == 0) cases.insert(cases.begin(), {"someone else's file", someoneElses, false});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        record().remove();
+        std::filesystem::remove(brewLogPath());
+        for (const char* suffix : {"", ".1", ".2", ".3"}) {
+            std::filesystem::remove_all(lockPath() + suffix);
+        }
+        std::filesystem::create_directories(std::filesystem::path(lockPath()).parent_path());
+        for (const char* suffix : {"", ".1", ".2", ".3"}) {
+            c.make(lockPath() + suffix);
+            if (!c.everyName) break;
+        }
+        testing_support::ProgramRun starts;
+        starts.program = "/bin/sh";
+        starts.arguments = {
+            "-c", "i=0; while [ $i -lt 20 ]; do \"$0\" </dev/null & i=$((i+1)); done; wait",
+            TOVALINE_BINARY};
+        starts.environment = environment;
+        const auto result = testing_support::runProgram(starts);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.out, "2 formula updates\n" + prompt);
+        EXPECT_EQ(brewCalls(), std::vector<std::string>{"outdated --json=v2"});
+        EXPECT_FALSE(std::filesystem::exists(root() + "/nowhere"));
+    }
+}
+
 TEST_F(EndToEnd, ForceRunsAlsoWhileAnotherRunHoldsTheLock) {
     reportFixture("none-outdated.json");
     environment["FAKE_BREW_SLEEP"] = "0.5";
@@ -585,6 +697,14 @@ TEST_F(EndToEnd, ForceRunsAlsoWhileAnotherRunHoldsTheLock) {
     const auto result = testing_support::runProgram(starts);
     EXPECT_EQ(result.out, "No updates available\nNo updates available\n");
     EXPECT_EQ(brewCalls().size(), 2u);
+}
+
+// The waiting line as a terminal of the same size throughout receives it: a wrap pending at the
+// last column ended, room made below, the cursor saved, the line and the cursor restored; then
+// from the saved cursor, spaces over it, and back.
+std::string shownAndErased(const std::string& line) {
+    // In octal, \033 is escape.
+    return " \b\033D\033M\0337" + line + "\0338\0338" + std::string(line.size(), ' ') + "\0338";
 }
 
 TEST_F(EndToEnd, OnATerminalASlowBrewIsExplainedMeanwhileAndLeavesNoTrace) {
@@ -601,10 +721,10 @@ TEST_F(EndToEnd, OnATerminalASlowBrewIsExplainedMeanwhileAndLeavesNoTrace) {
         {"brew at once", 80, nullptr, summary},
         // Within the delay, as when Homebrew has nothing to fetch: not a byte of the line.
         {"brew in time", 80, "0.3", summary},
-        {"slow brew", 80, "1.5",
-         "Checking for Homebrew updates...\r" + std::string(32, ' ') + "\r" + summary},
-        {"slow brew, narrow terminal", 20, "1.5",
-         "Checking for...\r" + std::string(15, ' ') + "\r" + summary},
+        // Written where the cursor is, the cursor then back at its start; overwritten with spaces
+        // from there.
+        {"slow brew", 80, "1.5", shownAndErased("Checking for Homebrew updates...") + summary},
+        {"slow brew, narrow terminal", 20, "1.5", shownAndErased("Checking for...") + summary},
         {"slow brew, too narrow a terminal", 11, "1.5", summary},
     };
     reportFixture("two-formulae-no-casks.json");
@@ -696,13 +816,7 @@ TEST_F(EndToEnd, TheWaitingLineLeavesNoTraceWhenTheTerminalIsResizedUnderIt) {
     // panes), while the line is shown: whatever the width then, the screen is that of a brew
     // that answered at once at that width.
     reportFixture("two-formulae-no-casks.json");
-    const std::string go = root() + "/go";
-    environment["FAKE_BREW_GO"] = go;
-    writeBrew(R"(#!/bin/sh
-printf '%s\n' "$*" >> "$FAKE_BREW_LOG"
-i=0; while [ ! -e "$FAKE_BREW_GO" ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done
-cat "$FAKE_BREW_REPORT"
-)");
+    const std::string go = gateBrew();
     const std::string before = "Last login: today\n";  // what the terminal showed before
     struct Case {
         int shownAt;
@@ -744,6 +858,145 @@ cat "$FAKE_BREW_REPORT"
             true))
             << session.screen();
         EXPECT_EQ(session.screen(), c.screen);
+    }
+}
+
+// A tmux session that runs `script` (a shell's, with tovaline as "$0") in a pane `columns` wide
+// and 24 rows high, each in a server of its own so that none meets the end of the one before.
+std::unique_ptr<TmuxSession> tmuxRunning(const std::string& tmux, const std::string& socket,
+                                         const std::map<std::string, std::string>& environment,
+                                         int columns, const std::string& script) {
+    auto session = std::make_unique<TmuxSession>(tmux, socket, environment);
+    const auto started =
+        session->command({"new-session", "-d", "-s", "t", "-x", std::to_string(columns), "-y", "24",
+                          "/bin/sh", "-c", script, TOVALINE_BINARY});
+    EXPECT_EQ(started.status, 0) << started.err;
+    return session;
+}
+
+TEST_F(EndToEnd, TheWaitingLineLeavesWhatStoodBeforeItOnItsRowWhole) {
+    TOVALINE_REQUIRE_TOOL(tmux, "tmux", "tmux");
+    // A start-up file that printed text without a line feed before tovaline: whether the line
+    // then fits on the row, wraps onto the next, or wraps on the screen's last row, the screen
+    // ends as that of a brew that answered at once (which `go` in place beforehand makes it).
+    reportFixture("two-formulae-no-casks.json");
+    const std::string go = gateBrew();
+    struct Case {
+        const char* name;
+        int rowsBefore;  // lines printed first; 30 fill the screen, so the line starts on its last
+        std::string text;
+    };
+    const std::string sixty(60, '-');
+    const Case cases[] = {
+        {"fitting", 1, "Welcome back, user. "},
+        {"wrapping", 1, sixty},
+        {"wrapping on the last row", 30, sixty},
+        {"the row full, its wrap pending", 1, std::string(80, '-')},
+        {"the row full, on the last row", 30, std::string(80, '-')},
+    };
+    int sessions = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string script = "i=0; while [ $i -lt " + std::to_string(c.rowsBefore) +
+                                   " ]; do echo \"row $i\"; i=$((i+1)); done; printf '%s' '" +
+                                   c.text + "'; \"$0\" --force; sleep 60";
+        std::string screens[2];
+        std::string joined;  // wrapped rows as one line
+        for (const bool slow : {false, true}) {
+            std::filesystem::remove(go);
+            if (!slow) writeFile(go, "");
+            const auto session = tmuxRunning(tmux, root() + "/tmux-" + std::to_string(++sessions),
+                                             environment, 80, script);
+            if (slow) {
+                ASSERT_TRUE(session->waitFor([](const std::string& screen) {
+                    return screen.find("Checking") != std::string::npos;
+                })) << session->screen();
+                writeFile(go, "");
+            }
+            ASSERT_TRUE(session->waitFor([](const std::string& screen) {
+                return screen.find("Install updates? [Y/N]") != std::string::npos;
+            })) << session->screen();
+            screens[slow] = session->screen();
+            joined = session->screen(true);
+        }
+        EXPECT_EQ(screens[1], screens[0]);
+        EXPECT_NE(joined.find(c.text + "2 formula updates"), std::string::npos) << joined;
+    }
+}
+
+TEST_F(EndToEnd, ASignalDuringTheQueryTakesTheWaitingLineOffBeforeTovalineEnds) {
+    TOVALINE_REQUIRE_TOOL(tmux, "tmux", "tmux");
+    // Ctrl-C on the terminal (which echoes "^C" where the cursor is) or a SIGTERM sent to
+    // tovaline while the line is shown: brew ends, and so does tovaline, by the signal, leaving
+    // the row as the text before the line left it, the cursor after it (where the shell says
+    // "Terminated"). The shell traps the interrupt, so that the pane stays.
+    reportFixture("two-formulae-no-casks.json");
+    writeBrew(R"(#!/bin/sh
+printf '%s\n' "$PPID" > "$FAKE_BREW_LOG.tovaline"
+printf '%s\n' "$*" >> "$FAKE_BREW_LOG"
+i=0; while [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done
+cat "$FAKE_BREW_REPORT"
+)");
+    int sessions = 0;
+    for (const auto& [signal, expected] :
+         {std::pair{"Ctrl-C", "Welcome.\n"}, std::pair{"TERM", "Welcome. Terminated\n"}}) {
+        SCOPED_TRACE(signal);
+        const auto session = tmuxRunning(
+            tmux, root() + "/tmux-signal-" + std::to_string(++sessions), environment, 80,
+            "trap 'echo trapped > \"$FAKE_BREW_LOG.shell\"' INT; printf 'Welcome. '; "
+            "\"$0\" --force; echo \"status $?\" >> \"$FAKE_BREW_LOG.shell\"; sleep 60");
+        ASSERT_TRUE(session->waitFor([](const std::string& screen) {
+            return screen.find("Checking") != std::string::npos;
+        })) << session->screen();
+        if (std::string(signal) == "Ctrl-C") {
+            ASSERT_EQ(session->command({"send-keys", "-t", "t", "C-c"}).status, 0);
+        } else {
+            const pid_t tovaline = std::stoi(contentsOf(brewLogPath() + ".tovaline"));
+            ASSERT_EQ(kill(tovaline, SIGTERM), 0);
+        }
+        ASSERT_TRUE(session->waitFor([&](const std::string&) {
+            return contentsOf(brewLogPath() + ".shell").find("status") != std::string::npos;
+        })) << session->screen();
+        EXPECT_EQ(session->screen(), expected);
+        const int status = std::string(signal) == "Ctrl-C" ? 128 + SIGINT : 128 + SIGTERM;
+        EXPECT_NE(contentsOf(brewLogPath() + ".shell").find("status " + std::to_string(status)),
+                  std::string::npos)
+            << contentsOf(brewLogPath() + ".shell");
+        EXPECT_EQ(record().stored(), std::nullopt) << record().where();
+    }
+}
+
+TEST_F(EndToEnd, ATerminationDuringTheQueryEndsTovalineWithBrewNotWithBrewsHelpers) {
+    // A brew that leaves a helper holding its standard output (a background job of a shell
+    // script, the script waiting for it or not): once the signal passed on has ended brew,
+    // tovaline ends by it, without waiting the minute for the helper to let go of the pipe.
+    reportFixture("two-formulae-no-casks.json");
+    for (const char* waits : {"sleep 10", "wait"}) {
+        for (const auto& [signal, name] : {std::pair{SIGTERM, "TERM"}, std::pair{SIGHUP, "HUP"}}) {
+            SCOPED_TRACE(std::string(name) + ", brew then doing " + waits);
+            std::filesystem::remove(brewLogPath());
+            writeBrew(std::string(R"(#!/bin/sh
+sleep 60 &
+echo $! > "$FAKE_BREW_LOG.helper"
+echo started >> "$FAKE_BREW_LOG"
+)") + waits + "\n");
+            fault_process::Launch launch;
+            launch.argv = {TOVALINE_BINARY, "--force"};
+            launch.environment = environment;
+            launch.out = fault_process::Stream::file(root() + "/out");
+            const pid_t pid = fault_process::start(launch);
+            for (int i = 0; i < 1000 && brewLog().find("started\n") == std::string::npos; ++i) {
+                usleep(10000);
+            }
+            ASSERT_NE(brewLog().find("started\n"), std::string::npos);
+            kill(pid, signal);
+            const auto ended = fault_process::waitAtMost(pid, 30);
+            const std::string helper = contentsOf(brewLogPath() + ".helper");
+            if (!helper.empty()) kill(std::stoi(helper), SIGKILL);
+            ASSERT_TRUE(ended);
+            EXPECT_EQ(ended->signal, signal);
+            EXPECT_EQ(contentsOf(root() + "/out"), "");
+        }
     }
 }
 

@@ -86,11 +86,37 @@ std::string PseudoTerminal::readUntil(const std::string& ending, double seconds)
 std::string screenOf(const std::string& shown) {
     std::vector<std::string> lines(1);
     std::size_t row = 0, column = 0;
-    for (const char c : shown) {
+    std::size_t savedRow = 0, savedColumn = 0;
+    const auto down = [&] {
+        if (++row == lines.size()) lines.emplace_back();
+    };
+    for (std::size_t at = 0; at < shown.size(); ++at) {
+        const char c = shown[at];
         if (c == '\r') {
             column = 0;
         } else if (c == '\n') {
-            if (++row == lines.size()) lines.emplace_back();
+            down();
+        } else if (c == '\b') {
+            if (column > 0) --column;
+        } else if (c == '\x1b' && at + 1 < shown.size()) {
+            switch (shown[++at]) {
+                case '7':
+                    savedRow = row;
+                    savedColumn = column;
+                    break;
+                case '8':
+                    row = savedRow;
+                    column = savedColumn;
+                    break;
+                case 'D':
+                    down();
+                    break;
+                case 'M':
+                    if (row > 0) --row;
+                    break;
+                default:
+                    break;
+            }
         } else {
             std::string& line = lines[row];
             if (line.size() <= column) line.resize(column + 1, ' ');

@@ -33,9 +33,11 @@ private:
     int terminal_ = -1;
 };
 
-// The screen that `shown` leaves on a terminal wide enough for every line: printable bytes
-// overwrite at the cursor, "\r" returns to the first column, "\n" goes down a line. Trailing
-// blanks of each line are dropped.
+// The screen that `shown` leaves on a terminal wide enough for every line and tall enough never to
+// scroll: printable bytes overwrite at the cursor, "\r" returns to the first column, "\b" goes back
+// one, "\n" and VT100's index (ESC D) go down a line, its reverse index (ESC M) up one, and ESC 7
+// and ESC 8 save and restore the cursor. Other controls are not expected. Trailing blanks of each
+// line are dropped.
 std::string screenOf(const std::string& shown);
 
 }  // namespace testing_support

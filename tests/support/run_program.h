@@ -50,4 +50,8 @@ std::string contentsOf(const std::string& path);
 // The names of the entries of a directory, sorted.
 std::vector<std::string> namesIn(const std::string& directory);
 
+// Makes a Unix-domain socket at `path` (shorter than a socket address holds), bound and closed:
+// what a server that has gone leaves behind. False when it could not be made.
+bool makeSocket(const std::string& path);
+
 }  // namespace testing_support

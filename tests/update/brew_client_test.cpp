@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fixed_terminal.h"
+#include "update/waiting_line.h"
 #include "update_fakes.h"
 
 namespace {
@@ -60,7 +61,7 @@ TEST(BrewClient, NoReportIsTheOnlyMessage) {
 // that does not say; only where there is no terminal at all is nothing shown.
 TEST(BrewClient, TheWaitingLineNeedsATerminalButNotItsSize) {
     const std::string line = "Checking for Homebrew updates...";
-    const std::string shown = line + "\r" + std::string(line.size(), ' ') + "\r";
+    const std::string shown = update::showing(line) + update::erasure(line, false);
     struct Case {
         const char* what;
         testing_support::FixedTerminal terminal;

@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "support/golden.h"
+#include "support/whole_report.h"
 
 namespace {
 
+using testing_support::decodeOutdatedReport;
 using update::BrewOutdated;
-using update::decodeOutdatedReport;
 using update::OutdatedReportReader;
 
 // Feeds the text in pieces of `size` bytes, as a pipe may deliver it.
@@ -76,6 +77,9 @@ TEST(OutdatedReport, WhatCountsAsAReport) {
         {R"({"casks":[]})", std::nullopt},
         {R"({"formulae":[],"casks":null})", std::nullopt},
         {R"({"formulae":{},"casks":[]})", std::nullopt},
+        // Only the list's own end counts it: not one of an array within it, nor within an object.
+        {R"({"formulae":{"x":[1,2]},"casks":[]})", std::nullopt},
+        {R"({"formulae":[[1,2,3]],"casks":[{"x":[1,2]}]})", BrewOutdated{1, 1}},
         {R"({"formulae":"[]","casks":[]})", std::nullopt},
         {R"({"formulae":0,"casks":[]})", std::nullopt},
         {R"({"formulae":[],"casks":[]} x)", std::nullopt},

@@ -35,7 +35,10 @@ struct World {
     testing_support::FixedTerminal terminal;  // none: standard output is not a terminal
     update::Services services{console, clock, record, lock, processes, terminal};
 
-    World() { processes.lock = &lock; }
+    World() {
+        processes.lock = &lock;
+        processes.console = &console;
+    }
     int run(bool force = false) { return update::Tovaline{force}.run(services); }
     bool recordedNow() const { return record.stored == now; }
 };
@@ -241,7 +244,8 @@ TEST(Run, TheLockCoversTheCheckAndIsReleasedOnceTheDayIsRecorded) {
 
 TEST(Run, TheWaitingLineOfASlowReportOnATerminal) {
     const std::string line = "Checking for Homebrew updates...";
-    const std::string erased = "\r" + std::string(line.size(), ' ') + "\r";
+    const std::string shown = update::showing(line);
+    const std::string erased = update::erasure(line, false);
     const std::string summary = "2 formula updates\n" + prompt;
     struct Case {
         const char* name;
@@ -254,19 +258,24 @@ TEST(Run, TheWaitingLineOfASlowReportOnATerminal) {
     const Case cases[] = {
         {"not a terminal", std::nullopt, true, twoFormulae, summary, ""},
         {"in time", 80, false, twoFormulae, summary, ""},
-        {"slow", 80, true, twoFormulae, line + erased + summary, line},
-        {"slow, no report", 80, true, "garbage", line + erased + "Error: failed to run brew\n",
-         line},
-        {"slow, a terminal of unknown width", 0, true, twoFormulae, line + erased + summary, line},
+        {"slow", 80, true, twoFormulae, shown + erased + summary, shown},
+        {"slow, no report", 80, true, "garbage", shown + erased + "Error: failed to run brew\n",
+         shown},
+        {"slow, a terminal of unknown width", 0, true, twoFormulae, shown + erased + summary,
+         shown},
         {"slow, narrow", 20, true, twoFormulae,
-         "Checking for...\r" + std::string(15, ' ') + "\r" + summary, "Checking for..."},
+         update::showing("Checking for...") + update::erasure("Checking for...", false) + summary,
+         update::showing("Checking for...")},
+        {"slow, a terminal of one row", 80, true, twoFormulae, summary, ""},
         {"slow, too narrow", 11, true, twoFormulae, summary, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         World world;
-        if (c.columns)
-            world.terminal = testing_support::FixedTerminal(platform::WindowSize{*c.columns, 24});
+        if (c.columns) {
+            const std::int64_t rows = std::string_view(c.name).ends_with("one row") ? 1 : 24;
+            world.terminal = testing_support::FixedTerminal(platform::WindowSize{*c.columns, rows});
+        }
         world.processes.report = c.report;
         world.processes.slow = c.slow;
         world.console.input.push_back("n");
@@ -302,42 +311,52 @@ public:
     std::optional<platform::WindowSize> size;
 };
 
-TEST(Run, TheWaitingLineIsErasedAtTheWidthInForceWhenItGoes) {
+TEST(Run, TheWaitingLineIsErasedFromTheCursorOnceTheTerminalIsResized) {
     const std::string summary = "2 formula updates\n" + prompt;
     struct Case {
-        std::int64_t shownAt;
-        std::optional<std::int64_t> erasedAt;  // nothing: the terminal no longer says
-        std::string out;
+        platform::WindowSize shownAt;
+        std::optional<platform::WindowSize> erasedAt;  // nothing: the terminal no longer says
+        bool resized;
+    };
+    const Case cases[] = {
+        {{80, 24}, platform::WindowSize{80, 24}, false},
+        {{80, 24}, platform::WindowSize{120, 24}, true},
+        {{80, 24}, platform::WindowSize{20, 24}, true},
+        {{80, 24}, platform::WindowSize{80, 10}, true},
+        {{80, 24}, std::nullopt, true},
     };
     const std::string line = "Checking for Homebrew updates...";
-    const std::string spaces = "\r" + std::string(line.size(), ' ') + "\r";
-    const Case cases[] = {
-        {80, 80, line + spaces + summary},
-        {80, 120, line + spaces + summary},
-        {80, 40, line + spaces + summary},
-        {80, 20, line + "\r\x1b[K\x1b[A\x1b[K" + summary},
-        {80, 10, line + "\r\x1b[K\x1b[A\x1b[K\x1b[A\x1b[K\x1b[A\x1b[K" + summary},
-        {80, std::nullopt, line + spaces + summary},
-        {20, 80, "Checking for...\r" + std::string(15, ' ') + "\r" + summary},
-    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.shownAt) + " to " +
-                     (c.erasedAt ? std::to_string(*c.erasedAt) : "unknown"));
+        SCOPED_TRACE(c.erasedAt ? std::to_string(c.erasedAt->columns) + "x" +
+                                      std::to_string(c.erasedAt->rows)
+                                : "unknown");
         World world;
         ResizableTerminal terminal;
-        terminal.size = platform::WindowSize{c.shownAt, 24};
+        terminal.size = c.shownAt;
         update::Services services{world.console, world.clock,     world.record,
                                   world.lock,    world.processes, terminal};
         world.processes.report = twoFormulae;
         world.processes.slow = true;
-        world.processes.whileSlow = [&] {
-            terminal.size.reset();
-            if (c.erasedAt) terminal.size = platform::WindowSize{*c.erasedAt, 24};
-        };
+        world.processes.whileSlow = [&] { terminal.size = c.erasedAt; };
         world.console.input.push_back("n");
         EXPECT_EQ(update::Tovaline{}.run(services), 0);
-        EXPECT_EQ(world.console.out, c.out);
+        EXPECT_EQ(world.console.out,
+                  update::showing(line) + update::erasure(line, c.resized) + summary);
     }
+}
+
+TEST(Run, ASignalThatEndsTheQueryTakesTheWaitingLineOffFirst) {
+    // The process runner ends the process by the signal once brew has ended: what the line left
+    // must be off the screen, and flushed, by then.
+    const std::string line = "Checking for Homebrew updates...";
+    World world;
+    world.terminal = testing_support::FixedTerminal(platform::WindowSize{80, 24});
+    world.processes.report = twoFormulae;
+    world.processes.slow = true;
+    world.processes.endsBySignal = true;
+    world.run();
+    EXPECT_EQ(world.processes.flushedAtSignalEnd,
+              update::showing(line) + update::erasure(line, false));
 }
 
 TEST(Run, AHolderAtTheQuestionKeepsNoLaterStartFromChecking) {

@@ -95,6 +95,12 @@ public:
             }
             first = false;
         } while (!rest.empty());
+        if (endsBySignal && notice.beforeEndingBySignal) {
+            notice.beforeEndingBySignal();
+            if (console != nullptr && !console->flushes.empty()) {
+                flushedAtSignalEnd = console->flushes.back();
+            }
+        }
         return true;
     }
     bool runAttached(const std::vector<std::string>& arguments) override {
@@ -108,6 +114,11 @@ public:
     std::string report;
     std::size_t chunkSize = 4096;
     std::function<void()> whileSlow;  // after the notice of a slow report, before its end
+    // A signal passed on to brew ends the query: the process would end by it after the hook
+    // that the notice gives for it, here only called; what was flushed by then.
+    bool endsBySignal = false;
+    const FakeConsole* console = nullptr;
+    std::string flushedAtSignalEnd;  // everything written, as of the last flush
     std::vector<std::vector<std::string>> captured;
     // The delay of the notice asked for at each query; nothing where none was.
     std::vector<std::optional<std::chrono::milliseconds>> noticeDelays;

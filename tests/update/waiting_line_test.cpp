@@ -34,43 +34,28 @@ TEST(WaitingLine, ShortenedByWholeWordsToStayClearOfTheLastColumn) {
     }
 }
 
-// Clearing `rows` rows from the cursor's up: erase in line, then cursor up and erase in line.
-std::string clearedRows(int rows) {
-    std::string text = "\r\x1b[K";
-    for (int row = 1; row < rows; ++row) text += "\x1b[A\x1b[K";
-    return text;
+TEST(WaitingLine, WrittenWhereTheCursorIsWhichThenWaitsAtItsStart) {
+    // A wrap pending at the last column ended, room made below, the cursor saved, the line, the
+    // cursor restored.
+    EXPECT_EQ(update::showing("Checking..."),
+              " \b\x1b"
+              "D\x1bM\x1b"
+              "7Checking...\x1b"
+              "8");
 }
 
-TEST(WaitingLine, ErasedWhereverTheTerminalsWidthHasGoneMeanwhile) {
-    const std::string line = update::waitingLine(80);  // 32 columns
-    const std::string spaces = "\r" + std::string(32, ' ') + "\r";
-    struct Case {
-        std::int64_t columns;  // when the line is erased
-        std::string erasure;
-    };
-    const Case cases[] = {
-        // Still on one row: carriage returns and spaces only, as on a terminal never resized.
-        {80, spaces},
-        {200, spaces},
-        {33, spaces},
-        {32, spaces},
-        {0, spaces},  // the terminal does not say
-        {-1, spaces},
-        {INT64_MIN, spaces},
-        // Wrapped onto two rows or more, the cursor on the last: each cleared, up to the first.
-        {31, "\r\x1b[K\x1b[A\x1b[K"},
-        {20, "\r\x1b[K\x1b[A\x1b[K"},
-        {16, "\r\x1b[K\x1b[A\x1b[K"},
-        {15, "\r\x1b[K\x1b[A\x1b[K\x1b[A\x1b[K"},
-        {10, "\r\x1b[K\x1b[A\x1b[K\x1b[A\x1b[K\x1b[A\x1b[K"},
-        {1, clearedRows(32)},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.columns);
-        EXPECT_EQ(update::erasure(line, c.columns), c.erasure);
-    }
-    EXPECT_EQ(update::erasure("Checking...", 12), "\r           \r");
-    EXPECT_EQ(update::erasure("Checking...", 5), "\r\x1b[K\x1b[A\x1b[K\x1b[A\x1b[K");
+TEST(WaitingLine, ErasedFromWhereItBeganWhateverStandsBeforeIt) {
+    // On a terminal of the size it was shown at, from the saved place of its start, which a
+    // cursor moved since (a ^C echoed) does not change; resized, from the cursor, which the
+    // terminal moved with the line's cells. Spaces, then back to the start.
+    EXPECT_EQ(update::erasure("Checking...", false),
+              "\x1b"
+              "8           \x1b"
+              "8");
+    EXPECT_EQ(update::erasure("Checking...", true),
+              "\x1b"
+              "7           \x1b"
+              "8");
 }
 
 }  // namespace
