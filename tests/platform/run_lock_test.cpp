@@ -200,8 +200,8 @@ TEST(RunLock, SomeoneElsesFileIsNoLockOfOurs) {
 
 TEST(RunLock, WithEveryNameTakenOrNoneToBeMadeTheDirectoryIsTheLock) {
     // Something else under each of the four names, or a directory of the user's that the user may
-    // not write (a state directory of mode 0500, say), where no file can be made: a flock on the directory
-    // itself, which holds as the file's would.
+    // not write (a state directory of mode 0500, say), where no file can be made: a flock on the
+    // directory itself, which holds as the file's would.
     TemporaryDirectory temporary;
     const std::string taken = temporary.path() + "/taken";
     for (const char* name :
