@@ -187,7 +187,7 @@ void readToEnd(const FileDescriptor& pipe, const FileDescriptor& wakeUp, pid_t c
 // object goes.
 class ChildSignals {
 public:
-    enum class Interrupts { passed, ignored };
+    enum class Interrupts { Passed, Ignored };
 
     // `wakeUp`: the write end of the reader's wake pipe, or none.
     ChildSignals(Interrupts interrupts, const FileDescriptor* wakeUp)
@@ -203,7 +203,7 @@ public:
             const bool atDefault = previous_[i].sa_handler == SIG_DFL;
             if (!ignored) sigaddset(&childDefaults_, handled[i]);
             const bool passedOnHere = handled[i] == SIGTERM || handled[i] == SIGHUP ||
-                                      (handled[i] == SIGINT && interrupts_ == Interrupts::passed);
+                                      (handled[i] == SIGINT && interrupts_ == Interrupts::Passed);
             if (passedOnHere && atDefault) sigaddset(&passed_, handled[i]);
         }
     }
@@ -230,7 +230,7 @@ public:
         sigset_t blocked = passed_;
         sigaddset(&blocked, SIGCHLD);
         sigprocmask(SIG_BLOCK, &blocked, nullptr);
-        if (interrupts_ == Interrupts::ignored) {
+        if (interrupts_ == Interrupts::Ignored) {
             struct sigaction ignore {};
             ignore.sa_handler = SIG_IGN;
             sigemptyset(&ignore.sa_mask);
@@ -347,7 +347,7 @@ bool SystemProcessRunner::runCapturingOutput(const std::vector<std::string>& arg
     auto wakePipe = makeWakePipe();
     const auto started = SteadyClock::now();
     return runWatched(
-        arguments, &actions, ChildSignals::Interrupts::passed,
+        arguments, &actions, ChildSignals::Interrupts::Passed,
         wakePipe ? &wakePipe->write : nullptr,
         [&](pid_t child) {
             // Only the child may hold the write end now, so that its end is the end of the
@@ -364,7 +364,7 @@ bool SystemProcessRunner::runCapturingOutput(const std::vector<std::string>& arg
 
 bool SystemProcessRunner::runAttached(const std::vector<std::string>& arguments) {
     if (arguments.empty()) return false;
-    return runWatched(arguments, nullptr, ChildSignals::Interrupts::ignored, nullptr, [](pid_t) {});
+    return runWatched(arguments, nullptr, ChildSignals::Interrupts::Ignored, nullptr, [](pid_t) {});
 }
 
 }  // namespace platform

@@ -27,7 +27,7 @@ RecordFile::RecordFile(std::optional<std::string> directory)
 
 std::optional<std::int64_t> RecordFile::lastRunDate() {
     const FileContents contents = file_.read();
-    if (contents.status != FileContents::Status::present) return std::nullopt;
+    if (contents.status != FileContents::Status::Present) return std::nullopt;
     return storedLastRun(contents.bytes);
 }
 
@@ -35,12 +35,12 @@ std::optional<SystemError> RecordFile::setLastRunDate(std::int64_t milliseconds)
     using Status = FileContents::Status;
     const FileContents contents = file_.read();
     switch (contents.status) {
-        case Status::unavailable:
+        case Status::Unavailable:
             return contents.error;
-        case Status::missing:
-        case Status::unreadable:
+        case Status::Missing:
+        case Status::Unreadable:
             return file_.replace(withLastRun({}, milliseconds));
-        case Status::present:
+        case Status::Present:
             break;
     }
     return file_.replace(withLastRun(contents.bytes, milliseconds));

@@ -40,26 +40,26 @@ bool flushToDisk(int fd) {
 }
 
 // The new contents are written to "<name>.partial-" and six characters that mkstemp chooses.
-constexpr std::string_view kPartialSuffix = ".partial-";
+constexpr std::string_view partialSuffix = ".partial-";
 
 // The temporary files of writers that died between creating one and renaming it (killed, the
 // machine stopped). Only those older than any write could take are removed, so that another
 // process's write in progress is left alone.
 void removeAbandonedTemporaries(const std::string& directory, std::string_view name) {
-    constexpr std::time_t kAbandonedAfterSeconds = 600;
+    constexpr std::time_t abandonedAfterSeconds = 600;
     DIR* listing = opendir(directory.c_str());
     if (listing == nullptr) return;
     const std::time_t now = std::time(nullptr);
     while (const dirent* entry = readdir(listing)) {
         const std::string_view entryName = entry->d_name;
-        if (entryName.size() != name.size() + kPartialSuffix.size() + 6 ||
+        if (entryName.size() != name.size() + partialSuffix.size() + 6 ||
             !entryName.starts_with(name) ||
-            entryName.substr(name.size(), kPartialSuffix.size()) != kPartialSuffix) {
+            entryName.substr(name.size(), partialSuffix.size()) != partialSuffix) {
             continue;
         }
         struct stat status {};
         if (fstatat(dirfd(listing), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(status.st_mode) || now - status.st_mtime < kAbandonedAfterSeconds) {
+            !S_ISREG(status.st_mode) || now - status.st_mtime < abandonedAfterSeconds) {
             continue;
         }
         unlinkat(dirfd(listing), entry->d_name, 0);
@@ -103,31 +103,31 @@ StateFile::StateFile(std::optional<std::string> directory, std::string_view name
 
 FileContents StateFile::read() const {
     using Status = FileContents::Status;
-    if (path_.empty()) return {Status::unavailable, {}, {"locate", "", ENOENT}};
+    if (path_.empty()) return {Status::Unavailable, {}, {"locate", "", ENOENT}};
     const FileDescriptor file = openStateFileForReading(path_.c_str());
     if (!file) {
-        if (errno == ENOENT || errno == ENOTDIR) return {Status::missing, {}, {}};
-        return {Status::unreadable, {}, {"open", path_, errno}};
+        if (errno == ENOENT || errno == ENOTDIR) return {Status::Missing, {}, {}};
+        return {Status::Unreadable, {}, {"open", path_, errno}};
     }
     struct stat status {};
-    if (fstat(file.get(), &status) != 0) return {Status::unreadable, {}, {"fstat", path_, errno}};
-    if (S_ISDIR(status.st_mode)) return {Status::unavailable, {}, {"open", path_, EISDIR}};
+    if (fstat(file.get(), &status) != 0) return {Status::Unreadable, {}, {"fstat", path_, errno}};
+    if (S_ISDIR(status.st_mode)) return {Status::Unavailable, {}, {"open", path_, EISDIR}};
     // A FIFO or a device (a link to /dev/zero reads forever) is no state of ours: it is not read,
     // and the next write replaces it.
-    if (!S_ISREG(status.st_mode)) return {Status::unreadable, {}, {"open", path_, EINVAL}};
+    if (!S_ISREG(status.st_mode)) return {Status::Unreadable, {}, {"open", path_, EINVAL}};
     // A file far larger than any state file is no state of ours either, but it may be someone's
     // data: it is neither read nor replaced.
     const auto tooLarge = [&] {
-        return FileContents{Status::unavailable, {}, {"read", path_, EFBIG}};
+        return FileContents{Status::Unavailable, {}, {"read", path_, EFBIG}};
     };
     if (status.st_size > static_cast<off_t>(largest)) return tooLarge();
-    FileContents contents{Status::present, {}, {}};
+    FileContents contents{Status::Present, {}, {}};
     char buffer[4096];
     for (;;) {
         const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR) continue;
-            return {Status::unreadable, {}, {"read", path_, errno}};
+            return {Status::Unreadable, {}, {"read", path_, errno}};
         }
         if (got == 0) break;
         contents.bytes.append(buffer, static_cast<std::size_t>(got));
@@ -147,7 +147,7 @@ std::optional<SystemError> StateFile::replace(std::string_view contents) const {
     const std::size_t slash = target.rfind('/');
     const std::string targetDirectory = slash == 0 ? "/" : target.substr(0, slash);
     const mode_t mode = replacedFileMode(target);
-    std::string temporary = target + std::string(kPartialSuffix) + "XXXXXX";
+    std::string temporary = target + std::string(partialSuffix) + "XXXXXX";
     FileDescriptor file(mkstemp(temporary.data()));
     if (!file) return SystemError{"mkstemp", temporary, errno};
     auto fail = [&](const char* operation) {

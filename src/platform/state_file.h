@@ -27,12 +27,12 @@ struct FileContents {
     enum class Status {
         // Neither to be read nor to be replaced: there is no state directory, or what stands
         // under the name is a directory or a file larger than any state file.
-        unavailable,
-        missing,     // no such file yet
-        unreadable,  // there, but its bytes cannot be had: permissions, an I/O error, a FIFO...
-        present,
+        Unavailable,
+        Missing,     // no such file yet
+        Unreadable,  // there, but its bytes cannot be had: permissions, an I/O error, a FIFO...
+        Present,
     };
-    Status status = Status::unavailable;
+    Status status = Status::Unavailable;
     std::string bytes;  // when present
     SystemError error;  // what failed, when neither present nor missing
 };

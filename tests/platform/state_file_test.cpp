@@ -89,11 +89,11 @@ TEST(StateFile, MissingThenWrittenThenReplaced) {
     TemporaryDirectory temporary;
     const std::string directory = temporary.path() + "/home/.local/state";
     StateFile file(directory, "tovaline.json");
-    EXPECT_EQ(file.read().status, Status::missing);
+    EXPECT_EQ(file.read().status, Status::Missing);
 
     ASSERT_EQ(file.replace("{\"a\":1}\n"), std::nullopt);
     auto contents = file.read();
-    EXPECT_EQ(contents.status, Status::present);
+    EXPECT_EQ(contents.status, Status::Present);
     EXPECT_EQ(contents.bytes, "{\"a\":1}\n");
     EXPECT_EQ(modeOf(directory + "/tovaline.json"), 0600u);
     EXPECT_EQ(modeOf(directory), 0700u);
@@ -132,7 +132,7 @@ TEST(StateFile, ReplacingGoesThroughANewFile) {
 
 TEST(StateFile, WithoutADirectoryNothingIsReadOrWritten) {
     StateFile file(std::nullopt, "tovaline.json");
-    EXPECT_EQ(file.read().status, Status::unavailable);
+    EXPECT_EQ(file.read().status, Status::Unavailable);
     EXPECT_NE(file.replace("x"), std::nullopt);
 }
 
@@ -144,7 +144,7 @@ TEST(StateFile, FailuresAreValues) {
         testing_support::writeFile(locked + "/tovaline.json", "{}", 0000);
         StateFile unreadable(locked, "tovaline.json");
         const auto contents = unreadable.read();
-        EXPECT_EQ(contents.status, Status::unreadable);
+        EXPECT_EQ(contents.status, Status::Unreadable);
         EXPECT_EQ(contents.error.code, EACCES);
         chmod(locked.c_str(), 0500);
         StateFile unwritable(locked, "other.json");
@@ -162,7 +162,7 @@ TEST(StateFile, ADirectoryThatCannotBeMadeIsAFailure) {
     StateFile file(temporary.path() + "/file/state", "tovaline.json");
     // Read as missing (ENOTDIR), so that a run goes on to write it, which then fails.
     const auto contents = file.read();
-    EXPECT_EQ(contents.status, Status::missing);
+    EXPECT_EQ(contents.status, Status::Missing);
     EXPECT_EQ(contents.error.code, 0);
     const auto error = file.replace("x");
     ASSERT_NE(error, std::nullopt);
@@ -181,22 +181,22 @@ TEST(StateFile, WhatIsNoStateFileIsNotRead) {
     };
     const Case cases[] = {
         {"a directory", [](const std::string& path) { std::filesystem::create_directory(path); },
-         Status::unavailable, EISDIR},
+         Status::Unavailable, EISDIR},
         {"a file over the limit",
          [](const std::string& path) {
              testing_support::writeFile(path, std::string(StateFile::largest + 1, ' '));
          },
-         Status::unavailable, EFBIG},
-        {"a FIFO", [](const std::string& path) { mkfifo(path.c_str(), 0600); }, Status::unreadable,
+         Status::Unavailable, EFBIG},
+        {"a FIFO", [](const std::string& path) { mkfifo(path.c_str(), 0600); }, Status::Unreadable,
          EINVAL},
         {"a link to a device",
          [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
-         Status::unreadable, EINVAL},
+         Status::Unreadable, EINVAL},
         {"a file at the limit",
          [](const std::string& path) {
              testing_support::writeFile(path, std::string(StateFile::largest, ' '));
          },
-         Status::present, 0},
+         Status::Present, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -206,7 +206,7 @@ TEST(StateFile, WhatIsNoStateFileIsNotRead) {
         const auto contents = StateFile(temporary.path(), "tovaline.json").read();
         EXPECT_EQ(contents.status, c.status);
         EXPECT_EQ(contents.error.code, c.error);
-        EXPECT_EQ(contents.bytes.size(), c.status == Status::present ? StateFile::largest : 0u);
+        EXPECT_EQ(contents.bytes.size(), c.status == Status::Present ? StateFile::largest : 0u);
     }
 }
 

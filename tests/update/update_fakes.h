@@ -62,13 +62,13 @@ class FakeLock final : public platform::RunLock {
 public:
     Attempt tryAcquire() override {
         ++attempts;
-        held = answer == Attempt::acquired;
+        held = answer == Attempt::Acquired;
         if (onAcquire) onAcquire();
         return answer;
     }
     void release() override { held = false; }
 
-    Attempt answer = Attempt::acquired;
+    Attempt answer = Attempt::Acquired;
     int attempts = 0;
     bool held = false;
     std::function<void()> onAcquire;  // lets a test act as the other process
