@@ -32,15 +32,15 @@ std::optional<std::int64_t> RecordFile::lastRunDate() {
 }
 
 std::optional<SystemError> RecordFile::setLastRunDate(std::int64_t milliseconds) {
-    using Status = FileContents::Status;
+    using Found = FileContents::Status;
     const FileContents contents = file_.read();
     switch (contents.status) {
-        case Status::Unavailable:
+        case Found::Unavailable:
             return contents.error;
-        case Status::Missing:
-        case Status::Unreadable:
+        case Found::Missing:
+        case Found::Unreadable:
             return file_.replace(withLastRun({}, milliseconds));
-        case Status::Present:
+        case Found::Present:
             break;
     }
     return file_.replace(withLastRun(contents.bytes, milliseconds));

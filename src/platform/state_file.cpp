@@ -102,32 +102,32 @@ StateFile::StateFile(std::optional<std::string> directory, std::string_view name
 }
 
 FileContents StateFile::read() const {
-    using Status = FileContents::Status;
-    if (path_.empty()) return {Status::Unavailable, {}, {"locate", "", ENOENT}};
+    using Found = FileContents::Status;
+    if (path_.empty()) return {Found::Unavailable, {}, {"locate", "", ENOENT}};
     const FileDescriptor file = openStateFileForReading(path_.c_str());
     if (!file) {
-        if (errno == ENOENT || errno == ENOTDIR) return {Status::Missing, {}, {}};
-        return {Status::Unreadable, {}, {"open", path_, errno}};
+        if (errno == ENOENT || errno == ENOTDIR) return {Found::Missing, {}, {}};
+        return {Found::Unreadable, {}, {"open", path_, errno}};
     }
     struct stat status {};
-    if (fstat(file.get(), &status) != 0) return {Status::Unreadable, {}, {"fstat", path_, errno}};
-    if (S_ISDIR(status.st_mode)) return {Status::Unavailable, {}, {"open", path_, EISDIR}};
+    if (fstat(file.get(), &status) != 0) return {Found::Unreadable, {}, {"fstat", path_, errno}};
+    if (S_ISDIR(status.st_mode)) return {Found::Unavailable, {}, {"open", path_, EISDIR}};
     // A FIFO or a device (a link to /dev/zero reads forever) is no state of ours: it is not read,
     // and the next write replaces it.
-    if (!S_ISREG(status.st_mode)) return {Status::Unreadable, {}, {"open", path_, EINVAL}};
+    if (!S_ISREG(status.st_mode)) return {Found::Unreadable, {}, {"open", path_, EINVAL}};
     // A file far larger than any state file is no state of ours either, but it may be someone's
     // data: it is neither read nor replaced.
     const auto tooLarge = [&] {
-        return FileContents{Status::Unavailable, {}, {"read", path_, EFBIG}};
+        return FileContents{Found::Unavailable, {}, {"read", path_, EFBIG}};
     };
     if (status.st_size > static_cast<off_t>(largest)) return tooLarge();
-    FileContents contents{Status::Present, {}, {}};
+    FileContents contents{Found::Present, {}, {}};
     char buffer[4096];
     for (;;) {
         const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR) continue;
-            return {Status::Unreadable, {}, {"read", path_, errno}};
+            return {Found::Unreadable, {}, {"read", path_, errno}};
         }
         if (got == 0) break;
         contents.bytes.append(buffer, static_cast<std::size_t>(got));
