@@ -31,7 +31,7 @@ std::optional<std::int64_t> RecordFile::lastRunDate() {
     return storedLastRun(contents.bytes);
 }
 
-std::optional<SystemError> RecordFile::setLastRunDate(std::int64_t milliseconds) {
+Status RecordFile::setLastRunDate(std::int64_t milliseconds) {
     using Found = FileContents::Status;
     const FileContents contents = file_.read();
     switch (contents.status) {

@@ -112,7 +112,7 @@ FileRunLock::FileRunLock(std::optional<std::string> directory, std::string name)
 // two starts, and only while a run that began before the change holds the later name.
 RunLock::Attempt FileRunLock::tryAcquire() {
     if (file_) return Attempt::Acquired;
-    if (!directory_ || makeDirectories(*directory_)) return Attempt::Unavailable;
+    if (!directory_ || !makeDirectories(*directory_)) return Attempt::Unavailable;
     std::string path = *directory_ + "/" + name_;
     const std::size_t nameEnds = path.size();
     LockFile lock{LockFile::State::Unusable, {}};

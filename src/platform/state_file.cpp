@@ -16,27 +16,29 @@ namespace platform {
 
 namespace {
 
-bool writeAll(int fd, std::string_view bytes) {
+// The failures name no path: the caller adds the one it wrote.
+Status writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = write(fd, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR) continue;
-            return false;
+            return SystemError{"write", {}, errno};
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
-    return true;
+    return {};
 }
 
 // Everything written to the file so far, on the disk. On macOS fsync only hands the data to
 // the drive, which may keep it in its cache past a power loss; F_FULLFSYNC has the drive write
 // it out. File systems that do not support it (some network and FAT volumes) refuse it: then
 // fsync, as elsewhere.
-bool flushToDisk(int fd) {
+Status flushToDisk(int fd) {
 #ifdef F_FULLFSYNC
-    if (fcntl(fd, F_FULLFSYNC) == 0) return true;
+    if (fcntl(fd, F_FULLFSYNC) == 0) return {};
 #endif
-    return fsync(fd) == 0;
+    if (fsync(fd) != 0) return SystemError{"fsync", {}, errno};
+    return {};
 }
 
 // The new contents are written to "<name>.partial-" and six characters that mkstemp chooses.
@@ -136,12 +138,12 @@ FileContents StateFile::read() const {
     return contents;
 }
 
-std::optional<SystemError> StateFile::replace(std::string_view contents) const {
+Status StateFile::replace(std::string_view contents) const {
     if (path_.empty()) return SystemError{"locate", "", ENOENT};
     // What read() would refuse is not written: the file would be no state of ours from then on,
     // and never replaced again.
     if (contents.size() > largest) return SystemError{"write", path_, EFBIG};
-    if (auto error = makeDirectories(directory())) return error;
+    if (const auto made = makeDirectories(directory()); !made) return made;
     // Through a link to a regular file, its target is replaced, and the link stays as it is.
     const std::string target = regularFileBehindLink(path_).value_or(path_);
     const std::size_t slash = target.rfind('/');
@@ -150,22 +152,27 @@ std::optional<SystemError> StateFile::replace(std::string_view contents) const {
     std::string temporary = target + std::string(partialSuffix) + "XXXXXX";
     FileDescriptor file(mkstemp(temporary.data()));
     if (!file) return SystemError{"mkstemp", temporary, errno};
-    auto fail = [&](const char* operation) {
-        SystemError error{operation, temporary, errno};
+    // A failure after mkstemp leaves no temporary file behind.
+    const auto discard = [&](const Status& failed) {
+        SystemError error = failed.error();
+        error.path = temporary;
         unlink(temporary.c_str());
         return error;
     };
+    const auto fail = [&](const char* operation) {
+        return discard(SystemError{operation, {}, errno});
+    };
     if (fchmod(file.get(), mode) != 0) return fail("fchmod");
     if (fcntl(file.get(), F_SETFD, FD_CLOEXEC) != 0) return fail("fcntl");
-    if (!writeAll(file.get(), contents)) return fail("write");
-    if (!flushToDisk(file.get())) return fail("fsync");
-    if (!file.close()) return fail("close");
+    if (const auto written = writeAll(file.get(), contents); !written) return discard(written);
+    if (const auto flushed = flushToDisk(file.get()); !flushed) return discard(flushed);
+    if (const auto closed = file.close(); !closed) return discard(closed);
     if (rename(temporary.c_str(), target.c_str()) != 0) return fail("rename");
     // Make the rename itself durable; failing that is no reason to report the write as failed.
     const FileDescriptor listing(open(targetDirectory.c_str(), O_RDONLY | O_CLOEXEC));
-    if (listing) flushToDisk(listing.get());
+    if (listing) static_cast<void>(flushToDisk(listing.get()));
     removeAbandonedTemporaries(targetDirectory, std::string_view(target).substr(slash + 1));
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace platform

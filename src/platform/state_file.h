@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/file_descriptor.h"
-#include "platform/interfaces/system_error.h"
+#include "platform/interfaces/result.h"
 
 namespace platform {
 
@@ -58,7 +58,7 @@ public:
     // regular file, and nothing is created at its target. Temporary files that writers killed
     // halfway left behind are removed once they are ten minutes old. Contents larger than
     // `largest`, which read() would refuse, are not written: the file is left as it is.
-    std::optional<SystemError> replace(std::string_view contents) const;
+    Status replace(std::string_view contents) const;
 
 private:
     std::string_view directory() const { return std::string_view(path_).substr(0, nameAt_ - 1); }

@@ -12,6 +12,7 @@
 
 #include "platform/state_directory.h"
 #include "support/map_environment.h"
+#include "support/platform_result.h"
 #include "support/run_program.h"
 #include "support/unprivileged.h"
 
@@ -21,6 +22,7 @@ using platform::stateDirectory;
 using platform::StateFile;
 using testing_support::MapEnvironment;
 using Status = platform::FileContents::Status;
+using testing_support::succeeded;
 using testing_support::TemporaryDirectory;
 
 unsigned modeOf(const std::string& path) {
@@ -67,21 +69,20 @@ TEST(StateDirectory, AnExistingDirectoryIsThereWhateverErrorMakingItAgainGives) 
     for (const int code : {EEXIST, EACCES, EROFS, EPERM}) {
         SCOPED_TRACE(code);
         refusedWith = code;
-        EXPECT_EQ(platform::makeDirectories(existing, refusingMkdir), std::nullopt);
+        EXPECT_TRUE(succeeded(platform::makeDirectories(existing, refusingMkdir)));
         // Where it is not there, the failure is mkdir's own.
         const auto missing = platform::makeDirectories(existing + "/new/deeper", refusingMkdir);
-        ASSERT_NE(missing, std::nullopt);
+        ASSERT_FALSE(missing);
         if (code == EEXIST) {
-            EXPECT_EQ(missing->operation, "stat");
-            EXPECT_EQ(missing->code, ENOENT);
+            EXPECT_EQ(missing.error().operation, "stat");
+            EXPECT_EQ(missing.error().code, ENOENT);
         } else {
-            EXPECT_EQ(missing->operation, "mkdir");
-            EXPECT_EQ(missing->path, existing + "/new");
-            EXPECT_EQ(missing->code, code);
+            EXPECT_EQ(missing.error().operation, "mkdir");
+            EXPECT_EQ(missing.error().path, existing + "/new");
+            EXPECT_EQ(missing.error().code, code);
         }
         // A file is no directory, whatever mkdir says.
-        EXPECT_NE(platform::makeDirectories(temporary.path() + "/file", refusingMkdir),
-                  std::nullopt);
+        EXPECT_FALSE(platform::makeDirectories(temporary.path() + "/file", refusingMkdir));
     }
 }
 
@@ -91,7 +92,7 @@ TEST(StateFile, MissingThenWrittenThenReplaced) {
     StateFile file(directory, "tovaline.json");
     EXPECT_EQ(file.read().status, Status::Missing);
 
-    ASSERT_EQ(file.replace("{\"a\":1}\n"), std::nullopt);
+    ASSERT_TRUE(succeeded(file.replace("{\"a\":1}\n")));
     auto contents = file.read();
     EXPECT_EQ(contents.status, Status::Present);
     EXPECT_EQ(contents.bytes, "{\"a\":1}\n");
@@ -99,7 +100,7 @@ TEST(StateFile, MissingThenWrittenThenReplaced) {
     EXPECT_EQ(modeOf(directory), 0700u);
     EXPECT_EQ(modeOf(temporary.path() + "/home/.local"), 0700u);
 
-    ASSERT_EQ(file.replace("second"), std::nullopt);
+    ASSERT_TRUE(succeeded(file.replace("second")));
     EXPECT_EQ(file.read().bytes, "second");
     // Nothing but the file itself is left behind.
     EXPECT_EQ(testing_support::namesIn(directory), std::vector<std::string>{"tovaline.json"});
@@ -111,7 +112,7 @@ TEST(StateFile, AnExistingDirectoryKeepsItsMode) {
     std::filesystem::create_directory(directory);
     chmod(directory.c_str(), 0755);
     StateFile file(directory, "tovaline.json");
-    ASSERT_EQ(file.replace("x"), std::nullopt);
+    ASSERT_TRUE(succeeded(file.replace("x")));
     EXPECT_EQ(modeOf(directory), 0755u);
 }
 
@@ -120,11 +121,11 @@ TEST(StateFile, ReplacingGoesThroughANewFile) {
     // rename, never by rewriting the old file in place.
     TemporaryDirectory temporary;
     StateFile file(temporary.path(), "tovaline.json");
-    ASSERT_EQ(file.replace("old"), std::nullopt);
+    ASSERT_TRUE(succeeded(file.replace("old")));
     const std::string path = temporary.path() + "/tovaline.json";
     struct stat before {};
     ASSERT_EQ(stat(path.c_str(), &before), 0);
-    ASSERT_EQ(file.replace("new"), std::nullopt);
+    ASSERT_TRUE(succeeded(file.replace("new")));
     struct stat after {};
     ASSERT_EQ(stat(path.c_str(), &after), 0);
     EXPECT_NE(before.st_ino, after.st_ino);
@@ -133,7 +134,7 @@ TEST(StateFile, ReplacingGoesThroughANewFile) {
 TEST(StateFile, WithoutADirectoryNothingIsReadOrWritten) {
     StateFile file(std::nullopt, "tovaline.json");
     EXPECT_EQ(file.read().status, Status::Unavailable);
-    EXPECT_NE(file.replace("x"), std::nullopt);
+    EXPECT_FALSE(file.replace("x"));
 }
 
 TEST(StateFile, FailuresAreValues) {
@@ -148,9 +149,9 @@ TEST(StateFile, FailuresAreValues) {
         EXPECT_EQ(contents.error.code, EACCES);
         chmod(locked.c_str(), 0500);
         StateFile unwritable(locked, "other.json");
-        const auto error = unwritable.replace("x");
-        ASSERT_NE(error, std::nullopt);
-        EXPECT_EQ(error->code, EACCES);
+        const auto written = unwritable.replace("x");
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.error().code, EACCES);
         chmod(locked.c_str(), 0700);
     });
     if (skipped) GTEST_SKIP() << *skipped;
@@ -164,9 +165,9 @@ TEST(StateFile, ADirectoryThatCannotBeMadeIsAFailure) {
     const auto contents = file.read();
     EXPECT_EQ(contents.status, Status::Missing);
     EXPECT_EQ(contents.error.code, 0);
-    const auto error = file.replace("x");
-    ASSERT_NE(error, std::nullopt);
-    EXPECT_EQ(error->path, temporary.path() + "/file/state");
+    const auto written = file.replace("x");
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().path, temporary.path() + "/file/state");
 }
 
 TEST(StateFile, WhatIsNoStateFileIsNotRead) {
@@ -226,7 +227,7 @@ TEST(StateFile, TheNewFileKeepsTheModeOfTheOneItReplaces) {
         SCOPED_TRACE(c.before ? std::to_string(*c.before) : "none");
         std::filesystem::remove(path);
         if (c.before) testing_support::writeFile(path, "old", *c.before);
-        ASSERT_EQ(StateFile(temporary.path(), "tovaline.json").replace("new"), std::nullopt);
+        ASSERT_TRUE(succeeded(StateFile(temporary.path(), "tovaline.json").replace("new")));
         EXPECT_EQ(modeOf(path), c.after);
     }
 }
@@ -252,7 +253,7 @@ TEST(StateFile, OnlyItsOwnAbandonedTemporaryFilesAreRemoved) {
     ASSERT_EQ(
         utimensat(AT_FDCWD, (directory + "/tovaline.json.partial-abcdef").c_str(), anHourAgo, 0),
         0);
-    ASSERT_EQ(StateFile(directory, "tovaline.json").replace("new"), std::nullopt);
+    ASSERT_TRUE(succeeded(StateFile(directory, "tovaline.json").replace("new")));
     std::vector<std::string> expected = others;
     expected.push_back("tovaline.json");
     expected.push_back("tovaline.json.partial-recent");
@@ -267,9 +268,9 @@ TEST(StateFile, AFailedRenameLeavesNoTemporaryFileBehind) {
     const std::string directory = temporary.path();
     std::filesystem::create_directories(directory + "/tovaline.json/inside");
     for (int write = 0; write < 2; ++write) {
-        const auto error = StateFile(directory, "tovaline.json").replace("new");
-        ASSERT_NE(error, std::nullopt);
-        EXPECT_EQ(error->operation, "rename");
+        const auto written = StateFile(directory, "tovaline.json").replace("new");
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.error().operation, "rename");
     }
     EXPECT_EQ(testing_support::namesIn(directory), std::vector<std::string>{"tovaline.json"});
 }

@@ -39,13 +39,13 @@ public:
         served = stored;
         return available ? stored : std::nullopt;
     }
-    std::optional<platform::SystemError> setLastRunDate(std::int64_t milliseconds) override {
+    platform::Status setLastRunDate(std::int64_t milliseconds) override {
         ++writeCount;
         if (onWrite) onWrite();
-        if (!available) return platform::SystemError{"open", "tovaline.json", 13};
+        if (!available) return platform::SystemError{"open", "tovaline.json", EACCES};
         stored = milliseconds;
         served = stored;
-        return std::nullopt;
+        return {};
     }
 
     std::optional<std::int64_t> stored;
