@@ -103,39 +103,54 @@ StateFile::StateFile(std::optional<std::string> directory, std::string_view name
     path_.append(name);
 }
 
-FileContents StateFile::read() const {
-    using Found = FileContents::Status;
-    if (path_.empty()) return {Found::Unavailable, {}, {"locate", "", ENOENT}};
-    const FileDescriptor file = openStateFileForReading(path_.c_str());
+// What a reader finds under the name: the bytes, nothing where there is no such file yet, or why
+// they cannot be had; and whether a state file may take the place of what stands there.
+struct StateFile::Found {
+    Result<std::optional<std::string>> contents;
+    bool replaceable = true;
+};
+
+StateFile::Found StateFile::find() const {
+    if (path_.empty()) return {SystemError{"locate", "", ENOENT}, false};
+    const auto file = openStateFileForReading(path_.c_str());
     if (!file) {
-        if (errno == ENOENT || errno == ENOTDIR) return {Found::Missing, {}, {}};
-        return {Found::Unreadable, {}, {"open", path_, errno}};
+        const int code = file.error().code;
+        if (code == ENOENT || code == ENOTDIR) return {std::nullopt, true};
+        return {SystemError{"open", path_, code}, true};
     }
     struct stat status {};
-    if (fstat(file.get(), &status) != 0) return {Found::Unreadable, {}, {"fstat", path_, errno}};
-    if (S_ISDIR(status.st_mode)) return {Found::Unavailable, {}, {"open", path_, EISDIR}};
+    if (fstat(file->get(), &status) != 0) return {SystemError{"fstat", path_, errno}, true};
+    if (S_ISDIR(status.st_mode)) return {SystemError{"open", path_, EISDIR}, false};
     // A FIFO or a device (a link to /dev/zero reads forever) is no state of ours: it is not read,
     // and the next write replaces it.
-    if (!S_ISREG(status.st_mode)) return {Found::Unreadable, {}, {"open", path_, EINVAL}};
+    if (!S_ISREG(status.st_mode)) return {SystemError{"open", path_, EINVAL}, true};
     // A file far larger than any state file is no state of ours either, but it may be someone's
     // data: it is neither read nor replaced.
-    const auto tooLarge = [&] {
-        return FileContents{Found::Unavailable, {}, {"read", path_, EFBIG}};
-    };
+    const auto tooLarge = [&] { return Found{SystemError{"read", path_, EFBIG}, false}; };
     if (status.st_size > static_cast<off_t>(largest)) return tooLarge();
-    FileContents contents{Found::Present, {}, {}};
+    std::string bytes;
     char buffer[4096];
     for (;;) {
-        const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+        const ssize_t got = ::read(file->get(), buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR) continue;
-            return {Found::Unreadable, {}, {"read", path_, errno}};
+            return {SystemError{"read", path_, errno}, true};
         }
         if (got == 0) break;
-        contents.bytes.append(buffer, static_cast<std::size_t>(got));
-        if (contents.bytes.size() > largest) return tooLarge();
+        bytes.append(buffer, static_cast<std::size_t>(got));
+        if (bytes.size() > largest) return tooLarge();
     }
-    return contents;
+    return {std::move(bytes), true};
+}
+
+Result<std::optional<std::string>> StateFile::read() const { return find().contents; }
+
+Status StateFile::rewrite(
+    const std::function<std::string(std::string_view bytes)>& rewritten) const {
+    const Found found = find();
+    if (!found.replaceable) return found.contents.error();
+    const auto& contents = found.contents;
+    return replace(rewritten(contents && *contents ? std::string_view(**contents) : ""));
 }
 
 Status StateFile::replace(std::string_view contents) const {

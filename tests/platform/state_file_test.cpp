@@ -21,9 +21,11 @@ namespace {
 using platform::stateDirectory;
 using platform::StateFile;
 using testing_support::MapEnvironment;
-using Status = platform::FileContents::Status;
 using testing_support::succeeded;
 using testing_support::TemporaryDirectory;
+
+// What rewrite makes of every file: the bytes it was given and "+".
+std::string appended(std::string_view bytes) { return std::string(bytes) + "+"; }
 
 unsigned modeOf(const std::string& path) {
     struct stat status {};
@@ -90,18 +92,20 @@ TEST(StateFile, MissingThenWrittenThenReplaced) {
     TemporaryDirectory temporary;
     const std::string directory = temporary.path() + "/home/.local/state";
     StateFile file(directory, "tovaline.json");
-    EXPECT_EQ(file.read().status, Status::Missing);
+    const auto missing = file.read();
+    ASSERT_TRUE(succeeded(missing));
+    EXPECT_EQ(*missing, std::nullopt);
 
     ASSERT_TRUE(succeeded(file.replace("{\"a\":1}\n")));
-    auto contents = file.read();
-    EXPECT_EQ(contents.status, Status::Present);
-    EXPECT_EQ(contents.bytes, "{\"a\":1}\n");
+    const auto contents = file.read();
+    ASSERT_TRUE(succeeded(contents));
+    EXPECT_EQ(*contents, "{\"a\":1}\n");
     EXPECT_EQ(modeOf(directory + "/tovaline.json"), 0600u);
     EXPECT_EQ(modeOf(directory), 0700u);
     EXPECT_EQ(modeOf(temporary.path() + "/home/.local"), 0700u);
 
-    ASSERT_TRUE(succeeded(file.replace("second")));
-    EXPECT_EQ(file.read().bytes, "second");
+    ASSERT_TRUE(succeeded(file.rewrite(appended)));
+    EXPECT_EQ(*file.read(), "{\"a\":1}\n+");
     // Nothing but the file itself is left behind.
     EXPECT_EQ(testing_support::namesIn(directory), std::vector<std::string>{"tovaline.json"});
 }
@@ -133,8 +137,9 @@ TEST(StateFile, ReplacingGoesThroughANewFile) {
 
 TEST(StateFile, WithoutADirectoryNothingIsReadOrWritten) {
     StateFile file(std::nullopt, "tovaline.json");
-    EXPECT_EQ(file.read().status, Status::Unavailable);
+    EXPECT_FALSE(file.read());
     EXPECT_FALSE(file.replace("x"));
+    EXPECT_FALSE(file.rewrite(appended));
 }
 
 TEST(StateFile, FailuresAreValues) {
@@ -145,8 +150,8 @@ TEST(StateFile, FailuresAreValues) {
         testing_support::writeFile(locked + "/tovaline.json", "{}", 0000);
         StateFile unreadable(locked, "tovaline.json");
         const auto contents = unreadable.read();
-        EXPECT_EQ(contents.status, Status::Unreadable);
-        EXPECT_EQ(contents.error.code, EACCES);
+        ASSERT_FALSE(contents);
+        EXPECT_EQ(contents.error().code, EACCES);
         chmod(locked.c_str(), 0500);
         StateFile unwritable(locked, "other.json");
         const auto written = unwritable.replace("x");
@@ -163,51 +168,66 @@ TEST(StateFile, ADirectoryThatCannotBeMadeIsAFailure) {
     StateFile file(temporary.path() + "/file/state", "tovaline.json");
     // Read as missing (ENOTDIR), so that a run goes on to write it, which then fails.
     const auto contents = file.read();
-    EXPECT_EQ(contents.status, Status::Missing);
-    EXPECT_EQ(contents.error.code, 0);
-    const auto written = file.replace("x");
+    ASSERT_TRUE(succeeded(contents));
+    EXPECT_EQ(*contents, std::nullopt);
+    const auto written = file.rewrite(appended);
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error().path, temporary.path() + "/file/state");
 }
 
 TEST(StateFile, WhatIsNoStateFileIsNotRead) {
     // A directory or a file larger than any state file cannot be replaced by one (or may be
-    // someone's data); a FIFO or a device has no contents to read, and would hang or never end.
+    // someone's data); a FIFO or a device has no contents to read, and would hang or never end,
+    // but a state file may take its place.
     TemporaryDirectory temporary;
     struct Case {
         const char* name;
         std::function<void(const std::string&)> plant;
-        Status status;
-        int error;  // what the contents say failed
+        int error;       // why the bytes cannot be had; 0 where they can
+        bool rewritten;  // where they cannot: whether a state file takes its place
     };
     const Case cases[] = {
         {"a directory", [](const std::string& path) { std::filesystem::create_directory(path); },
-         Status::Unavailable, EISDIR},
+         EISDIR, false},
         {"a file over the limit",
          [](const std::string& path) {
              testing_support::writeFile(path, std::string(StateFile::largest + 1, ' '));
          },
-         Status::Unavailable, EFBIG},
-        {"a FIFO", [](const std::string& path) { mkfifo(path.c_str(), 0600); }, Status::Unreadable,
-         EINVAL},
+         EFBIG, false},
+        {"a FIFO", [](const std::string& path) { mkfifo(path.c_str(), 0600); }, EINVAL, true},
         {"a link to a device",
          [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
-         Status::Unreadable, EINVAL},
+         EINVAL, true},
         {"a file at the limit",
          [](const std::string& path) {
              testing_support::writeFile(path, std::string(StateFile::largest, ' '));
          },
-         Status::Present, 0},
+         0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = temporary.path() + "/tovaline.json";
         std::filesystem::remove_all(path);
         c.plant(path);
-        const auto contents = StateFile(temporary.path(), "tovaline.json").read();
-        EXPECT_EQ(contents.status, c.status);
-        EXPECT_EQ(contents.error.code, c.error);
-        EXPECT_EQ(contents.bytes.size(), c.status == Status::Present ? StateFile::largest : 0u);
+        const StateFile file(temporary.path(), "tovaline.json");
+        const auto contents = file.read();
+        if (c.error == 0) {
+            ASSERT_TRUE(succeeded(contents));
+            EXPECT_EQ(contents->value_or("").size(), StateFile::largest);
+            continue;
+        }
+        ASSERT_FALSE(contents);
+        EXPECT_EQ(contents.error().code, c.error);
+        // What cannot be read is written from nothing; what may be data is left, with the
+        // failure of reading it.
+        const auto written = file.rewrite(appended);
+        EXPECT_EQ(written.ok(), c.rewritten);
+        if (c.rewritten) {
+            EXPECT_EQ(*file.read(), "+");
+        } else {
+            ASSERT_FALSE(written);
+            EXPECT_EQ(written.error().code, c.error);
+        }
     }
 }
 
