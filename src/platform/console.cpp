@@ -89,16 +89,16 @@ private:
     bool complete_ = false;
 };
 
-enum class InputKind { bytewise, lineAtATime, rewindable };
+enum class InputKind { Bytewise, LineAtATime, Rewindable };
 
 InputKind inputKind(int fd) {
     struct stat status {};
-    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) return InputKind::rewindable;
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) return InputKind::Rewindable;
     termios settings{};
     if (tcgetattr(fd, &settings) == 0 && (settings.c_lflag & ICANON) != 0) {
-        return InputKind::lineAtATime;
+        return InputKind::LineAtATime;
     }
-    return InputKind::bytewise;
+    return InputKind::Bytewise;
 }
 
 }  // namespace
@@ -142,7 +142,7 @@ std::optional<std::string> SystemConsole::readLine(std::size_t keep) {
     LineAssembly line(keep);
     const InputKind kind = inputKind(STDIN_FILENO);
     char buffer[65536];
-    const std::size_t block = kind == InputKind::bytewise ? 1 : sizeof buffer;
+    const std::size_t block = kind == InputKind::Bytewise ? 1 : sizeof buffer;
     while (!line.complete()) {
         const ssize_t got = read(STDIN_FILENO, buffer, block);
         if (got < 0 && errno == EINTR) continue;
@@ -156,7 +156,7 @@ std::optional<std::string> SystemConsole::readLine(std::size_t keep) {
         if (got <= 0) break;
         const auto size = static_cast<std::size_t>(got);
         const std::size_t used = line.take(std::string_view(buffer, size));
-        if (used < size && kind == InputKind::rewindable) {
+        if (used < size && kind == InputKind::Rewindable) {
             // What was read past the line end goes back, for whoever reads the file next.
             lseek(STDIN_FILENO, -static_cast<off_t>(size - used), SEEK_CUR);
         }

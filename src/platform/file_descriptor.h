@@ -1,9 +1,8 @@
 #pragma once
 
-#include <optional>
 #include <utility>
 
-#include "platform/interfaces/system_error.h"
+#include "platform/interfaces/result.h"
 
 namespace platform {
 
@@ -34,8 +33,8 @@ public:
     // Closes now (if open); a failed close is not reported.
     void reset();
     // Closes now and tells whether the close succeeded: for a file just written, a failed close
-    // can mean lost data. True when nothing was open.
-    bool close();
+    // can mean lost data. Nothing open is nothing to fail.
+    Status close();
 
 private:
     int fd_ = -1;
@@ -49,6 +48,6 @@ struct Pipe {
 };
 
 // A new pipe, or the failure of pipe(2) or of setting close-on-exec.
-std::optional<Pipe> makePipe(SystemError* error = nullptr);
+Result<Pipe> makePipe();
 
 }  // namespace platform

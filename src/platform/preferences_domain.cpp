@@ -100,7 +100,7 @@ std::optional<std::int64_t> PreferencesDomain::latestLastRunDate() {
     return dateIn(domain.get());
 }
 
-std::optional<SystemError> PreferencesDomain::setLastRunDate(std::int64_t milliseconds) {
+Status PreferencesDomain::setLastRunDate(std::int64_t milliseconds) {
     if (!name_) {
         return SystemError{"CFPreferencesSetAppValue",
                            std::string(testDomainVariable) + " names no domain of the tests' form",
@@ -117,7 +117,7 @@ std::optional<SystemError> PreferencesDomain::setLastRunDate(std::int64_t millis
     if (!CFPreferencesAppSynchronize(domain.get())) {
         return SystemError{"CFPreferencesAppSynchronize", where, 0};
     }
-    return std::nullopt;
+    return {};
 }
 
 std::optional<std::string> userTemporaryDirectory() {

@@ -43,7 +43,7 @@ public:
     // The same after synchronizing the domain, which reads the values stored now.
     std::optional<std::int64_t> latestLastRunDate() override;
     // Replaces the value under the key, whatever its type, and synchronizes the domain.
-    std::optional<SystemError> setLastRunDate(std::int64_t milliseconds) override;
+    Status setLastRunDate(std::int64_t milliseconds) override;
 
 private:
     std::optional<std::string> name_;

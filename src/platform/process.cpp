@@ -36,12 +36,16 @@ void reap(pid_t pid) {
     }
 }
 
-// The file actions of a spawn. Each step is checked: once one has failed the set-up is not
-// ok() and must not be used, so that no child starts with other streams than it should have.
+// The file actions of a spawn. Each step is checked: once one has failed the set-up keeps that
+// failure as its status and must not be used, so that no child starts with other streams than
+// it should have.
 class FileActions {
 public:
-    FileActions()
-        : initialized_(posix_spawn_file_actions_init(&actions_) == 0), ok_(initialized_) {}
+    FileActions() {
+        const int failed = posix_spawn_file_actions_init(&actions_);
+        initialized_ = failed == 0;
+        check(failed, "posix_spawn_file_actions_init");
+    }
     ~FileActions() {
         if (initialized_) posix_spawn_file_actions_destroy(&actions_);
     }
@@ -49,24 +53,39 @@ public:
     FileActions& operator=(const FileActions&) = delete;
 
     void duplicate(int from, int to) {
-        if (ok_) ok_ = posix_spawn_file_actions_adddup2(&actions_, from, to) == 0;
+        if (status_) {
+            check(posix_spawn_file_actions_adddup2(&actions_, from, to),
+                  "posix_spawn_file_actions_adddup2");
+        }
     }
     void open(int fd, const char* path, int flags) {
-        if (ok_) ok_ = posix_spawn_file_actions_addopen(&actions_, fd, path, flags, 0) == 0;
+        if (status_) {
+            check(posix_spawn_file_actions_addopen(&actions_, fd, path, flags, 0),
+                  "posix_spawn_file_actions_addopen");
+        }
     }
-    bool ok() const { return ok_; }
+    const Status& status() const { return status_; }
     const posix_spawn_file_actions_t* get() const { return &actions_; }
 
 private:
+    // Each of these calls gives its error number rather than setting errno.
+    void check(int failed, const char* operation) {
+        if (failed != 0) status_ = SystemError{operation, {}, failed};
+    }
+
     posix_spawn_file_actions_t actions_;
-    bool initialized_;
-    bool ok_;
+    bool initialized_ = false;
+    Status status_;
 };
 
 // The attributes of a spawn, checked step by step as the file actions are.
 class SpawnAttributes {
 public:
-    SpawnAttributes() : initialized_(posix_spawnattr_init(&attributes_) == 0), ok_(initialized_) {}
+    SpawnAttributes() {
+        const int failed = posix_spawnattr_init(&attributes_);
+        initialized_ = failed == 0;
+        check(failed, "posix_spawnattr_init");
+    }
     ~SpawnAttributes() {
         if (initialized_) posix_spawnattr_destroy(&attributes_);
     }
@@ -75,18 +94,27 @@ public:
 
     // The child starts with these signals at their default action and with this mask.
     void resetSignals(const sigset_t& toDefault, const sigset_t& mask) {
-        if (ok_) ok_ = posix_spawnattr_setsigdefault(&attributes_, &toDefault) == 0;
-        if (ok_) ok_ = posix_spawnattr_setsigmask(&attributes_, &mask) == 0;
+        if (status_) {
+            check(posix_spawnattr_setsigdefault(&attributes_, &toDefault),
+                  "posix_spawnattr_setsigdefault");
+        }
+        if (status_)
+            check(posix_spawnattr_setsigmask(&attributes_, &mask), "posix_spawnattr_setsigmask");
         const auto flags = static_cast<short>(POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-        if (ok_) ok_ = posix_spawnattr_setflags(&attributes_, flags) == 0;
+        if (status_)
+            check(posix_spawnattr_setflags(&attributes_, flags), "posix_spawnattr_setflags");
     }
-    bool ok() const { return ok_; }
+    const Status& status() const { return status_; }
     const posix_spawnattr_t* get() const { return &attributes_; }
 
 private:
+    void check(int failed, const char* operation) {
+        if (failed != 0) status_ = SystemError{operation, {}, failed};
+    }
+
     posix_spawnattr_t attributes_;
-    bool initialized_;
-    bool ok_;
+    bool initialized_ = false;
+    Status status_;
 };
 
 // The child that this process waits for while it runs, the last signal passed on to it, and the
@@ -187,7 +215,7 @@ void readToEnd(const FileDescriptor& pipe, const FileDescriptor& wakeUp, pid_t c
 // object goes.
 class ChildSignals {
 public:
-    enum class Interrupts { passed, ignored };
+    enum class Interrupts { Passed, Ignored };
 
     // `wakeUp`: the write end of the reader's wake pipe, or none.
     ChildSignals(Interrupts interrupts, const FileDescriptor* wakeUp)
@@ -203,7 +231,7 @@ public:
             const bool atDefault = previous_[i].sa_handler == SIG_DFL;
             if (!ignored) sigaddset(&childDefaults_, handled[i]);
             const bool passedOnHere = handled[i] == SIGTERM || handled[i] == SIGHUP ||
-                                      (handled[i] == SIGINT && interrupts_ == Interrupts::passed);
+                                      (handled[i] == SIGINT && interrupts_ == Interrupts::Passed);
             if (passedOnHere && atDefault) sigaddset(&passed_, handled[i]);
         }
     }
@@ -230,7 +258,7 @@ public:
         sigset_t blocked = passed_;
         sigaddset(&blocked, SIGCHLD);
         sigprocmask(SIG_BLOCK, &blocked, nullptr);
-        if (interrupts_ == Interrupts::ignored) {
+        if (interrupts_ == Interrupts::Ignored) {
             struct sigaction ignore {};
             ignore.sa_handler = SIG_IGN;
             sigemptyset(&ignore.sa_mask);
@@ -296,58 +324,63 @@ private:
 // start), and waits for it. A signal passed on to the child meanwhile ends this process once
 // the child has ended, `beforeEnding` called first.
 template <typename WhileRunning>
-bool runWatched(const std::vector<std::string>& arguments, const FileActions* actions,
-                ChildSignals::Interrupts interrupts, const FileDescriptor* wakeUp,
-                WhileRunning whileRunning, const std::function<void()>& beforeEnding = {}) {
+Status runWatched(const std::vector<std::string>& arguments, const FileActions* actions,
+                  ChildSignals::Interrupts interrupts, const FileDescriptor* wakeUp,
+                  WhileRunning whileRunning, const std::function<void()>& beforeEnding = {}) {
     int passed = 0;
     {
         ChildSignals signals(interrupts, wakeUp);
         SpawnAttributes attributes;
         attributes.resetSignals(signals.childDefaults(), signals.childMask());
-        if (!attributes.ok()) return false;
+        if (!attributes.status()) return attributes.status();
         auto argv = argumentVector(arguments);
         signals.enter();
         pid_t pid = 0;
-        const bool started = posix_spawn(&pid, argv[0], actions ? actions->get() : nullptr,
-                                         attributes.get(), argv.data(), environ) == 0;
-        if (started) signals.watch(pid);
-        whileRunning(started ? pid : 0);
-        if (!started) return false;
+        const int failed = posix_spawn(&pid, argv[0], actions ? actions->get() : nullptr,
+                                       attributes.get(), argv.data(), environ);
+        if (failed == 0) signals.watch(pid);
+        whileRunning(failed == 0 ? pid : 0);
+        if (failed != 0) return SystemError{"posix_spawn", arguments.front(), failed};
         passed = signals.waitFor(pid);
     }
     if (passed != 0 && beforeEnding) beforeEnding();
     // With the signal's own disposition and this process's mask back in place.
     if (passed != 0) std::raise(passed);
-    return true;
+    return {};
 }
 
 // The pipe that wakes a reader when a signal comes, both ends non-blocking; none when it could
 // not be made, and the reader then polls its output alone.
-std::optional<Pipe> makeWakePipe() {
+Result<Pipe> makeWakePipe() {
     auto made = makePipe();
-    if (!made) return std::nullopt;
+    if (!made) return made;
     for (const FileDescriptor* end : {&made->read, &made->write}) {
         const int flags = fcntl(end->get(), F_GETFL);
-        if (flags < 0 || fcntl(end->get(), F_SETFL, flags | O_NONBLOCK) != 0) return std::nullopt;
+        if (flags < 0 || fcntl(end->get(), F_SETFL, flags | O_NONBLOCK) != 0) {
+            return SystemError{"fcntl", {}, errno};
+        }
     }
     return made;
 }
 
+// Nothing to start: posix_spawn's own answer to an empty path.
+SystemError noProgram() { return {"posix_spawn", "", ENOENT}; }
+
 }  // namespace
 
-bool SystemProcessRunner::runCapturingOutput(const std::vector<std::string>& arguments,
-                                             OutputSink& sink, const SlowOutput& slow) {
-    if (arguments.empty()) return false;
+Status SystemProcessRunner::runCapturingOutput(const std::vector<std::string>& arguments,
+                                               OutputSink& sink, const SlowOutput& slow) {
+    if (arguments.empty()) return noProgram();
     auto pipe = makePipe();
-    if (!pipe) return false;
+    if (!pipe) return pipe.error();
     FileActions actions;
     actions.duplicate(pipe->write.get(), STDOUT_FILENO);
     actions.open(STDERR_FILENO, "/dev/null", O_WRONLY);
-    if (!actions.ok()) return false;
+    if (!actions.status()) return actions.status();
     auto wakePipe = makeWakePipe();
     const auto started = SteadyClock::now();
     return runWatched(
-        arguments, &actions, ChildSignals::Interrupts::passed,
+        arguments, &actions, ChildSignals::Interrupts::Passed,
         wakePipe ? &wakePipe->write : nullptr,
         [&](pid_t child) {
             // Only the child may hold the write end now, so that its end is the end of the
@@ -362,9 +395,9 @@ bool SystemProcessRunner::runCapturingOutput(const std::vector<std::string>& arg
         slow.beforeEndingBySignal);
 }
 
-bool SystemProcessRunner::runAttached(const std::vector<std::string>& arguments) {
-    if (arguments.empty()) return false;
-    return runWatched(arguments, nullptr, ChildSignals::Interrupts::ignored, nullptr, [](pid_t) {});
+Status SystemProcessRunner::runAttached(const std::vector<std::string>& arguments) {
+    if (arguments.empty()) return noProgram();
+    return runWatched(arguments, nullptr, ChildSignals::Interrupts::Ignored, nullptr, [](pid_t) {});
 }
 
 }  // namespace platform

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/interfaces/result.h"
+
 namespace platform {
 
 // Receives a child's standard output, chunk by chunk, as it arrives.
@@ -34,28 +36,28 @@ class ProcessRunner {
 public:
     virtual ~ProcessRunner() = default;
     // Standard output on a pipe read to end of file into `sink`, standard error on the null
-    // device; then waits for the child. False when the child could not be started, or its
+    // device; then waits for the child. Fails when the child could not be started, or its
     // streams could not be set up so (it is then not started). A SIGINT, SIGTERM or SIGHUP sent
     // to this process meanwhile (each one that is not ignored) is passed on to the child, which
     // is read on and waited for; once the child has ended, this process ends by that signal, as
     // in runAttached, and no child outlives it. The output is then not waited for: a helper of
     // the child's that still holds the pipe keeps nothing waiting.
-    virtual bool runCapturingOutput(const std::vector<std::string>& arguments, OutputSink& sink,
-                                    const SlowOutput& slow) = 0;
+    virtual Status runCapturingOutput(const std::vector<std::string>& arguments, OutputSink& sink,
+                                      const SlowOutput& slow) = 0;
     // The child shares this process's standard streams (the user's terminal) and is waited for.
     // Meanwhile this process ignores SIGINT and SIGQUIT, as system(3) does, so that Ctrl-C stops
     // the child and not this process. A SIGTERM or SIGHUP sent to this process meanwhile is
     // passed on to the child; once the child has ended, this process ends by that signal, as it
-    // would have at once without a child to see to. False when the child could not be started.
-    virtual bool runAttached(const std::vector<std::string>& arguments) = 0;
+    // would have at once without a child to see to. Fails when the child could not be started.
+    virtual Status runAttached(const std::vector<std::string>& arguments) = 0;
 };
 
 // Children through posix_spawn.
 class SystemProcessRunner final : public ProcessRunner {
 public:
-    bool runCapturingOutput(const std::vector<std::string>& arguments, OutputSink& sink,
-                            const SlowOutput& slow) override;
-    bool runAttached(const std::vector<std::string>& arguments) override;
+    Status runCapturingOutput(const std::vector<std::string>& arguments, OutputSink& sink,
+                              const SlowOutput& slow) override;
+    Status runAttached(const std::vector<std::string>& arguments) override;
 };
 
 }  // namespace platform

@@ -26,24 +26,14 @@ RecordFile::RecordFile(std::optional<std::string> directory)
     : file_(std::move(directory), recordFileName) {}
 
 std::optional<std::int64_t> RecordFile::lastRunDate() {
-    const FileContents contents = file_.read();
-    if (contents.status != FileContents::Status::present) return std::nullopt;
-    return storedLastRun(contents.bytes);
+    const auto contents = file_.read();
+    if (!contents || !*contents) return std::nullopt;
+    return storedLastRun(**contents);
 }
 
-std::optional<SystemError> RecordFile::setLastRunDate(std::int64_t milliseconds) {
-    using Status = FileContents::Status;
-    const FileContents contents = file_.read();
-    switch (contents.status) {
-        case Status::unavailable:
-            return contents.error;
-        case Status::missing:
-        case Status::unreadable:
-            return file_.replace(withLastRun({}, milliseconds));
-        case Status::present:
-            break;
-    }
-    return file_.replace(withLastRun(contents.bytes, milliseconds));
+Status RecordFile::setLastRunDate(std::int64_t milliseconds) {
+    return file_.rewrite(
+        [milliseconds](std::string_view text) { return withLastRun(text, milliseconds); });
 }
 
 std::optional<std::int64_t> lastRunDateAsWritten(std::optional<std::string_view> xdgStateHome,
@@ -61,16 +51,16 @@ std::optional<std::int64_t> lastRunDateAsWritten(std::optional<std::string_view>
     end = std::copy(recordFileName.begin(), recordFileName.end(), end);
     *end = '\0';
 
-    const FileDescriptor file = openStateFileForReading(path);
+    const auto file = openStateFileForReading(path);
     if (!file) return std::nullopt;
     struct stat status {};
-    if (fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+    if (fstat(file->get(), &status) != 0 || !S_ISREG(status.st_mode) ||
         status.st_size != static_cast<off_t>(writtenRecordSize)) {
         return std::nullopt;
     }
     // One byte more than the form has, so that a file grown since fstat shows.
     char bytes[writtenRecordSize + 1];
-    const ssize_t got = read(file.get(), bytes, sizeof bytes);
+    const ssize_t got = read(file->get(), bytes, sizeof bytes);
     if (got != static_cast<ssize_t>(writtenRecordSize)) return std::nullopt;
     return lastRunAsWritten(std::string_view(bytes, writtenRecordSize));
 }

@@ -29,7 +29,7 @@ public:
     // written. A file too large to be a record is left alone, as is a directory under the name,
     // and so is a record that the new date would make too large: that record then never holds
     // today's date, and every start checks.
-    std::optional<SystemError> setLastRunDate(std::int64_t milliseconds) override;
+    Status setLastRunDate(std::int64_t milliseconds) override;
 
 private:
     StateFile file_;

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/interfaces/system_error.h"
+#include "platform/interfaces/result.h"
 
 namespace platform {
 
@@ -29,7 +29,7 @@ public:
     // run's date, the second one, after the run lock.
     virtual std::optional<std::int64_t> latestLastRunDate() = 0;
     // Stores `milliseconds` under the key, replacing whatever value was there.
-    virtual std::optional<SystemError> setLastRunDate(std::int64_t milliseconds) = 0;
+    virtual Status setLastRunDate(std::int64_t milliseconds) = 0;
 };
 
 }  // namespace platform

@@ -17,12 +17,14 @@ namespace {
 constexpr int lockNames = 4;
 
 struct LockFile {
+    // Three outcomes, since a name that will not do moves the walk on to the next one, and a
+    // failure ends it.
     enum class State {
-        usable,    // `file` is a regular file of this user's, open
-        unusable,  // something else stands under the name, the same for every start of this user
-        failed,    // no file could be had for a reason of this process's (descriptors, memory)
+        Usable,    // `file` is a regular file of this user's, open
+        Unusable,  // something else stands under the name, the same for every start of this user
+        Failed,    // no file could be had for a reason of this process's (descriptors, memory)
     };
-    State state = State::failed;
+    State state = State::Failed;
     FileDescriptor file;
 };
 
@@ -60,18 +62,18 @@ LockFile openLockFile(const std::string& path) {
                   0600);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        return {saysWhatStandsThere(errno) ? LockFile::State::unusable : LockFile::State::failed,
+        return {saysWhatStandsThere(errno) ? LockFile::State::Unusable : LockFile::State::Failed,
                 {}};
     }
     FileDescriptor file(fd);
     struct stat status {};
-    if (fstat(file.get(), &status) != 0) return {LockFile::State::failed, {}};
+    if (fstat(file.get(), &status) != 0) return {LockFile::State::Failed, {}};
     // Someone else's file could be held by them, for as long as they like; a FIFO or a device is
     // no file to lock.
     if (!S_ISREG(status.st_mode) || status.st_uid != geteuid()) {
-        return {LockFile::State::unusable, {}};
+        return {LockFile::State::Unusable, {}};
     }
-    return {LockFile::State::usable, std::move(file)};
+    return {LockFile::State::Usable, std::move(file)};
 }
 
 // The directory itself, where it is this user's: the lock of last resort, for a directory under
@@ -82,14 +84,14 @@ LockFile openDirectory(const std::string& path) {
     do {
         fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return {LockFile::State::failed, {}};
+    if (fd < 0) return {LockFile::State::Failed, {}};
     FileDescriptor directory(fd);
     struct stat status {};
     if (fstat(directory.get(), &status) != 0 || !S_ISDIR(status.st_mode) ||
         status.st_uid != geteuid()) {
-        return {LockFile::State::failed, {}};
+        return {LockFile::State::Failed, {}};
     }
-    return {LockFile::State::usable, std::move(directory)};
+    return {LockFile::State::Usable, std::move(directory)};
 }
 
 }  // namespace
@@ -109,25 +111,25 @@ FileRunLock::FileRunLock(std::optional<std::string> directory, std::string name)
 // someone else changing the names (the user removing root's file under the first one) can part
 // two starts, and only while a run that began before the change holds the later name.
 RunLock::Attempt FileRunLock::tryAcquire() {
-    if (file_) return Attempt::acquired;
-    if (!directory_ || makeDirectories(*directory_)) return Attempt::unavailable;
+    if (file_) return Attempt::Acquired;
+    if (!directory_ || !makeDirectories(*directory_)) return Attempt::Unavailable;
     std::string path = *directory_ + "/" + name_;
     const std::size_t nameEnds = path.size();
-    LockFile lock{LockFile::State::unusable, {}};
-    for (int tried = 0; tried < lockNames && lock.state == LockFile::State::unusable; ++tried) {
+    LockFile lock{LockFile::State::Unusable, {}};
+    for (int tried = 0; tried < lockNames && lock.state == LockFile::State::Unusable; ++tried) {
         path.resize(nameEnds);
         if (tried > 0) path.append(".").append(1, static_cast<char>('0' + tried));
         lock = openLockFile(path);
     }
-    if (lock.state == LockFile::State::unusable) lock = openDirectory(*directory_);
-    if (lock.state != LockFile::State::usable) return Attempt::unavailable;
+    if (lock.state == LockFile::State::Unusable) lock = openDirectory(*directory_);
+    if (lock.state != LockFile::State::Usable) return Attempt::Unavailable;
     int locked;
     do {
         locked = flock(lock.file.get(), LOCK_EX | LOCK_NB);
     } while (locked != 0 && errno == EINTR);
-    if (locked != 0) return errno == EWOULDBLOCK ? Attempt::busy : Attempt::unavailable;
+    if (locked != 0) return errno == EWOULDBLOCK ? Attempt::Busy : Attempt::Unavailable;
     file_ = std::move(lock.file);
-    return Attempt::acquired;
+    return Attempt::Acquired;
 }
 
 // Closing the only descriptor of the open file drops its flock.

@@ -10,10 +10,13 @@ namespace platform {
 // A per-user lock that keeps two runs that start together from both doing the job.
 class RunLock {
 public:
+    // Three outcomes, not a success and a failure: another process holding the lock is no
+    // failure, and a lock that cannot be had at all fails nothing either, since the run then goes
+    // ahead without one; a run acts on each in its own way.
     enum class Attempt {
-        acquired,     // held by this process until release()
-        busy,         // another process holds it
-        unavailable,  // no lock can be had at all (no state directory, permissions...)
+        Acquired,     // held by this process until release()
+        Busy,         // another process holds it
+        Unavailable,  // no lock can be had at all (no state directory, permissions...)
     };
     virtual ~RunLock() = default;
     // Never waits.

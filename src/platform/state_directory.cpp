@@ -44,7 +44,7 @@ std::optional<std::string> stateDirectory(const Environment& environment) {
     return directory.append(path->base).append(path->below);
 }
 
-std::optional<SystemError> makeDirectories(std::string_view path, MakeDirectory make) {
+Status makeDirectories(std::string_view path, MakeDirectory make) {
     std::string prefix;
     prefix.reserve(path.size());
     std::size_t position = 0;
@@ -63,7 +63,7 @@ std::optional<SystemError> makeDirectories(std::string_view path, MakeDirectory 
     if (stat(std::string(path).c_str(), &status) != 0)
         return SystemError{"stat", std::string(path), errno};
     if (!S_ISDIR(status.st_mode)) return SystemError{"mkdir", std::string(path), ENOTDIR};
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace platform

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/interfaces/environment.h"
-#include "platform/interfaces/system_error.h"
+#include "platform/interfaces/result.h"
 
 namespace platform {
 
@@ -32,6 +32,6 @@ using MakeDirectory = int (*)(const char* path, mode_t mode);
 // user). An existing directory is left as it is, whichever error the system gives for making it
 // again: EEXIST, or where a parent cannot be written, as POSIX allows, EACCES or EROFS (on the
 // Mac's read-only system volume). `make` stands in for mkdir(2) in tests.
-std::optional<SystemError> makeDirectories(std::string_view path, MakeDirectory make = ::mkdir);
+Status makeDirectories(std::string_view path, MakeDirectory make = ::mkdir);
 
 }  // namespace platform

@@ -16,50 +16,52 @@ namespace platform {
 
 namespace {
 
-bool writeAll(int fd, std::string_view bytes) {
+// The failures name no path: the caller adds the one it wrote.
+Status writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = write(fd, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR) continue;
-            return false;
+            return SystemError{"write", {}, errno};
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
-    return true;
+    return {};
 }
 
 // Everything written to the file so far, on the disk. On macOS fsync only hands the data to
 // the drive, which may keep it in its cache past a power loss; F_FULLFSYNC has the drive write
 // it out. File systems that do not support it (some network and FAT volumes) refuse it: then
 // fsync, as elsewhere.
-bool flushToDisk(int fd) {
+Status flushToDisk(int fd) {
 #ifdef F_FULLFSYNC
-    if (fcntl(fd, F_FULLFSYNC) == 0) return true;
+    if (fcntl(fd, F_FULLFSYNC) == 0) return {};
 #endif
-    return fsync(fd) == 0;
+    if (fsync(fd) != 0) return SystemError{"fsync", {}, errno};
+    return {};
 }
 
 // The new contents are written to "<name>.partial-" and six characters that mkstemp chooses.
-constexpr std::string_view kPartialSuffix = ".partial-";
+constexpr std::string_view partialSuffix = ".partial-";
 
 // The temporary files of writers that died between creating one and renaming it (killed, the
 // machine stopped). Only those older than any write could take are removed, so that another
 // process's write in progress is left alone.
 void removeAbandonedTemporaries(const std::string& directory, std::string_view name) {
-    constexpr std::time_t kAbandonedAfterSeconds = 600;
+    constexpr std::time_t abandonedAfterSeconds = 600;
     DIR* listing = opendir(directory.c_str());
     if (listing == nullptr) return;
     const std::time_t now = std::time(nullptr);
     while (const dirent* entry = readdir(listing)) {
         const std::string_view entryName = entry->d_name;
-        if (entryName.size() != name.size() + kPartialSuffix.size() + 6 ||
+        if (entryName.size() != name.size() + partialSuffix.size() + 6 ||
             !entryName.starts_with(name) ||
-            entryName.substr(name.size(), kPartialSuffix.size()) != kPartialSuffix) {
+            entryName.substr(name.size(), partialSuffix.size()) != partialSuffix) {
             continue;
         }
         struct stat status {};
         if (fstatat(dirfd(listing), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(status.st_mode) || now - status.st_mtime < kAbandonedAfterSeconds) {
+            !S_ISREG(status.st_mode) || now - status.st_mtime < abandonedAfterSeconds) {
             continue;
         }
         unlinkat(dirfd(listing), entry->d_name, 0);
@@ -101,71 +103,91 @@ StateFile::StateFile(std::optional<std::string> directory, std::string_view name
     path_.append(name);
 }
 
-FileContents StateFile::read() const {
-    using Status = FileContents::Status;
-    if (path_.empty()) return {Status::unavailable, {}, {"locate", "", ENOENT}};
-    const FileDescriptor file = openStateFileForReading(path_.c_str());
+// What a reader finds under the name: the bytes, nothing where there is no such file yet, or why
+// they cannot be had; and whether a state file may take the place of what stands there.
+struct StateFile::Found {
+    Result<std::optional<std::string>> contents;
+    bool replaceable = true;
+};
+
+StateFile::Found StateFile::find() const {
+    if (path_.empty()) return {SystemError{"locate", "", ENOENT}, false};
+    const auto file = openStateFileForReading(path_.c_str());
     if (!file) {
-        if (errno == ENOENT || errno == ENOTDIR) return {Status::missing, {}, {}};
-        return {Status::unreadable, {}, {"open", path_, errno}};
+        const int code = file.error().code;
+        if (code == ENOENT || code == ENOTDIR) return {std::nullopt, true};
+        return {SystemError{"open", path_, code}, true};
     }
     struct stat status {};
-    if (fstat(file.get(), &status) != 0) return {Status::unreadable, {}, {"fstat", path_, errno}};
-    if (S_ISDIR(status.st_mode)) return {Status::unavailable, {}, {"open", path_, EISDIR}};
+    if (fstat(file->get(), &status) != 0) return {SystemError{"fstat", path_, errno}, true};
+    if (S_ISDIR(status.st_mode)) return {SystemError{"open", path_, EISDIR}, false};
     // A FIFO or a device (a link to /dev/zero reads forever) is no state of ours: it is not read,
     // and the next write replaces it.
-    if (!S_ISREG(status.st_mode)) return {Status::unreadable, {}, {"open", path_, EINVAL}};
+    if (!S_ISREG(status.st_mode)) return {SystemError{"open", path_, EINVAL}, true};
     // A file far larger than any state file is no state of ours either, but it may be someone's
     // data: it is neither read nor replaced.
-    const auto tooLarge = [&] {
-        return FileContents{Status::unavailable, {}, {"read", path_, EFBIG}};
-    };
+    const auto tooLarge = [&] { return Found{SystemError{"read", path_, EFBIG}, false}; };
     if (status.st_size > static_cast<off_t>(largest)) return tooLarge();
-    FileContents contents{Status::present, {}, {}};
+    std::string bytes;
     char buffer[4096];
     for (;;) {
-        const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+        const ssize_t got = ::read(file->get(), buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR) continue;
-            return {Status::unreadable, {}, {"read", path_, errno}};
+            return {SystemError{"read", path_, errno}, true};
         }
         if (got == 0) break;
-        contents.bytes.append(buffer, static_cast<std::size_t>(got));
-        if (contents.bytes.size() > largest) return tooLarge();
+        bytes.append(buffer, static_cast<std::size_t>(got));
+        if (bytes.size() > largest) return tooLarge();
     }
-    return contents;
+    return {std::move(bytes), true};
 }
 
-std::optional<SystemError> StateFile::replace(std::string_view contents) const {
+Result<std::optional<std::string>> StateFile::read() const { return find().contents; }
+
+Status StateFile::rewrite(
+    const std::function<std::string(std::string_view bytes)>& rewritten) const {
+    const Found found = find();
+    if (!found.replaceable) return found.contents.error();
+    const auto& contents = found.contents;
+    return replace(rewritten(contents && *contents ? std::string_view(**contents) : ""));
+}
+
+Status StateFile::replace(std::string_view contents) const {
     if (path_.empty()) return SystemError{"locate", "", ENOENT};
     // What read() would refuse is not written: the file would be no state of ours from then on,
     // and never replaced again.
     if (contents.size() > largest) return SystemError{"write", path_, EFBIG};
-    if (auto error = makeDirectories(directory())) return error;
+    if (const auto made = makeDirectories(directory()); !made) return made;
     // Through a link to a regular file, its target is replaced, and the link stays as it is.
     const std::string target = regularFileBehindLink(path_).value_or(path_);
     const std::size_t slash = target.rfind('/');
     const std::string targetDirectory = slash == 0 ? "/" : target.substr(0, slash);
     const mode_t mode = replacedFileMode(target);
-    std::string temporary = target + std::string(kPartialSuffix) + "XXXXXX";
+    std::string temporary = target + std::string(partialSuffix) + "XXXXXX";
     FileDescriptor file(mkstemp(temporary.data()));
     if (!file) return SystemError{"mkstemp", temporary, errno};
-    auto fail = [&](const char* operation) {
-        SystemError error{operation, temporary, errno};
+    // A failure after mkstemp leaves no temporary file behind.
+    const auto discard = [&](const Status& failed) {
+        SystemError error = failed.error();
+        error.path = temporary;
         unlink(temporary.c_str());
         return error;
     };
+    const auto fail = [&](const char* operation) {
+        return discard(SystemError{operation, {}, errno});
+    };
     if (fchmod(file.get(), mode) != 0) return fail("fchmod");
     if (fcntl(file.get(), F_SETFD, FD_CLOEXEC) != 0) return fail("fcntl");
-    if (!writeAll(file.get(), contents)) return fail("write");
-    if (!flushToDisk(file.get())) return fail("fsync");
-    if (!file.close()) return fail("close");
+    if (const auto written = writeAll(file.get(), contents); !written) return discard(written);
+    if (const auto flushed = flushToDisk(file.get()); !flushed) return discard(flushed);
+    if (const auto closed = file.close(); !closed) return discard(closed);
     if (rename(temporary.c_str(), target.c_str()) != 0) return fail("rename");
     // Make the rename itself durable; failing that is no reason to report the write as failed.
     const FileDescriptor listing(open(targetDirectory.c_str(), O_RDONLY | O_CLOEXEC));
-    if (listing) flushToDisk(listing.get());
+    if (listing) static_cast<void>(flushToDisk(listing.get()));
     removeAbandonedTemporaries(targetDirectory, std::string_view(target).substr(slash + 1));
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace platform

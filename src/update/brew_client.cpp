@@ -16,7 +16,7 @@ public:
 std::optional<BrewOutdated> runBrewOutdated(platform::ProcessRunner& processes,
                                             WaitingLine& waiting) {
     ReportSink sink;
-    const bool started = processes.runCapturingOutput(
+    const auto started = processes.runCapturingOutput(
         {"/usr/bin/env", "brew", "outdated", "--json=v2"}, sink, waiting.notice());
     waiting.erase();
     if (!started) return std::nullopt;

@@ -42,10 +42,10 @@ int Tovaline::run(Services& services) const {
     LockHold hold(services.lock);
     const auto attempt = services.lock.tryAcquire();
     if (!force) {
-        if (attempt == platform::RunLock::Attempt::busy) return kRunCompleted;
+        if (attempt == platform::RunLock::Attempt::Busy) return kRunCompleted;
         // The lock holder may have finished between our first look and the lock. Its date is
         // read as stored now: the user defaults may still serve this process the first answer.
-        if (attempt == platform::RunLock::Attempt::acquired &&
+        if (attempt == platform::RunLock::Attempt::Acquired &&
             hasRunTodayAsStoredNow(services.record, services.clock)) {
             return kRunCompleted;
         }

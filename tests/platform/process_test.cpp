@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -54,9 +55,18 @@ TEST(ProcessRunner, AMissingExecutableIsNotStarted) {
     Collect sink;
     int notices = 0;
     const platform::SlowOutput notice{0ms, [&] { ++notices; }, {}};
-    EXPECT_FALSE(runner.runCapturingOutput({"/nonexistent/program"}, sink, notice));
-    EXPECT_FALSE(runner.runAttached({"/nonexistent/program"}));
+    const platform::Status results[] = {
+        runner.runCapturingOutput({"/nonexistent/program"}, sink, notice),
+        runner.runAttached({"/nonexistent/program"}),
+    };
+    for (const auto& result : results) {
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().operation, "posix_spawn");
+        EXPECT_EQ(result.error().path, "/nonexistent/program");
+        EXPECT_EQ(result.error().code, ENOENT);
+    }
     EXPECT_FALSE(runner.runCapturingOutput({}, sink, {}));
+    EXPECT_FALSE(runner.runAttached({}));
     EXPECT_EQ(notices, 0);
 }
 
@@ -165,7 +175,7 @@ TEST(ProcessRunnerDeathTest, ATerminationSentToTheParentAloneIsPassedOnAndWaited
                 return SystemProcessRunner().runCapturingOutput({"/bin/sh", "-c", script}, sink,
                                                                 {});
             };
-            EXPECT_EXIT(run(), testing::KilledBySignal(signal), "");
+            EXPECT_EXIT(static_cast<void>(run()), testing::KilledBySignal(signal), "");
             std::ifstream file(marker);
             std::string line;
             std::getline(file, line);
@@ -181,8 +191,8 @@ TEST(ProcessRunnerDeathTest, AnInterruptDuringACapturedChildEndsTheParentToo) {
     EXPECT_EXIT(
         {
             Collect sink;
-            SystemProcessRunner().runCapturingOutput(
-                {"/bin/sh", "-c", "kill -INT $PPID; sleep 0.2"}, sink, {});
+            static_cast<void>(SystemProcessRunner().runCapturingOutput(
+                {"/bin/sh", "-c", "kill -INT $PPID; sleep 0.2"}, sink, {}));
         },
         testing::KilledBySignal(SIGINT), "");
 }
@@ -207,7 +217,8 @@ TEST(ProcessRunnerDeathTest, AfterAPassedOnSignalTheParentEndsWithTheChildNotWit
             EXPECT_EXIT(
                 {
                     Collect sink;
-                    SystemProcessRunner().runCapturingOutput({"/bin/sh", "-c", script}, sink, {});
+                    static_cast<void>(SystemProcessRunner().runCapturingOutput(
+                        {"/bin/sh", "-c", script}, sink, {}));
                 },
                 testing::KilledBySignal(signal), "");
             EXPECT_LT(std::chrono::steady_clock::now() - began, 20s);
@@ -229,7 +240,7 @@ TEST(ProcessRunner, ASignalThatTheParentIgnoresIsNotPassedOn) {
         struct sigaction before {};
         sigaction(signal, &ignore, &before);
         Collect sink;
-        const bool ran = SystemProcessRunner().runCapturingOutput(
+        const auto ran = SystemProcessRunner().runCapturingOutput(
             {"/usr/bin/perl", "-e",
              std::string("$| = 1; $SIG{") + name + "} = sub { print 'caught ' }; kill '" + name +
                  "', getppid(); select(undef, undef, undef, 0.3); print 'done'"},

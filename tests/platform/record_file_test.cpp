@@ -12,6 +12,7 @@
 #include "platform/state_directory.h"
 #include "platform/timestamp.h"
 #include "support/map_environment.h"
+#include "support/platform_result.h"
 #include "support/run_program.h"
 #include "support/unprivileged.h"
 
@@ -21,6 +22,7 @@ using platform::lastRunDateAsWritten;
 using platform::RecordFile;
 using testing_support::contentsOf;
 using testing_support::namesIn;
+using testing_support::succeeded;
 using testing_support::TemporaryDirectory;
 using testing_support::writeFile;
 
@@ -32,7 +34,7 @@ TEST(RecordFile, AbsentThenStoredThenRead) {
     const std::string directory = temporary.path() + "/state";
     RecordFile record(directory);
     EXPECT_EQ(record.lastRunDate(), std::nullopt);
-    EXPECT_EQ(record.setLastRunDate(now), std::nullopt);
+    EXPECT_TRUE(succeeded(record.setLastRunDate(now)));
     EXPECT_EQ(contentsOf(directory + "/tovaline.json"), freshRecord);
     EXPECT_EQ(record.lastRunDate(), now);
     EXPECT_EQ(RecordFile(directory).lastRunDate(), now);
@@ -43,7 +45,7 @@ TEST(RecordFile, TheUsersOwnMembersAreKept) {
     const std::string path = temporary.path() + "/tovaline.json";
     writeFile(path, "{\n  \"n\": 1.0,\n  \"lastRunDate\": \"2001-01-01T00:00:00Z\"\n}\n");
     RecordFile record(temporary.path());
-    ASSERT_EQ(record.setLastRunDate(now), std::nullopt);
+    ASSERT_TRUE(succeeded(record.setLastRunDate(now)));
     EXPECT_EQ(contentsOf(path),
               "{\n  \"n\": 1.0,\n  \"lastRunDate\": \"2026-12-22T11:00:00.250Z\"\n}\n");
 }
@@ -51,7 +53,7 @@ TEST(RecordFile, TheUsersOwnMembersAreKept) {
 TEST(RecordFile, WithoutADirectoryThereIsNoRecord) {
     RecordFile record(std::nullopt);
     EXPECT_EQ(record.lastRunDate(), std::nullopt);
-    EXPECT_NE(record.setLastRunDate(now), std::nullopt);
+    EXPECT_FALSE(record.setLastRunDate(now));
 }
 
 TEST(RecordFile, WhatCannotBeReadIsReplacedAndWhatMayBeDataIsLeft) {
@@ -76,7 +78,7 @@ TEST(RecordFile, WhatCannotBeReadIsReplacedAndWhatMayBeDataIsLeft) {
         c.plant();
         RecordFile record(temporary.path());
         EXPECT_EQ(record.lastRunDate(), std::nullopt);
-        EXPECT_EQ(record.setLastRunDate(now) == std::nullopt, c.replaced);
+        EXPECT_EQ(record.setLastRunDate(now).ok(), c.replaced);
         if (c.replaced) {
             EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path)));
             EXPECT_EQ(record.lastRunDate(), now);
@@ -87,7 +89,7 @@ TEST(RecordFile, WhatCannotBeReadIsReplacedAndWhatMayBeDataIsLeft) {
     EXPECT_FALSE(std::filesystem::exists(temporary.path() + "/nowhere"));
     std::filesystem::remove_all(path);
     writeFile(path, large + "{}");
-    EXPECT_NE(RecordFile(temporary.path()).setLastRunDate(now), std::nullopt);
+    EXPECT_FALSE(RecordFile(temporary.path()).setLastRunDate(now));
     EXPECT_EQ(contentsOf(path), large + "{}");
 }
 
@@ -120,7 +122,7 @@ TEST(RecordFile, ARecordKeptElsewhereIsWrittenThroughItsLink) {
 
         RecordFile record(state);
         EXPECT_EQ(record.lastRunDate(), *platform::parseTimestamp("2001-01-01T00:00:00Z"));
-        ASSERT_EQ(record.setLastRunDate(now), std::nullopt);
+        ASSERT_TRUE(succeeded(record.setLastRunDate(now)));
         EXPECT_TRUE(std::filesystem::is_symlink(state + "/tovaline.json"));
         EXPECT_EQ(std::filesystem::read_symlink(state + "/tovaline.json"), link);
         EXPECT_EQ(contentsOf(real),
@@ -167,14 +169,14 @@ TEST(RecordFile, ARecordThatTheNewDateWouldMakeTooLargeIsLeftAsItIs) {
         RecordFile record(temporary.path());
         const auto written = platform::withLastRun(c.record, now);
         EXPECT_EQ(written.size() <= limit, c.replaced) << written.size();
-        const auto error = record.setLastRunDate(now);
+        const auto stored = record.setLastRunDate(now);
         if (c.replaced) {
-            EXPECT_EQ(error, std::nullopt);
+            EXPECT_TRUE(succeeded(stored));
             EXPECT_EQ(contentsOf(path), written);
             EXPECT_EQ(record.lastRunDate(), now);
         } else {
-            ASSERT_NE(error, std::nullopt);
-            EXPECT_EQ(error->code, EFBIG);
+            ASSERT_FALSE(stored);
+            EXPECT_EQ(stored.error().code, EFBIG);
             EXPECT_TRUE(contentsOf(path) == c.record);
         }
         EXPECT_EQ(namesIn(temporary.path()), std::vector<std::string>{"tovaline.json"});
@@ -189,12 +191,12 @@ TEST(RecordFile, AnUnreadableRecordIsReplacedWhereTheDirectoryCanBeWritten) {
         RecordFile record(temporary.path());
         EXPECT_EQ(record.lastRunDate(), std::nullopt);
         chmod(temporary.path().c_str(), 0500);
-        EXPECT_NE(record.setLastRunDate(now), std::nullopt);
+        EXPECT_FALSE(record.setLastRunDate(now));
         chmod(temporary.path().c_str(), 0700);
         chmod(path.c_str(), 0600);
         EXPECT_EQ(contentsOf(path), R"({"lastRunDate":"2026-12-22T10:00:00Z"})");
         chmod(path.c_str(), 0000);
-        EXPECT_EQ(record.setLastRunDate(now), std::nullopt);
+        EXPECT_TRUE(succeeded(record.setLastRunDate(now)));
         EXPECT_EQ(contentsOf(path), freshRecord);
     });
     if (skipped) GTEST_SKIP() << *skipped;

@@ -25,10 +25,10 @@ using testing_support::TemporaryDirectory;
 void expectOneHolderAtATime(const std::string& directory) {
     FileRunLock first(directory, "tovaline.lock");
     FileRunLock second(directory, "tovaline.lock");
-    EXPECT_EQ(first.tryAcquire(), Attempt::acquired);
-    EXPECT_EQ(second.tryAcquire(), Attempt::busy);
+    EXPECT_EQ(first.tryAcquire(), Attempt::Acquired);
+    EXPECT_EQ(second.tryAcquire(), Attempt::Busy);
     first.release();
-    EXPECT_EQ(second.tryAcquire(), Attempt::acquired);
+    EXPECT_EQ(second.tryAcquire(), Attempt::Acquired);
 }
 
 TEST(RunLock, OneHolderAtATime) {
@@ -44,10 +44,10 @@ TEST(RunLock, DestructionReleases) {
     TemporaryDirectory temporary;
     {
         FileRunLock held(temporary.path(), "tovaline.lock");
-        EXPECT_EQ(held.tryAcquire(), Attempt::acquired);
+        EXPECT_EQ(held.tryAcquire(), Attempt::Acquired);
     }
     FileRunLock later(temporary.path(), "tovaline.lock");
-    EXPECT_EQ(later.tryAcquire(), Attempt::acquired);
+    EXPECT_EQ(later.tryAcquire(), Attempt::Acquired);
 }
 
 // The lock tool of shell scripts, which takes the same flock(2) lock: flock(1) of util-linux, or
@@ -84,7 +84,7 @@ TEST(RunLock, AnotherProcessSeesItHeld) {
                         "/usr/bin";
     }
     FileRunLock held(temporary.path(), "tovaline.lock");
-    ASSERT_EQ(held.tryAcquire(), Attempt::acquired);
+    ASSERT_EQ(held.tryAcquire(), Attempt::Acquired);
     EXPECT_EQ(testing_support::runProgram(tool->run).status, tool->busy);
     held.release();
     EXPECT_EQ(testing_support::runProgram(tool->run).status, 0);
@@ -92,11 +92,11 @@ TEST(RunLock, AnotherProcessSeesItHeld) {
 
 TEST(RunLock, WithoutAPlaceThereIsNoLock) {
     FileRunLock nowhere(std::nullopt, "tovaline.lock");
-    EXPECT_EQ(nowhere.tryAcquire(), Attempt::unavailable);
+    EXPECT_EQ(nowhere.tryAcquire(), Attempt::Unavailable);
     TemporaryDirectory temporary;
     testing_support::writeFile(temporary.path() + "/file", "");
     FileRunLock underAFile(temporary.path() + "/file", "tovaline.lock");
-    EXPECT_EQ(underAFile.tryAcquire(), Attempt::unavailable);
+    EXPECT_EQ(underAFile.tryAcquire(), Attempt::Unavailable);
 }
 
 // What may stand under a lock's name that is no lock file of this user's: each made at `path`.
@@ -153,7 +153,7 @@ TEST(RunLock, WhateverElseStandsUnderTheNameMovesTheLockToTheNextOne) {
     // Through neither link was anything created or locked.
     EXPECT_FALSE(std::filesystem::exists(scratch + "/nowhere"));
     FileRunLock direct(scratch, "target");
-    EXPECT_EQ(direct.tryAcquire(), Attempt::acquired);
+    EXPECT_EQ(direct.tryAcquire(), Attempt::Acquired);
 }
 
 TEST(RunLock, AFileOfRootsUnderTheNameMovesTheLockToTheNextOne) {
@@ -173,8 +173,8 @@ TEST(RunLock, AFileOfRootsUnderTheNameMovesTheLockToTheNextOne) {
     const auto skipped = testing_support::runUnprivileged([&] {
         FileRunLock first(directory, "tovaline.lock");
         FileRunLock second(directory, "tovaline.lock");
-        EXPECT_EQ(first.tryAcquire(), Attempt::acquired);
-        EXPECT_EQ(second.tryAcquire(), Attempt::busy);
+        EXPECT_EQ(first.tryAcquire(), Attempt::Acquired);
+        EXPECT_EQ(second.tryAcquire(), Attempt::Busy);
     });
     if (skipped) GTEST_SKIP() << *skipped;
     struct stat status {};
@@ -194,7 +194,7 @@ TEST(RunLock, SomeoneElsesFileIsNoLockOfOurs) {
     ASSERT_EQ(chown((temporary.path() + "/tovaline.lock").c_str(), nobody->pw_uid, nobody->pw_gid),
               0);
     FileRunLock lock(temporary.path(), "tovaline.lock");
-    EXPECT_EQ(lock.tryAcquire(), Attempt::acquired);
+    EXPECT_EQ(lock.tryAcquire(), Attempt::Acquired);
     EXPECT_TRUE(std::filesystem::exists(temporary.path() + "/tovaline.lock.1"));
 }
 
@@ -239,7 +239,7 @@ TEST(RunLock, OnlyWhereNoLockCanBeHadAtAllIsThereNone) {
     }
     ASSERT_EQ(chown((temporary.path() + "/theirs").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
     FileRunLock lock(temporary.path() + "/theirs", "tovaline.lock");
-    EXPECT_EQ(lock.tryAcquire(), Attempt::unavailable);
+    EXPECT_EQ(lock.tryAcquire(), Attempt::Unavailable);
 }
 
 TEST(RunLock, ManyStartsAtOnceNeverHoldItTogether) {
@@ -271,7 +271,7 @@ TEST(RunLock, ManyStartsAtOnceNeverHoldItTogether) {
                     char byte;
                     (void)!read(go[0], &byte, 1);  // until the pipe is closed: all at once
                     FileRunLock lock(directory, "tovaline.lock");
-                    if (lock.tryAcquire() != Attempt::acquired) _exit(0);
+                    if (lock.tryAcquire() != Attempt::Acquired) _exit(0);
                     const int mark = open(holder.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600);
                     if (mark < 0) _exit(1);  // someone else holds it as well
                     usleep(20000);

@@ -17,6 +17,7 @@
 #include "platform/timestamp.h"
 #include "support/golden.h"
 #include "support/map_environment.h"
+#include "support/platform_result.h"
 #include "support/run_program.h"
 
 namespace {
@@ -25,6 +26,7 @@ namespace standIn = corefoundation_stand_in;
 using testing_support::RecordEntries;
 using testing_support::RecordValue;
 using testing_support::SandboxRecord;
+using testing_support::succeeded;
 using testing_support::TemporaryDirectory;
 
 std::int64_t at(const char* timestamp) { return *platform::parseTimestamp(timestamp); }
@@ -160,7 +162,7 @@ TEST(SandboxRecord, TheRecordFileIsTheOneTheStoreKeeps) {
           RecordValue::data("ab"), RecordValue::dictionary({{"lastRunDate", "2026-12-22"}})}) {
         helper->plant({{"theme", RecordValue::string("dark")}, {"lastRunDate", foreign}});
         EXPECT_EQ(store.lastRunDate(), std::nullopt) << helper->where();
-        ASSERT_EQ(store.setLastRunDate(at("2026-12-23T08:00:00.001Z")), std::nullopt);
+        ASSERT_TRUE(succeeded(store.setLastRunDate(at("2026-12-23T08:00:00.001Z"))));
         EXPECT_EQ(
             helper->read(),
             (RecordEntries{{"theme", RecordValue::string("dark")},
@@ -180,7 +182,7 @@ TEST(SandboxRecord, ADatePlantedInTheRecordFileIsTheFormWrittenWhole) {
         SCOPED_TRACE(instant);
         helper->plantDate(at(instant));
         std::filesystem::remove_all(written);
-        ASSERT_EQ(platform::RecordFile(written).setLastRunDate(at(instant)), std::nullopt);
+        ASSERT_TRUE(succeeded(platform::RecordFile(written).setLastRunDate(at(instant))));
         EXPECT_EQ(helper->stored(), testing_support::readFile(written + "/tovaline.json"));
     }
 }
@@ -238,7 +240,7 @@ TEST(SandboxRecord, TheStoreOfThisBuildAgrees) {
     helper->plant(
         {{"theme", RecordValue::string("dark")}, {"lastRunDate", RecordValue::string("today")}});
     EXPECT_EQ(store.latestLastRunDate(), std::nullopt);
-    ASSERT_EQ(store.setLastRunDate(at("2026-12-23T08:00:00Z")), std::nullopt);
+    ASSERT_TRUE(succeeded(store.setLastRunDate(at("2026-12-23T08:00:00Z"))));
     EXPECT_EQ(helper->read(),
               (RecordEntries{{"theme", RecordValue::string("dark")},
                              {"lastRunDate", RecordValue::date(at("2026-12-23T08:00:00Z"))}}));

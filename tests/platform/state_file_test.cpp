@@ -12,6 +12,7 @@
 
 #include "platform/state_directory.h"
 #include "support/map_environment.h"
+#include "support/platform_result.h"
 #include "support/run_program.h"
 #include "support/unprivileged.h"
 
@@ -20,8 +21,11 @@ namespace {
 using platform::stateDirectory;
 using platform::StateFile;
 using testing_support::MapEnvironment;
-using Status = platform::FileContents::Status;
+using testing_support::succeeded;
 using testing_support::TemporaryDirectory;
+
+// What rewrite makes of every file: the bytes it was given and "+".
+std::string appended(std::string_view bytes) { return std::string(bytes) + "+"; }
 
 unsigned modeOf(const std::string& path) {
     struct stat status {};
@@ -67,21 +71,20 @@ TEST(StateDirectory, AnExistingDirectoryIsThereWhateverErrorMakingItAgainGives) 
     for (const int code : {EEXIST, EACCES, EROFS, EPERM}) {
         SCOPED_TRACE(code);
         refusedWith = code;
-        EXPECT_EQ(platform::makeDirectories(existing, refusingMkdir), std::nullopt);
+        EXPECT_TRUE(succeeded(platform::makeDirectories(existing, refusingMkdir)));
         // Where it is not there, the failure is mkdir's own.
         const auto missing = platform::makeDirectories(existing + "/new/deeper", refusingMkdir);
-        ASSERT_NE(missing, std::nullopt);
+        ASSERT_FALSE(missing);
         if (code == EEXIST) {
-            EXPECT_EQ(missing->operation, "stat");
-            EXPECT_EQ(missing->code, ENOENT);
+            EXPECT_EQ(missing.error().operation, "stat");
+            EXPECT_EQ(missing.error().code, ENOENT);
         } else {
-            EXPECT_EQ(missing->operation, "mkdir");
-            EXPECT_EQ(missing->path, existing + "/new");
-            EXPECT_EQ(missing->code, code);
+            EXPECT_EQ(missing.error().operation, "mkdir");
+            EXPECT_EQ(missing.error().path, existing + "/new");
+            EXPECT_EQ(missing.error().code, code);
         }
         // A file is no directory, whatever mkdir says.
-        EXPECT_NE(platform::makeDirectories(temporary.path() + "/file", refusingMkdir),
-                  std::nullopt);
+        EXPECT_FALSE(platform::makeDirectories(temporary.path() + "/file", refusingMkdir));
     }
 }
 
@@ -89,18 +92,20 @@ TEST(StateFile, MissingThenWrittenThenReplaced) {
     TemporaryDirectory temporary;
     const std::string directory = temporary.path() + "/home/.local/state";
     StateFile file(directory, "tovaline.json");
-    EXPECT_EQ(file.read().status, Status::missing);
+    const auto missing = file.read();
+    ASSERT_TRUE(succeeded(missing));
+    EXPECT_EQ(*missing, std::nullopt);
 
-    ASSERT_EQ(file.replace("{\"a\":1}\n"), std::nullopt);
-    auto contents = file.read();
-    EXPECT_EQ(contents.status, Status::present);
-    EXPECT_EQ(contents.bytes, "{\"a\":1}\n");
+    ASSERT_TRUE(succeeded(file.replace("{\"a\":1}\n")));
+    const auto contents = file.read();
+    ASSERT_TRUE(succeeded(contents));
+    EXPECT_EQ(*contents, "{\"a\":1}\n");
     EXPECT_EQ(modeOf(directory + "/tovaline.json"), 0600u);
     EXPECT_EQ(modeOf(directory), 0700u);
     EXPECT_EQ(modeOf(temporary.path() + "/home/.local"), 0700u);
 
-    ASSERT_EQ(file.replace("second"), std::nullopt);
-    EXPECT_EQ(file.read().bytes, "second");
+    ASSERT_TRUE(succeeded(file.rewrite(appended)));
+    EXPECT_EQ(*file.read(), "{\"a\":1}\n+");
     // Nothing but the file itself is left behind.
     EXPECT_EQ(testing_support::namesIn(directory), std::vector<std::string>{"tovaline.json"});
 }
@@ -111,7 +116,7 @@ TEST(StateFile, AnExistingDirectoryKeepsItsMode) {
     std::filesystem::create_directory(directory);
     chmod(directory.c_str(), 0755);
     StateFile file(directory, "tovaline.json");
-    ASSERT_EQ(file.replace("x"), std::nullopt);
+    ASSERT_TRUE(succeeded(file.replace("x")));
     EXPECT_EQ(modeOf(directory), 0755u);
 }
 
@@ -120,11 +125,11 @@ TEST(StateFile, ReplacingGoesThroughANewFile) {
     // rename, never by rewriting the old file in place.
     TemporaryDirectory temporary;
     StateFile file(temporary.path(), "tovaline.json");
-    ASSERT_EQ(file.replace("old"), std::nullopt);
+    ASSERT_TRUE(succeeded(file.replace("old")));
     const std::string path = temporary.path() + "/tovaline.json";
     struct stat before {};
     ASSERT_EQ(stat(path.c_str(), &before), 0);
-    ASSERT_EQ(file.replace("new"), std::nullopt);
+    ASSERT_TRUE(succeeded(file.replace("new")));
     struct stat after {};
     ASSERT_EQ(stat(path.c_str(), &after), 0);
     EXPECT_NE(before.st_ino, after.st_ino);
@@ -132,8 +137,9 @@ TEST(StateFile, ReplacingGoesThroughANewFile) {
 
 TEST(StateFile, WithoutADirectoryNothingIsReadOrWritten) {
     StateFile file(std::nullopt, "tovaline.json");
-    EXPECT_EQ(file.read().status, Status::unavailable);
-    EXPECT_NE(file.replace("x"), std::nullopt);
+    EXPECT_FALSE(file.read());
+    EXPECT_FALSE(file.replace("x"));
+    EXPECT_FALSE(file.rewrite(appended));
 }
 
 TEST(StateFile, FailuresAreValues) {
@@ -144,13 +150,13 @@ TEST(StateFile, FailuresAreValues) {
         testing_support::writeFile(locked + "/tovaline.json", "{}", 0000);
         StateFile unreadable(locked, "tovaline.json");
         const auto contents = unreadable.read();
-        EXPECT_EQ(contents.status, Status::unreadable);
-        EXPECT_EQ(contents.error.code, EACCES);
+        ASSERT_FALSE(contents);
+        EXPECT_EQ(contents.error().code, EACCES);
         chmod(locked.c_str(), 0500);
         StateFile unwritable(locked, "other.json");
-        const auto error = unwritable.replace("x");
-        ASSERT_NE(error, std::nullopt);
-        EXPECT_EQ(error->code, EACCES);
+        const auto written = unwritable.replace("x");
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.error().code, EACCES);
         chmod(locked.c_str(), 0700);
     });
     if (skipped) GTEST_SKIP() << *skipped;
@@ -162,51 +168,66 @@ TEST(StateFile, ADirectoryThatCannotBeMadeIsAFailure) {
     StateFile file(temporary.path() + "/file/state", "tovaline.json");
     // Read as missing (ENOTDIR), so that a run goes on to write it, which then fails.
     const auto contents = file.read();
-    EXPECT_EQ(contents.status, Status::missing);
-    EXPECT_EQ(contents.error.code, 0);
-    const auto error = file.replace("x");
-    ASSERT_NE(error, std::nullopt);
-    EXPECT_EQ(error->path, temporary.path() + "/file/state");
+    ASSERT_TRUE(succeeded(contents));
+    EXPECT_EQ(*contents, std::nullopt);
+    const auto written = file.rewrite(appended);
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().path, temporary.path() + "/file/state");
 }
 
 TEST(StateFile, WhatIsNoStateFileIsNotRead) {
     // A directory or a file larger than any state file cannot be replaced by one (or may be
-    // someone's data); a FIFO or a device has no contents to read, and would hang or never end.
+    // someone's data); a FIFO or a device has no contents to read, and would hang or never end,
+    // but a state file may take its place.
     TemporaryDirectory temporary;
     struct Case {
         const char* name;
         std::function<void(const std::string&)> plant;
-        Status status;
-        int error;  // what the contents say failed
+        int error;       // why the bytes cannot be had; 0 where they can
+        bool rewritten;  // where they cannot: whether a state file takes its place
     };
     const Case cases[] = {
         {"a directory", [](const std::string& path) { std::filesystem::create_directory(path); },
-         Status::unavailable, EISDIR},
+         EISDIR, false},
         {"a file over the limit",
          [](const std::string& path) {
              testing_support::writeFile(path, std::string(StateFile::largest + 1, ' '));
          },
-         Status::unavailable, EFBIG},
-        {"a FIFO", [](const std::string& path) { mkfifo(path.c_str(), 0600); }, Status::unreadable,
-         EINVAL},
+         EFBIG, false},
+        {"a FIFO", [](const std::string& path) { mkfifo(path.c_str(), 0600); }, EINVAL, true},
         {"a link to a device",
          [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
-         Status::unreadable, EINVAL},
+         EINVAL, true},
         {"a file at the limit",
          [](const std::string& path) {
              testing_support::writeFile(path, std::string(StateFile::largest, ' '));
          },
-         Status::present, 0},
+         0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = temporary.path() + "/tovaline.json";
         std::filesystem::remove_all(path);
         c.plant(path);
-        const auto contents = StateFile(temporary.path(), "tovaline.json").read();
-        EXPECT_EQ(contents.status, c.status);
-        EXPECT_EQ(contents.error.code, c.error);
-        EXPECT_EQ(contents.bytes.size(), c.status == Status::present ? StateFile::largest : 0u);
+        const StateFile file(temporary.path(), "tovaline.json");
+        const auto contents = file.read();
+        if (c.error == 0) {
+            ASSERT_TRUE(succeeded(contents));
+            EXPECT_EQ(contents->value_or("").size(), StateFile::largest);
+            continue;
+        }
+        ASSERT_FALSE(contents);
+        EXPECT_EQ(contents.error().code, c.error);
+        // What cannot be read is written from nothing; what may be data is left, with the
+        // failure of reading it.
+        const auto written = file.rewrite(appended);
+        EXPECT_EQ(written.ok(), c.rewritten);
+        if (c.rewritten) {
+            EXPECT_EQ(*file.read(), "+");
+        } else {
+            ASSERT_FALSE(written);
+            EXPECT_EQ(written.error().code, c.error);
+        }
     }
 }
 
@@ -226,7 +247,7 @@ TEST(StateFile, TheNewFileKeepsTheModeOfTheOneItReplaces) {
         SCOPED_TRACE(c.before ? std::to_string(*c.before) : "none");
         std::filesystem::remove(path);
         if (c.before) testing_support::writeFile(path, "old", *c.before);
-        ASSERT_EQ(StateFile(temporary.path(), "tovaline.json").replace("new"), std::nullopt);
+        ASSERT_TRUE(succeeded(StateFile(temporary.path(), "tovaline.json").replace("new")));
         EXPECT_EQ(modeOf(path), c.after);
     }
 }
@@ -252,7 +273,7 @@ TEST(StateFile, OnlyItsOwnAbandonedTemporaryFilesAreRemoved) {
     ASSERT_EQ(
         utimensat(AT_FDCWD, (directory + "/tovaline.json.partial-abcdef").c_str(), anHourAgo, 0),
         0);
-    ASSERT_EQ(StateFile(directory, "tovaline.json").replace("new"), std::nullopt);
+    ASSERT_TRUE(succeeded(StateFile(directory, "tovaline.json").replace("new")));
     std::vector<std::string> expected = others;
     expected.push_back("tovaline.json");
     expected.push_back("tovaline.json.partial-recent");
@@ -267,9 +288,9 @@ TEST(StateFile, AFailedRenameLeavesNoTemporaryFileBehind) {
     const std::string directory = temporary.path();
     std::filesystem::create_directories(directory + "/tovaline.json/inside");
     for (int write = 0; write < 2; ++write) {
-        const auto error = StateFile(directory, "tovaline.json").replace("new");
-        ASSERT_NE(error, std::nullopt);
-        EXPECT_EQ(error->operation, "rename");
+        const auto written = StateFile(directory, "tovaline.json").replace("new");
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.error().operation, "rename");
     }
     EXPECT_EQ(testing_support::namesIn(directory), std::vector<std::string>{"tovaline.json"});
 }

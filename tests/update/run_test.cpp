@@ -179,7 +179,7 @@ TEST(Run, NoReportPrintsTheErrorAndLeavesTheRecord) {
 
 TEST(Run, ARunThatFindsTheLockHeldDoesNothing) {
     World world;
-    world.lock.answer = Attempt::busy;
+    world.lock.answer = Attempt::Busy;
     world.processes.report = twoFormulae;
     EXPECT_EQ(world.run(), 0);
     EXPECT_EQ(world.console.out, "");
@@ -201,7 +201,7 @@ TEST(Run, TheLockHolderLooksAtTheRecordAgainAsStoredNow) {
 }
 
 TEST(Run, ForceRunsWhateverTheLockSays) {
-    for (const auto answer : {Attempt::acquired, Attempt::busy, Attempt::unavailable}) {
+    for (const auto answer : {Attempt::Acquired, Attempt::Busy, Attempt::Unavailable}) {
         World world;
         world.lock.answer = answer;
         world.record.stored = at("2026-12-22T10:00:00Z");
@@ -216,7 +216,7 @@ TEST(Run, ForceRunsWhateverTheLockSays) {
 
 TEST(Run, WithoutALockToBeHadTheRunGoesAhead) {
     World world;
-    world.lock.answer = Attempt::unavailable;
+    world.lock.answer = Attempt::Unavailable;
     world.processes.report = R"({"formulae":[],"casks":[]})";
     EXPECT_EQ(world.run(), 0);
     EXPECT_EQ(world.console.out, "No updates available\n");
@@ -367,7 +367,7 @@ TEST(Run, AHolderAtTheQuestionKeepsNoLaterStartFromChecking) {
     World second;
     second.processes.report = R"({"formulae":[],"casks":[]})";
     first.console.onRead = [&] {
-        second.lock.answer = first.lock.held ? Attempt::busy : Attempt::acquired;
+        second.lock.answer = first.lock.held ? Attempt::Busy : Attempt::Acquired;
         EXPECT_EQ(second.run(), 0);
     };
     first.console.input.push_back("n");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -38,13 +39,13 @@ public:
         served = stored;
         return available ? stored : std::nullopt;
     }
-    std::optional<platform::SystemError> setLastRunDate(std::int64_t milliseconds) override {
+    platform::Status setLastRunDate(std::int64_t milliseconds) override {
         ++writeCount;
         if (onWrite) onWrite();
-        if (!available) return platform::SystemError{"open", "tovaline.json", 13};
+        if (!available) return platform::SystemError{"open", "tovaline.json", EACCES};
         stored = milliseconds;
         served = stored;
-        return std::nullopt;
+        return {};
     }
 
     std::optional<std::int64_t> stored;
@@ -62,13 +63,13 @@ class FakeLock final : public platform::RunLock {
 public:
     Attempt tryAcquire() override {
         ++attempts;
-        held = answer == Attempt::acquired;
+        held = answer == Attempt::Acquired;
         if (onAcquire) onAcquire();
         return answer;
     }
     void release() override { held = false; }
 
-    Attempt answer = Attempt::acquired;
+    Attempt answer = Attempt::Acquired;
     int attempts = 0;
     bool held = false;
     std::function<void()> onAcquire;  // lets a test act as the other process
@@ -78,11 +79,12 @@ public:
 // longer than the delay of a notice after its first chunk.
 class FakeProcessRunner final : public platform::ProcessRunner {
 public:
-    bool runCapturingOutput(const std::vector<std::string>& arguments, platform::OutputSink& sink,
-                            const platform::SlowOutput& notice) override {
+    platform::Status runCapturingOutput(const std::vector<std::string>& arguments,
+                                        platform::OutputSink& sink,
+                                        const platform::SlowOutput& notice) override {
         captured.push_back(arguments);
         noticeDelays.push_back(notice.stillWaiting ? std::optional(notice.delay) : std::nullopt);
-        if (!startable) return false;
+        if (!startable) return notStarted(arguments);
         std::string_view rest = report;
         bool first = true;
         do {
@@ -101,12 +103,13 @@ public:
                 flushedAtSignalEnd = console->flushes.back();
             }
         }
-        return true;
+        return {};
     }
-    bool runAttached(const std::vector<std::string>& arguments) override {
+    platform::Status runAttached(const std::vector<std::string>& arguments) override {
         attached.push_back(arguments);
         attachedWhileLocked.push_back(lock != nullptr && lock->held);
-        return startable;
+        if (!startable) return notStarted(arguments);
+        return {};
     }
 
     bool startable = true;
@@ -125,6 +128,12 @@ public:
     std::vector<std::vector<std::string>> attached;
     const FakeLock* lock = nullptr;
     std::vector<bool> attachedWhileLocked;
+
+private:
+    // As a system without the program answers.
+    static platform::SystemError notStarted(const std::vector<std::string>& arguments) {
+        return {"posix_spawn", arguments.empty() ? "" : arguments.front(), ENOENT};
+    }
 };
 
 }  // namespace update_fakes

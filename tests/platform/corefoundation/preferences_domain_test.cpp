@@ -18,6 +18,7 @@
 #include "stand_in.h"
 #include "support/fake_clock.h"
 #include "support/map_environment.h"
+#include "support/platform_result.h"
 #include "support/run_program.h"
 #include "support/test_domain.h"
 #include "update/daily_run_record.h"
@@ -37,6 +38,7 @@ double absolute(std::int64_t milliseconds) {
 
 using testing_support::contentsOf;
 using testing_support::FakeClock;
+using testing_support::succeeded;
 
 class PreferencesDomainTest : public ::testing::Test {
 protected:
@@ -134,7 +136,7 @@ TEST_F(PreferencesDomainTest, WhatIsStoredReadsBackToTheMillisecond) {
           // Divided by 1000 and multiplied back, this one comes out just below itself.
           at("0906-04-02T15:02:11.810Z")}) {
         SCOPED_TRACE(instant);
-        ASSERT_EQ(domain.setLastRunDate(instant), std::nullopt);
+        ASSERT_TRUE(succeeded(domain.setLastRunDate(instant)));
         EXPECT_EQ(storedRecord(), standIn::date(absolute(instant)));
         EXPECT_EQ(domain.lastRunDate(), instant);
     }
@@ -188,7 +190,7 @@ TEST_F(PreferencesDomainTest, NoOtherKeyOrDomainIsTouchedAndTheWriteIsSynchroniz
     standIn::plant(other, "lastRunDate", standIn::string("mine"));
     const std::string otherFile = fileOf(other);
     const std::string otherDomain = contentsOf(otherFile);
-    ASSERT_EQ(domain.setLastRunDate(clock.nowMilliseconds()), std::nullopt);
+    ASSERT_TRUE(succeeded(domain.setLastRunDate(clock.nowMilliseconds())));
     EXPECT_EQ(standIn::synchronizations(), 1);
     const standIn::Domain expected = {
         {"theme", standIn::string("dark")},
@@ -199,9 +201,9 @@ TEST_F(PreferencesDomainTest, NoOtherKeyOrDomainIsTouchedAndTheWriteIsSynchroniz
 
 TEST_F(PreferencesDomainTest, AFailedSynchronizeIsAValueAndTheMarkStaysSilent) {
     standIn::failSynchronizing();
-    const auto error = domain.setLastRunDate(clock.nowMilliseconds());
-    ASSERT_NE(error, std::nullopt);
-    EXPECT_EQ(error->operation, "CFPreferencesAppSynchronize");
+    const auto written = domain.setLastRunDate(clock.nowMilliseconds());
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().operation, "CFPreferencesAppSynchronize");
     EXPECT_EQ(storedRecord(), std::nullopt);
     update::markRunToday(domain, clock);
     EXPECT_EQ(standIn::synchronizations(), 2);
@@ -213,9 +215,9 @@ TEST_F(PreferencesDomainTest, AnUnusableDomainFileFailsTheSynchronizeAndIsKept) 
     const std::string unreadable = "# not a domain\n";
     testing_support::writeFile(domainFile(), unreadable, 0600);
     EXPECT_EQ(domain.lastRunDate(), std::nullopt);
-    const auto error = domain.setLastRunDate(clock.nowMilliseconds());
-    ASSERT_NE(error, std::nullopt);
-    EXPECT_EQ(error->operation, "CFPreferencesAppSynchronize");
+    const auto written = domain.setLastRunDate(clock.nowMilliseconds());
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().operation, "CFPreferencesAppSynchronize");
     update::markRunToday(domain, clock);
     EXPECT_EQ(contentsOf(domainFile()), unreadable);
     // This process still sees its own change, as CoreFoundation keeps a change it could not
@@ -237,7 +239,7 @@ TEST_F(PreferencesDomainTest, WithoutAHomeThereIsNoDomain) {
         }
         standIn::reset();
         EXPECT_EQ(domain.lastRunDate(), std::nullopt);
-        EXPECT_NE(domain.setLastRunDate(clock.nowMilliseconds()), std::nullopt);
+        EXPECT_FALSE(domain.setLastRunDate(clock.nowMilliseconds()));
     }
     if (realHome != nullptr) setenv("HOME", savedHome.c_str(), 1);
     EXPECT_FALSE(std::filesystem::exists(domainFile()));
@@ -253,7 +255,7 @@ TEST_F(PreferencesDomainTest, NeitherHomeNorCfFixedUserHomeMovesTheDomain) {
     const std::string savedHome = realHome != nullptr ? realHome : "";
     setenv("HOME", first.path().c_str(), 1);
     setenv("CFFIXED_USER_HOME", first.path().c_str(), 1);
-    ASSERT_EQ(domain.setLastRunDate(at("2026-12-22T08:00:00Z")), std::nullopt);
+    ASSERT_TRUE(succeeded(domain.setLastRunDate(at("2026-12-22T08:00:00Z"))));
     setenv("HOME", second.path().c_str(), 1);
     setenv("CFFIXED_USER_HOME", second.path().c_str(), 1);
     standIn::reset();
@@ -284,7 +286,7 @@ TEST_F(PreferencesDomainTest, AProcessKeepsTheDomainAsItFirstReadItUntilItSynchr
 // sees what another synchronized once it synchronizes itself (or at its first look), and the
 // changes of processes that synchronize at once to keys of their own are all kept.
 TEST_F(PreferencesDomainTest, ProcessesShareTheDomain) {
-    ASSERT_EQ(domain.setLastRunDate(at("2026-12-21T08:00:00Z")), std::nullopt);
+    ASSERT_TRUE(succeeded(domain.setLastRunDate(at("2026-12-21T08:00:00Z"))));
     constexpr int writers = 8;
     std::vector<pid_t> children;
     for (int i = 0; i < writers; ++i) {
