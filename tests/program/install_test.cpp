@@ -340,7 +340,7 @@ std::set<std::string> labelNames(const std::string& text, const std::string& ind
     return names;
 }
 
-const std::string kEntryIndent = "       ";
+const std::string entryIndent = "       ";
 
 // Every option of the help screen has its entry, so the page cannot fall behind the binary.
 TEST(ManualPage, DocumentsEveryOptionOfTheHelpScreen) {
@@ -349,7 +349,7 @@ TEST(ManualPage, DocumentsEveryOptionOfTheHelpScreen) {
     ASSERT_EQ(help.status, 0) << describe(help);
     const std::string options = section(renderedManualPage(renderers.front()), "OPTIONS");
     const auto listed = labelNames(help.out, "  ");
-    const auto documented = labelNames(options, kEntryIndent);
+    const auto documented = labelNames(options, entryIndent);
     ASSERT_FALSE(listed.empty()) << "no options in the help screen:\n" << help.out;
     for (const auto& name : listed) {
         EXPECT_EQ(documented.count(name), 1u)
@@ -376,7 +376,7 @@ TEST(ManualPage, DocumentsEveryOptionOfTheDefinition) {
         }
     }
     const std::string options = section(renderedManualPage(renderers.front()), "OPTIONS");
-    EXPECT_EQ(labelNames(options, kEntryIndent), defined) << options;
+    EXPECT_EQ(labelNames(options, entryIndent), defined) << options;
 }
 
 // The page's exit statuses are exactly those the program ends with.
@@ -392,7 +392,7 @@ TEST(ManualPage, DocumentsEveryExitStatusOfTheProgram) {
         if (std::regex_match(line, match, entry)) documented.insert(match[1]);
     }
     std::set<std::string> defined;
-    for (const int status : update::kExitStatuses) defined.insert(std::to_string(status));
+    for (const int status : update::exitStatuses) defined.insert(std::to_string(status));
     EXPECT_EQ(documented, defined) << statuses;
 }
 
