@@ -67,23 +67,23 @@ const std::vector<InstalledFile> installedFiles = {
 class InstallTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        prefix_ = std::make_unique<TemporaryDirectory>();
-        install_ = std::make_unique<ProgramResult>(
-            run(cmakeCommand(), {"--install", buildDirectory(), "--prefix", prefix_->path()}));
+        prefix = std::make_unique<TemporaryDirectory>();
+        install = std::make_unique<ProgramResult>(
+            run(cmakeCommand(), {"--install", buildDirectory(), "--prefix", prefix->path()}));
     }
     static void TearDownTestSuite() {
-        install_.reset();
-        prefix_.reset();
+        install.reset();
+        prefix.reset();
     }
     void SetUp() override {
-        ASSERT_EQ(install_->status, 0) << "cmake --install failed (are the completion scripts "
-                                          "built? build the default target first)\n"
-                                       << describe(*install_);
+        ASSERT_EQ(install->status, 0) << "cmake --install failed (are the completion scripts "
+                                         "built? build the default target first)\n"
+                                      << describe(*install);
     }
-    static std::string installed(const std::string& path) { return prefix_->path() + "/" + path; }
+    static std::string installed(const std::string& path) { return prefix->path() + "/" + path; }
 
-    static inline std::unique_ptr<TemporaryDirectory> prefix_;
-    static inline std::unique_ptr<ProgramResult> install_;
+    static inline std::unique_ptr<TemporaryDirectory> prefix;
+    static inline std::unique_ptr<ProgramResult> install;
 };
 
 TEST_F(InstallTest, PutsEveryFileInItsStandardPlace) {
@@ -144,7 +144,7 @@ TEST_F(InstallTest, FormulaTestBlockPassesAgainstTheInstalledFiles) {
     const auto result =
         run("/usr/bin/env", {std::string(platform::testDomainVariable) + "=" + sandbox.domain(),
                              ruby, sourceDir + "/packaging/homebrew/check_formula.rb", formula,
-                             "--prefix", prefix_->path()});
+                             "--prefix", prefix->path()});
     EXPECT_EQ(result.status, 0) << describe(result);
     EXPECT_NE(result.out.find("formula test passed"), std::string::npos) << describe(result);
 }

@@ -30,12 +30,12 @@ public:
     explicit FakeRecordStore(std::optional<std::int64_t> date) : stored(date) {}
     std::optional<std::int64_t> lastRunDate() override {
         ++readCount;
-        if (!served) served = stored;
-        return available ? *served : std::nullopt;
+        if (!served_) served_ = stored;
+        return available ? *served_ : std::nullopt;
     }
     std::optional<std::int64_t> latestLastRunDate() override {
         ++latestReadCount;
-        served = stored;
+        served_ = stored;
         return available ? stored : std::nullopt;
     }
     std::optional<platform::SystemError> setLastRunDate(std::int64_t milliseconds) override {
@@ -43,7 +43,7 @@ public:
         if (onWrite) onWrite();
         if (!available) return platform::SystemError{"open", "tovaline.json", 13};
         stored = milliseconds;
-        served = stored;
+        served_ = stored;
         return std::nullopt;
     }
 
@@ -55,7 +55,7 @@ public:
     std::function<void()> onWrite;
 
 private:
-    std::optional<std::optional<std::int64_t>> served;  // nothing before the first look
+    std::optional<std::optional<std::int64_t>> served_;  // nothing before the first look
 };
 
 class FakeLock final : public platform::RunLock {
