@@ -128,7 +128,7 @@ std::optional<std::int64_t> referenceInstant(std::string_view text) {
         fields.tm_mday != asked.tm_mday) {
         return std::nullopt;
     }
-    return (static_cast<std::int64_t>(seconds) - offset * 60) * 1000 + milliseconds;
+    return (static_cast<std::int64_t>(seconds) - std::int64_t{offset} * 60) * 1000 + milliseconds;
 }
 
 // Documents compared as they read, numbers to within a few units in the last place: boost::json

@@ -202,6 +202,7 @@ std::vector<PageRenderer> pageRenderers() {
 // elsewhere.
 #define TOVALINE_REQUIRE_A_PAGE_RENDERER(variable)                           \
     const auto variable = pageRenderers();                                   \
+    /* a name it declares: NOLINTNEXTLINE(bugprone-macro-parentheses) */     \
     if (variable.empty()) {                                                  \
         const char* none =                                                   \
             "neither groff (Debian package groff-base) nor mandoc (part of " \
