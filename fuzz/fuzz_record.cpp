@@ -25,8 +25,8 @@
 
 namespace {
 
-constexpr std::size_t kDepth = 10000;  // the reader's own limits
-constexpr std::size_t kLongestDate = 64;
+constexpr std::size_t depth = 10000;  // the reader's own limits
+constexpr std::size_t longestDate = 64;
 
 // boost::json refuses a \u escape of half a surrogate pair, which JSON's grammar allows and the
 // reader takes. The reference reads the content with every surrogate escape, paired or not, made
@@ -50,7 +50,7 @@ std::string withoutSurrogateEscapes(std::string_view text) {
 std::optional<boost::json::value> parseDocument(std::string_view text,
                                                 boost::json::monotonic_resource& storage) {
     boost::json::parse_options options;
-    options.max_depth = kDepth;
+    options.max_depth = depth;
     boost::json::error_code ec;
     const std::string readable = withoutSurrogateEscapes(text);
     boost::json::value document = boost::json::parse(
@@ -128,7 +128,7 @@ std::optional<std::int64_t> referenceInstant(std::string_view text) {
         fields.tm_mday != asked.tm_mday) {
         return std::nullopt;
     }
-    return (static_cast<std::int64_t>(seconds) - offset * 60) * 1000 + milliseconds;
+    return (static_cast<std::int64_t>(seconds) - std::int64_t{offset} * 60) * 1000 + milliseconds;
 }
 
 // Documents compared as they read, numbers to within a few units in the last place: boost::json
@@ -181,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The reader does not collect a string longer than any date it writes (64 bytes): such a
     // date, with a fraction of dozens of digits, counts as no date. Refusing is safe; a date
     // other than the one the content holds is not.
-    const bool tooLong = text && text->size() > kLongestDate;
+    const bool tooLong = text && text->size() > longestDate;
     if (read != expected && !(tooLong && !read)) {
         fuzz::fail(
             ("record reader says " + show(read) + ", the content holds " + show(expected)).c_str(),

@@ -142,11 +142,11 @@ std::int64_t shapeWidth(std::uint64_t raw) {
 
 // Indents are small in every caller; one of millions of spaces per line is no text anyone
 // could hold.
-constexpr std::int64_t kLargestIndent = 1 << 16;
+constexpr std::int64_t largestIndent = 1 << 16;
 
 void checkWrap(std::string_view text, std::int64_t width, std::int64_t indent) {
     const std::int64_t effectiveIndent = std::max<std::int64_t>(indent, 0);
-    if (effectiveIndent > kLargestIndent && width > effectiveIndent) return;
+    if (effectiveIndent > largestIndent && width > effectiveIndent) return;
     const std::string wrapped = cli::wrapText(text, width, indent);
     if (width <= effectiveIndent) {
         fuzz::check(wrapped.empty(), "wrapText: less than one column left gives text", wrapped);
@@ -196,7 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     checkWrap(text, width, indent);
 
-    if (indent <= kLargestIndent) {
+    if (indent <= largestIndent) {
         fuzz::check(cli::indentLines(text, indent) == referenceIndentLines(text, indent),
                     "indentLines differs", text);
         fuzz::check(cli::indentContinuationLines(text, indent) ==

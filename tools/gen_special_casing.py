@@ -72,7 +72,7 @@ def main():
     print("// one-to-one mapping of utf8proc for its code point.")
     print("// Needs: struct SpecialCasing { char32_t code; unsigned char length; char32_t mapped[3]; };")
     print()
-    print(emit("kSpecialUpperCase", upper))
+    print(emit("specialUpperCaseTable", upper))
 
 
 if __name__ == "__main__":

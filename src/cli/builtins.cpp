@@ -11,8 +11,8 @@ namespace cli {
 namespace {
 
 constexpr bool inTheOrderOfTheEnumeration() {
-    for (std::size_t i = 0; i < kBuiltins.size(); ++i) {
-        if (static_cast<std::size_t>(kBuiltins[i].request) != i) return false;
+    for (std::size_t i = 0; i < builtins.size(); ++i) {
+        if (static_cast<std::size_t>(builtins[i].request) != i) return false;
     }
     return true;
 }

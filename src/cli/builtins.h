@@ -64,7 +64,7 @@ struct Builtin {
 
 // The table. Its order is the order of the enumeration and the precedence within each step; the
 // version flag, which nothing looks for, stands before help because it is listed first.
-inline constexpr std::array<Builtin, 6> kBuiltins = {{
+inline constexpr std::array<Builtin, 6> builtins = {{
     {.request = BuiltinRequest::CompletionCallback,
      .recognition = Recognition::FirstArgument,
      .names = BuiltinNames::Word,
@@ -94,7 +94,7 @@ inline constexpr std::array<Builtin, 6> kBuiltins = {{
 }};
 
 constexpr const Builtin& builtin(BuiltinRequest request) {
-    return kBuiltins[static_cast<std::size_t>(request)];
+    return builtins[static_cast<std::size_t>(request)];
 }
 
 // The names of the requests on one path. What they depend on (whether the path is the root's,
@@ -126,7 +126,7 @@ public:
                     }
                     return false;
                 }
-                return visit(kDefaultHelpNames[0]) || visit(kDefaultHelpNames[1]);
+                return visit(defaultHelpNames[0]) || visit(defaultHelpNames[1]);
             case BuiltinNames::HiddenHelp: {
                 const std::optional<std::string> hidden = hiddenHelpName();
                 return hidden && visit(NameView{NameKind::Long, *hidden});
@@ -138,7 +138,7 @@ public:
     }
 
 private:
-    static constexpr std::array<NameView, 2> kDefaultHelpNames = {
+    static constexpr std::array<NameView, 2> defaultHelpNames = {
         {{NameKind::Short, "h"}, {NameKind::Long, "help"}}};
 
     // The first long help name followed by "-hidden"; nothing without a long help name.
@@ -161,7 +161,7 @@ ArgumentDefinition listedArgument(const Builtin& builtin, std::vector<Name> name
 template <typename List>
 void forEachListedBuiltin(const CommandPath& path, List&& list) {
     const BuiltinNamesInForce names(path);
-    for (const Builtin& builtin : kBuiltins) {
+    for (const Builtin& builtin : builtins) {
         if (builtin.help.empty()) continue;
         std::vector<Name> listed = names.of(builtin);
         if (!listed.empty()) list(listedArgument(builtin, std::move(listed)));

@@ -22,7 +22,7 @@ std::vector<std::string> namesAnswered(const CommandPath& path) {
         for (const Name& name : argument.names) names.push_back(name.written());
     }
     const BuiltinNamesInForce inForce(path);
-    for (const Builtin& builtin : kBuiltins) {
+    for (const Builtin& builtin : builtins) {
         for (const Name& name : inForce.of(builtin)) names.push_back(name.written());
     }
     return names;

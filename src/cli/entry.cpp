@@ -21,7 +21,7 @@ namespace {
 // its report asks the screen for its width.
 Outcome report(ParseError error, const CommandPath& path, const std::vector<std::string>& arguments,
                const Environment& environment, const Screen& screen) {
-    if (!arguments.empty()) return composeReport(error, path, kDefaultScreenWidth);
+    if (!arguments.empty()) return composeReport(error, path, defaultScreenWidth);
     return composeReport(NoArguments{std::make_shared<const ParseError>(std::move(error))}, path,
                          queryScreenSize(environment, screen).width);
 }
@@ -44,7 +44,7 @@ Outcome answer(BuiltinRequest request, const CommandPath& path, const Environmen
             // Answered before the parse, or not at all: the parser never gives these.
             break;
     }
-    return composeReport(InternalInvalidState{}, path, kDefaultScreenWidth);
+    return composeReport(InternalInvalidState{}, path, defaultScreenWidth);
 }
 
 }  // namespace
@@ -87,7 +87,7 @@ Decision decideCommandLine(const CommandDefinition& root, const std::vector<std:
 Outcome completionOutcome(CompletionAnswer answer, const CommandPath& path) {
     if (auto* text = std::get_if<std::string>(&answer)) return Outcome::cleanExit(std::move(*text));
     // Never the error of an empty command line, so the report needs no screen size.
-    return composeReport(std::get<ParseError>(answer), path, kDefaultScreenWidth);
+    return composeReport(std::get<ParseError>(answer), path, defaultScreenWidth);
 }
 
 std::vector<std::string> argumentsOf(int argc, const char* const* argv) {
@@ -120,7 +120,7 @@ int finishWith(const Outcome& outcome, Output& output) {
     if (closed.state != OutputState::State::Failed) return outcome.status;
     output.writeErr("Error: failed to write to standard output: " +
                     std::generic_category().message(closed.failure) + "\n");
-    return kOutputErrorStatus;
+    return outputErrorStatus;
 }
 
 void exitWith(const Outcome& outcome, Output& output) { std::exit(finishWith(outcome, output)); }

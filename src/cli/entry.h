@@ -55,7 +55,7 @@ void writeOutcome(const Outcome& outcome, Output& output);
 
 // Writes the outcome and closes standard output; the status to end with. That is the outcome's
 // own, unless standard output failed to take what was written to it, in this step or before:
-// then the failure is reported on standard error and the status is kOutputErrorStatus. A reader
+// then the failure is reported on standard error and the status is outputErrorStatus. A reader
 // that has gone away (a closed pipe) is no failure: it wanted no more, as with `| head -c 1`.
 int finishWith(const Outcome& outcome, Output& output);
 

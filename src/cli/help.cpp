@@ -14,11 +14,11 @@ namespace cli {
 
 namespace {
 
-constexpr std::int64_t kLabelColumn = 26;      // where a row's text starts
-constexpr std::int64_t kDiscussionIndent = 8;  // discussions, and the values of a value list
-constexpr std::int64_t kValueTextIndent = 28;  // "- " at the label column, then the text
-constexpr std::size_t kMostListedArguments = 12;
-constexpr std::int64_t kUsagePrefixLength = 7;  // "USAGE: " and "Usage: "
+constexpr std::int64_t labelColumn = 26;      // where a row's text starts
+constexpr std::int64_t discussionIndent = 8;  // discussions, and the values of a value list
+constexpr std::int64_t valueTextIndent = 28;  // "- " at the label column, then the text
+constexpr std::size_t mostListedArguments = 12;
+constexpr std::int64_t usagePrefixLength = 7;  // "USAGE: " and "Usage: "
 
 struct HelpRow {
     std::string label;
@@ -139,8 +139,8 @@ void renderLabelled(std::string& out, const std::string& label, std::string_view
     if (!text.empty()) {
         const std::string wrapped = wrapText(text, width, textIndent);
         const std::int64_t labelLength = graphemeCount(label);
-        const std::int64_t markerLength = textIndent - kLabelColumn;
-        if (labelLength < kLabelColumn) {
+        const std::int64_t markerLength = textIndent - labelColumn;
+        if (labelLength < labelColumn) {
             out += dropIndent(wrapped, labelLength + markerLength);
         } else {
             out += '\n';
@@ -154,19 +154,19 @@ void renderLabelled(std::string& out, const std::string& label, std::string_view
 void renderDiscussion(std::string& out, const Discussion& discussion, std::int64_t width) {
     if (discussion.kind == Discussion::Kind::None) return;
     if (!discussion.text.empty()) {
-        out += wrapText(discussion.text, width, kDiscussionIndent);
+        out += wrapText(discussion.text, width, discussionIndent);
         out += '\n';
     }
     if (discussion.kind != Discussion::Kind::ValueList) return;
     for (const ValueDescription& value : discussion.values) {
         const std::string label =
-            std::string(static_cast<std::size_t>(kDiscussionIndent), ' ') + value.value;
-        renderLabelled(out, label, "- " + value.description, kValueTextIndent, width);
+            std::string(static_cast<std::size_t>(discussionIndent), ' ') + value.value;
+        renderLabelled(out, label, "- " + value.description, valueTextIndent, width);
     }
 }
 
 void renderRow(std::string& out, const HelpRow& row, std::int64_t width) {
-    renderLabelled(out, "  " + row.label, row.text, kLabelColumn, width);
+    renderLabelled(out, "  " + row.label, row.text, labelColumn, width);
     if (row.discussion != nullptr) renderDiscussion(out, *row.discussion, width);
 }
 
@@ -312,12 +312,12 @@ std::string buildUsageLine(const CommandPath& path, Visibility visibility) {
     for (const ArgumentDefinition& argument : command.arguments) {
         if (isShownAt(argument, visibility)) shown.push_back(&argument);
     }
-    if (shown.size() > kMostListedArguments) {
+    if (shown.size() > mostListedArguments) {
         std::vector<const ArgumentDefinition*> required;
         for (const ArgumentDefinition* argument : shown) {
             if (!argument->isNamed() || !argument->optional) required.push_back(argument);
         }
-        if (required.empty() || required.size() > kMostListedArguments) {
+        if (required.empty() || required.size() > mostListedArguments) {
             line += " <options>";
             shown.clear();
         } else {
@@ -340,7 +340,7 @@ std::string buildUsageLine(const CommandPath& path, Visibility visibility) {
 std::string renderUsageMessage(const CommandPath& path) {
     const std::string usage = buildUsageLine(path, Visibility::Default);
     if (usage.empty()) return {};
-    return "Usage: " + indentContinuationLines(usage, kUsagePrefixLength);
+    return "Usage: " + indentContinuationLines(usage, usagePrefixLength);
 }
 
 std::string renderHelpScreen(const CommandPath& path, Visibility visibility,
@@ -351,7 +351,7 @@ std::string renderHelpScreen(const CommandPath& path, Visibility visibility,
     const std::string usage = buildUsageLine(path, visibility);
     if (!usage.empty()) {
         out += "USAGE: ";
-        out += indentContinuationLines(usage, kUsagePrefixLength);
+        out += indentContinuationLines(usage, usagePrefixLength);
         out += "\n\n";
     }
 

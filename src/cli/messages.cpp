@@ -14,7 +14,7 @@ namespace cli {
 
 namespace {
 
-constexpr std::size_t kMostQuotedValues = 5;
+constexpr std::size_t mostQuotedValues = 5;
 
 const CommandDefinition* commandOf(const CommandPath& path) {
     return path.empty() ? nullptr : path.back();
@@ -96,7 +96,7 @@ std::string describeElement(const Origin& origin, const std::vector<std::string>
 std::string allowedValuesDetail(const std::vector<std::string>& values) {
     if (values.empty()) return {};
     std::string detail;
-    if (values.size() > kMostQuotedValues) {
+    if (values.size() > mostQuotedValues) {
         detail = ". Please provide one of the following:";
         for (const std::string& value : values) detail += "\n  - " + value;
         return detail;

@@ -6,9 +6,9 @@
 namespace cli {
 
 // The exit status of every usage error.
-inline constexpr int kUsageStatus = 64;
+inline constexpr int usageStatus = 64;
 // Standard output did not take what was written to it (sysexits' EX_IOERR).
-inline constexpr int kOutputErrorStatus = 74;
+inline constexpr int outputErrorStatus = 74;
 
 // How a request that the interface answers itself ends the process.
 struct Outcome {
@@ -19,7 +19,7 @@ struct Outcome {
 
     static Outcome cleanExit(std::string text) { return {Stream::Out, std::move(text), 0}; }
     static Outcome usageError(std::string report) {
-        return {Stream::Err, std::move(report), kUsageStatus};
+        return {Stream::Err, std::move(report), usageStatus};
     }
     // The end of a command that has written its own output.
     static Outcome ended(int status) { return {Stream::Out, {}, status}; }

@@ -295,7 +295,7 @@ private:
         if (!anyOption) return std::nullopt;
 
         const BuiltinNamesInForce names(path_);
-        for (const Builtin& builtin : kBuiltins) {
+        for (const Builtin& builtin : builtins) {
             if (builtin.recognition != Recognition::AfterOwnArguments) continue;
             if (names.any(builtin, [this](NameView name) { return remainingOptionNamed(name); })) {
                 return builtin.request;

@@ -30,8 +30,8 @@ ScreenSize queryScreenSize(const Environment& environment, const Screen& screen)
         }
     }
     ScreenSize result;
-    result.width = userWidth.value_or(reportedWidth.value_or(kDefaultScreenWidth));
-    result.height = userHeight.value_or(reportedHeight.value_or(kDefaultScreenHeight));
+    result.width = userWidth.value_or(reportedWidth.value_or(defaultScreenWidth));
+    result.height = userHeight.value_or(reportedHeight.value_or(defaultScreenHeight));
     return result;
 }
 

@@ -9,12 +9,12 @@
 namespace cli {
 
 // The size of a screen that neither the user nor the terminal tells.
-inline constexpr std::int64_t kDefaultScreenWidth = 80;
-inline constexpr std::int64_t kDefaultScreenHeight = 25;
+inline constexpr std::int64_t defaultScreenWidth = 80;
+inline constexpr std::int64_t defaultScreenHeight = 25;
 
 struct ScreenSize {
-    std::int64_t width = kDefaultScreenWidth;
-    std::int64_t height = kDefaultScreenHeight;
+    std::int64_t width = defaultScreenWidth;
+    std::int64_t height = defaultScreenHeight;
 };
 
 // Width from COLUMNS, else the screen behind standard output, else the default; height likewise

@@ -13,9 +13,9 @@ std::optional<std::int64_t> parseDecimal(std::string_view text, LeadingPlus plus
         text.remove_prefix(1);
     }
     if (text.empty()) return std::nullopt;
-    constexpr std::uint64_t kMaxPositive =
+    constexpr std::uint64_t maxPositive =
         static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-    const std::uint64_t limit = negative ? kMaxPositive + 1 : kMaxPositive;
+    const std::uint64_t limit = negative ? maxPositive + 1 : maxPositive;
     std::uint64_t magnitude = 0;
     for (const char c : text) {
         if (c < '0' || c > '9') return std::nullopt;
@@ -24,7 +24,7 @@ std::optional<std::int64_t> parseDecimal(std::string_view text, LeadingPlus plus
         magnitude = magnitude * 10 + digit;
     }
     if (!negative) return static_cast<std::int64_t>(magnitude);
-    if (magnitude == kMaxPositive + 1) return std::numeric_limits<std::int64_t>::min();
+    if (magnitude == maxPositive + 1) return std::numeric_limits<std::int64_t>::min();
     return -static_cast<std::int64_t>(magnitude);
 }
 

@@ -9,7 +9,7 @@ namespace cli {
 
 namespace {
 
-constexpr std::size_t kMostSuggestedDistance = 3;
+constexpr std::size_t mostSuggestedDistance = 3;
 
 }  // namespace
 
@@ -23,7 +23,7 @@ std::optional<Name> suggestName(const Name& unknown, const CommandDefinition& co
         for (const Name& candidate : argument.names) {
             if (candidate.kind == NameKind::Short) continue;
             const std::size_t distance = editDistance(candidate.written(), written);
-            if (distance > kMostSuggestedDistance) continue;
+            if (distance > mostSuggestedDistance) continue;
             if (!best || distance < bestDistance) {
                 best = candidate;
                 bestDistance = distance;

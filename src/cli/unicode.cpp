@@ -20,8 +20,8 @@ struct SpecialCasing {
 
 // The full mapping of SpecialCasing.txt for the code point, when it has one.
 const SpecialCasing* specialUpperCase(char32_t code) {
-    const auto* begin = std::begin(kSpecialUpperCase);
-    const auto* end = std::end(kSpecialUpperCase);
+    const auto* begin = std::begin(specialUpperCaseTable);
+    const auto* end = std::end(specialUpperCaseTable);
     const SpecialCasing* found = std::lower_bound(
         begin, end, code, [](const SpecialCasing& entry, char32_t c) { return entry.code < c; });
     return found != end && found->code == code ? found : nullptr;

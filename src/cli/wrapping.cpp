@@ -75,14 +75,14 @@ std::string wrapText(std::string_view text, std::int64_t width, std::int64_t ind
     out.reserve(text.size() + std::min<std::size_t>(indentWidth, 64) * 4);
     LineWriter lines(out, indentWidth);
 
-    constexpr std::size_t kNone = std::string_view::npos;
+    constexpr std::size_t none = std::string_view::npos;
     GraphemeCursor scan(text);
     std::uint64_t scanIndex = 0;  // clusters passed by `scan`
     std::size_t lineStart = 0;    // byte offset of the current position
     std::uint64_t lineStartIndex = 0;
-    std::size_t lastBreak = kNone;
+    std::size_t lastBreak = none;
     std::uint64_t lastBreakIndex = 0;
-    std::size_t lastSpace = kNone;
+    std::size_t lastSpace = none;
     std::uint64_t lastSpaceIndex = 0;
 
     auto advance = [&]() -> std::string_view {
@@ -102,7 +102,7 @@ std::string wrapText(std::string_view text, std::int64_t width, std::int64_t ind
     while (true) {
         while (!scan.atEnd() && scanIndex - lineStartIndex < available) advance();
 
-        if (lastBreak != kNone && lastBreak >= lineStart) {
+        if (lastBreak != none && lastBreak >= lineStart) {
             lines.addSplit(text.substr(lineStart, lastBreak - lineStart));
             lineStart = lastBreak + 1;
             lineStartIndex = lastBreakIndex + 1;
@@ -112,7 +112,7 @@ std::string wrapText(std::string_view text, std::int64_t width, std::int64_t ind
             lines.add(text.substr(lineStart));
             break;
         }
-        if (lastSpace != kNone && lastSpace >= lineStart) {
+        if (lastSpace != none && lastSpace >= lineStart) {
             lines.add(text.substr(lineStart, lastSpace - lineStart));
             lineStart = lastSpace + 1;
             lineStartIndex = lastSpaceIndex + 1;

@@ -10,11 +10,11 @@
 namespace update {
 
 // The run completed, whatever it found, or the interface answered a request itself.
-inline constexpr int kRunCompleted = 0;
+inline constexpr int runCompleted = 0;
 // brew's outdated report could not be had.
-inline constexpr int kReportUnavailable = 1;
+inline constexpr int reportUnavailable = 1;
 
-inline constexpr std::array<int, 4> kExitStatuses = {kRunCompleted, kReportUnavailable,
-                                                     cli::kUsageStatus, cli::kOutputErrorStatus};
+inline constexpr std::array<int, 4> exitStatuses = {runCompleted, reportUnavailable,
+                                                    cli::usageStatus, cli::outputErrorStatus};
 
 }  // namespace update

@@ -15,8 +15,8 @@ namespace {
 
 // What the last occurrence of a key held.
 struct ListValue {
-    enum class State { absent, array, other };
-    State state = State::absent;
+    enum class State { Absent, Array, Other };
+    State state = State::Absent;
     std::size_t count = 0;
 };
 
@@ -27,7 +27,7 @@ struct ReportEvents : TopLevelMemberEvents<ReportEvents> {
 
     // A value that is not an array begins at depth 1.
     void scalarOrObjectAtTop() {
-        if (depth == 1 && current != nullptr) *current = {ListValue::State::other, 0};
+        if (depth == 1 && current != nullptr) *current = {ListValue::State::Other, 0};
     }
 
     bool on_key(string_view part, std::size_t, error_code&) {
@@ -42,7 +42,7 @@ struct ReportEvents : TopLevelMemberEvents<ReportEvents> {
         return JsonEvents::on_array_begin(ec);
     }
     bool on_array_end(std::size_t size, error_code& ec) {
-        if (depth == 2 && current != nullptr) *current = {ListValue::State::array, size};
+        if (depth == 2 && current != nullptr) *current = {ListValue::State::Array, size};
         return JsonEvents::on_array_end(size, ec);
     }
     bool on_object_begin(error_code& ec) {
@@ -92,8 +92,8 @@ std::optional<BrewOutdated> OutdatedReportReader::finish() {
         }
     }
     const ReportEvents& events = p.json.handler();
-    if (!events.topLevelIsObject || events.formulae.state != ListValue::State::array ||
-        events.casks.state != ListValue::State::array) {
+    if (!events.topLevelIsObject || events.formulae.state != ListValue::State::Array ||
+        events.casks.state != ListValue::State::Array) {
         return std::nullopt;
     }
     return BrewOutdated{events.formulae.count, events.casks.count};

@@ -34,7 +34,7 @@ bool isYes(const std::string& answer) {
 int Tovaline::run(Services& services) const {
     // The day already run is by far the most frequent case (every shell start): it reads the
     // record and nothing else, and takes no lock.
-    if (!force && hasRunToday(services.record, services.clock)) return kRunCompleted;
+    if (!force && hasRunToday(services.record, services.clock)) return runCompleted;
 
     // Several terminals opened together start several runs at once; only the one that gets the
     // lock asks brew. The others do what a run on a day already run does: nothing. A forced run
@@ -42,17 +42,17 @@ int Tovaline::run(Services& services) const {
     LockHold hold(services.lock);
     const auto attempt = services.lock.tryAcquire();
     if (!force) {
-        if (attempt == platform::RunLock::Attempt::Busy) return kRunCompleted;
+        if (attempt == platform::RunLock::Attempt::Busy) return runCompleted;
         // The lock holder may have finished between our first look and the lock. Its date is
         // read as stored now: the user defaults may still serve this process the first answer.
         if (attempt == platform::RunLock::Attempt::Acquired &&
             hasRunTodayAsStoredNow(services.record, services.clock)) {
-            return kRunCompleted;
+            return runCompleted;
         }
     }
 
     const auto summary = getOutdated(services.processes, services.console, services.terminal);
-    if (!summary) return kReportUnavailable;
+    if (!summary) return reportUnavailable;
     markRunToday(services.record, services.clock);
     // The day is recorded, so the lock's work is done: a start from now on finds today's date.
     // Held through the question or the upgrade, a terminal left at the prompt overnight would
@@ -60,18 +60,18 @@ int Tovaline::run(Services& services) const {
     services.lock.release();
     services.console.writeOut(summary->message);
     services.console.writeOut("\n");
-    if (!summary->shouldUpdate) return kRunCompleted;
+    if (!summary->shouldUpdate) return runCompleted;
 
     services.console.writeOut(prompt);
     // An answer to a question that could not be shown is no answer: where the summary or the
     // question did not reach standard output, nothing is read and nothing upgraded. The exit step
     // reports the failure.
     if (services.console.flushOut().state != platform::OutputState::State::Delivered) {
-        return kRunCompleted;
+        return runCompleted;
     }
     const auto answer = services.console.readLine(answerBytesKept);
     if (answer && isYes(*answer)) brewUpgrade(services.processes);
-    return kRunCompleted;
+    return runCompleted;
 }
 
 }  // namespace update

@@ -8,7 +8,7 @@ struct Services;
 struct Tovaline {
     bool force = false;  // skip the daily run check
 
-    // The daily run. Returns the process's exit status: kRunCompleted, or kReportUnavailable when
+    // The daily run. Returns the process's exit status: runCompleted, or reportUnavailable when
     // brew's report could not be had (the error has then been printed and the day is not
     // recorded).
     int run(Services& services) const;

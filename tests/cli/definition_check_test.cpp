@@ -124,23 +124,23 @@ cli::CommandDefinition withStrategy(ParsingStrategy strategy) {
     return command("Tool", {flag("force", {longName("force")}), items});
 }
 
-const std::vector<ParsingStrategy> kUnimplemented = {ParsingStrategy::UpToNextOption,
-                                                     ParsingStrategy::AllRemainingInput,
-                                                     ParsingStrategy::AllUnrecognized};
-const std::vector<ParsingStrategy> kImplemented = {
+const std::vector<ParsingStrategy> unimplemented = {ParsingStrategy::UpToNextOption,
+                                                    ParsingStrategy::AllRemainingInput,
+                                                    ParsingStrategy::AllUnrecognized};
+const std::vector<ParsingStrategy> implemented = {
     ParsingStrategy::Default, ParsingStrategy::ScanningForValue, ParsingStrategy::Unconditional,
     ParsingStrategy::PostTerminator};
 
 TEST(DefinitionCheck, AStrategyTheParserDoesNotImplementIsNamed) {
-    for (const ParsingStrategy strategy : kImplemented) {
+    for (const ParsingStrategy strategy : implemented) {
         EXPECT_TRUE(cli::isImplementedStrategy(strategy));
         EXPECT_EQ(described(withStrategy(strategy)), std::vector<std::string>{});
     }
     const std::vector<std::string> words = {"upToNextOption", "allRemainingInput",
                                             "allUnrecognized"};
-    for (std::size_t i = 0; i < kUnimplemented.size(); ++i) {
-        EXPECT_FALSE(cli::isImplementedStrategy(kUnimplemented[i]));
-        EXPECT_EQ(described(withStrategy(kUnimplemented[i])),
+    for (std::size_t i = 0; i < unimplemented.size(); ++i) {
+        EXPECT_FALSE(cli::isImplementedStrategy(unimplemented[i]));
+        EXPECT_EQ(described(withStrategy(unimplemented[i])),
                   std::vector<std::string>{"The argument 'items' of the command 'tool' uses the "
                                            "parsing strategy '" +
                                            words[i] + "', which the parser does not implement"});
@@ -156,7 +156,7 @@ TEST(DefinitionCheck, TheParserRefusesACommandWithAnUnimplementedStrategy) {
         "Error: Internal error. Parsing command-line arguments hit unimplemented code path.\n"
         "Usage: tool [--force] [--items <item>]\n"
         "  See 'tool --help' for more information.";
-    for (const ParsingStrategy strategy : kUnimplemented) {
+    for (const ParsingStrategy strategy : unimplemented) {
         const cli::CommandDefinition tool = withStrategy(strategy);
         for (const std::vector<std::string>& line :
              {std::vector<std::string>{"--items", "a", "b"}, std::vector<std::string>{"--force"},
@@ -171,7 +171,7 @@ TEST(DefinitionCheck, TheParserRefusesACommandWithAnUnimplementedStrategy) {
                 cli::decideCommandLine(tool, line, environment, terminal);
             ASSERT_TRUE(std::holds_alternative<cli::Outcome>(decision));
             EXPECT_EQ(std::get<cli::Outcome>(decision).text, report);
-            EXPECT_EQ(std::get<cli::Outcome>(decision).status, cli::kUsageStatus);
+            EXPECT_EQ(std::get<cli::Outcome>(decision).status, cli::usageStatus);
         }
     }
     // The same command with an implemented strategy parses.

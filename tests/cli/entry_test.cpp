@@ -33,7 +33,7 @@ cli::CommandDefinition sampleCommand() {
 }
 
 // The last lines of every report of the command.
-const std::string kUsageAndHint =
+const std::string usageAndHint =
     "Usage: say-hello [--loud]\n  See 'say-hello --help' for more information.";
 
 class EntryTest : public testing::Test {
@@ -126,7 +126,7 @@ TEST_F(EntryTest, ErrorsBecomeTheReportOfTheirKind) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
         expectSame(outcomeOf(c.arguments),
-                   cli::Outcome::usageError(c.errorLine + "\n" + kUsageAndHint));
+                   cli::Outcome::usageError(c.errorLine + "\n" + usageAndHint));
     }
 }
 
@@ -149,7 +149,7 @@ TEST_F(EntryTest, ACompletionScriptRequestWinsOverEverythingAfterTheSplit) {
     expectSame(outcomeOf(arguments), settled(*expected));
     // An invalid option is still found first.
     expectSame(outcomeOf({"--generate-completion-script", "bash", "--=x"}),
-               cli::Outcome::usageError("Error: Invalid option: --=x\n" + kUsageAndHint));
+               cli::Outcome::usageError("Error: Invalid option: --=x\n" + usageAndHint));
 }
 
 TEST_F(EntryTest, ValidationRunsOnlyOnACompleteLine) {
@@ -161,7 +161,7 @@ TEST_F(EntryTest, ValidationRunsOnlyOnACompleteLine) {
         return std::nullopt;
     };
     expectSame(outcomeOf({"--loud"}, refuseLoud),
-               cli::Outcome::usageError("Error: Too loud.\n" + kUsageAndHint));
+               cli::Outcome::usageError("Error: Too loud.\n" + usageAndHint));
     EXPECT_EQ(validations, 1);
     outcomeOf({"--loud", "--help"}, refuseLoud);
     outcomeOf({"--loud", "--bogus"}, refuseLoud);

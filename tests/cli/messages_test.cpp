@@ -25,7 +25,7 @@ using testing_support::option;
 using testing_support::positional;
 
 // The shells that the completion-script request names in its errors, in their order.
-const std::vector<std::string> kShells = {"zsh", "bash", "fish"};
+const std::vector<std::string> shellTable = {"zsh", "bash", "fish"};
 
 // A command with one of every kind of argument the catalogue speaks about.
 CommandDefinition catalogueCommand() {
@@ -117,12 +117,12 @@ TEST(Messages, CatalogueAndHelpLines) {
         {cli::NotParentCommand{"remote"},
          "Command 'remote' is not a parent of the current command.", ""},
         {cli::MissingRequiredSubcommand{}, "Missing required subcommand.", ""},
-        {cli::UnsupportedShell{"BASH", kShells},
+        {cli::UnsupportedShell{"BASH", shellTable},
          "Can't generate completion scripts for 'BASH'.\n"
          "Please use --generate-completion-script=<shell> with one of:\n"
          "    zsh bash fish",
          ""},
-        {cli::UnsupportedAutodetectedShell{kShells},
+        {cli::UnsupportedAutodetectedShell{shellTable},
          "Can't autodetect a supported shell.\n"
          "Please use --generate-completion-script=<shell> with one of:\n"
          "    zsh bash fish",
@@ -190,7 +190,7 @@ TEST(ComposeReport, OneFlagCommandReports) {
          "Error: The option '--force' does not take any value, but '' was specified."},
         {cli::InternalInvalidState{},
          "Error: Internal error. Invalid state while parsing command-line arguments."},
-        {cli::UnsupportedShell{"tcsh", kShells},
+        {cli::UnsupportedShell{"tcsh", shellTable},
          "Error: Can't generate completion scripts for 'tcsh'.\n"
          "Please use --generate-completion-script=<shell> with one of:\n    zsh bash fish"},
         // Bytes that are not UTF-8 are shown as they came.

@@ -13,9 +13,9 @@ namespace {
 
 using cli::queryScreenSize;
 
-constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t least = std::numeric_limits<std::int64_t>::min();
 
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
 
 // A screen that counts how often it is asked.
 class CountingScreen final : public cli::Screen {
@@ -57,8 +57,8 @@ TEST(QueryScreenSize, ReadsColumnsAndLinesExactlyAndFallsBackPerDimension) {
         {"0", std::nullopt, terminal120x40, 0, 40},
         {"-5", std::nullopt, terminal120x40, -5, 40},
         {"007", std::nullopt, terminal120x40, 7, 40},
-        {"9223372036854775807", std::nullopt, noTerminal, kMax, 25},
-        {"-9223372036854775808", std::nullopt, noTerminal, kMin, 25},
+        {"9223372036854775807", std::nullopt, noTerminal, most, 25},
+        {"-9223372036854775808", std::nullopt, noTerminal, least, 25},
         {"9223372036854775808", std::nullopt, terminal120x40, 120, 40},
         {"-9223372036854775809", std::nullopt, terminal120x40, 120, 40},
         {"99999999999999999999999", std::nullopt, noTerminal, 80, 25},

@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t least = std::numeric_limits<std::int64_t>::min();
 
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
 
 // The sign rules of the one decimal parser; its digits and range are tested through COLUMNS.
 TEST(ParseDecimal, LeadingPlusOnlyWhereTheCallerAllowsIt) {
@@ -27,8 +27,8 @@ TEST(ParseDecimal, LeadingPlusOnlyWhereTheCallerAllowsIt) {
         {"-0", 0, 0},
         {"+", std::nullopt, std::nullopt},
         {"+-1", std::nullopt, std::nullopt},
-        {"+9223372036854775807", kMax, std::nullopt},
-        {"-9223372036854775808", kMin, kMin},
+        {"+9223372036854775807", most, std::nullopt},
+        {"-9223372036854775808", least, least},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -15,9 +15,9 @@ using cli::indentContinuationLines;
 using cli::indentLines;
 using cli::wrapText;
 
-constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t least = std::numeric_limits<std::int64_t>::min();
 
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
 
 std::string spaces(std::size_t count) { return std::string(count, ' '); }
 
@@ -93,8 +93,9 @@ TEST(WrapText, EmptyWhenLessThanOneColumnIsLeftWhateverTheWidth) {
         std::int64_t width;
         std::int64_t indent;
     };
-    const Case cases[] = {{0, 0},     {-1, 0},      {-5, 0},      {26, 26},  {20, 26},  {kMin, 0},
-                          {kMin, 26}, {kMin, kMax}, {kMax, kMax}, {0, kMax}, {kMin, -1}};
+    const Case cases[] = {{0, 0},       {-1, 0},    {-5, 0},     {26, 26},
+                          {20, 26},     {least, 0}, {least, 26}, {least, most},
+                          {most, most}, {0, most},  {least, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE("width " + std::to_string(c.width) + " indent " + std::to_string(c.indent));
         EXPECT_EQ(wrapText("Show help information.", c.width, c.indent), "");
@@ -102,11 +103,11 @@ TEST(WrapText, EmptyWhenLessThanOneColumnIsLeftWhateverTheWidth) {
 }
 
 TEST(WrapText, HandlesTheLargestWidths) {
-    EXPECT_EQ(wrapText("a b c", kMax), "a b c");
-    EXPECT_EQ(wrapText("a b c", kMax, 4), "    a b c");
-    EXPECT_EQ(wrapText("a b c", kMax, -1), "a b c");
-    EXPECT_EQ(wrapText("a b c", kMax, kMin), "a b c");
-    EXPECT_EQ(wrapText("a b\nc", kMax, 2), "  a b\n  c");
+    EXPECT_EQ(wrapText("a b c", most), "a b c");
+    EXPECT_EQ(wrapText("a b c", most, 4), "    a b c");
+    EXPECT_EQ(wrapText("a b c", most, -1), "a b c");
+    EXPECT_EQ(wrapText("a b c", most, least), "a b c");
+    EXPECT_EQ(wrapText("a b\nc", most, 2), "  a b\n  c");
 }
 
 TEST(WrapText, KeepsLongTextsIntact) {
@@ -114,7 +115,7 @@ TEST(WrapText, KeepsLongTextsIntact) {
     // word survives, in order, and no line outgrows the available width.
     std::string text;
     for (int i = 0; i < 200000; ++i) text += (i % 97 == 0) ? "word\n" : "word ";
-    EXPECT_EQ(wrapText(text, kMax), text);
+    EXPECT_EQ(wrapText(text, most), text);
 
     const std::string wrapped = wrapText(text, 23, 3);
     std::istringstream lines(wrapped);

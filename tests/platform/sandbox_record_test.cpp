@@ -94,7 +94,7 @@ TEST(SandboxRecord, EachStoreGivesBackWhatWasPlanted) {
             helper.record->plant(entries);
             const auto found = entries.find("lastRunDate");
             const bool isDate =
-                found != entries.end() && found->second.kind == RecordValue::Kind::date;
+                found != entries.end() && found->second.kind == RecordValue::Kind::Date;
             EXPECT_EQ(helper.record->storedDate(),
                       isDate ? std::optional(found->second.milliseconds) : std::nullopt);
         }
@@ -213,7 +213,7 @@ TEST(SandboxRecord, TheStandInDomainIsTheOneTheStandInKeeps) {
         domain["lastRunDate"] = standIn::date(std::nan(""));
     }));
     EXPECT_EQ(helper->storedDate(), std::nullopt);
-    EXPECT_EQ(helper->read()->at("lastRunDate").kind, RecordValue::Kind::other);
+    EXPECT_EQ(helper->read()->at("lastRunDate").kind, RecordValue::Kind::Other);
     helper->remove();
     EXPECT_FALSE(std::filesystem::exists(path));
 }
@@ -326,7 +326,7 @@ TEST(PropertyList, ReadsWhatPlutilWrites) {
     const auto read = testing_support::parsePropertyListXml(text);
     ASSERT_TRUE(read);
     RecordValue list;
-    list.kind = RecordValue::Kind::other;
+    list.kind = RecordValue::Kind::Other;
     list.bytes = "<array>";
     EXPECT_EQ(*read, (RecordEntries{{"blob", RecordValue::data("tova")},
                                     {"caf\xc3\xa9 \xe2\x80\x94", RecordValue::string("\"'")},

@@ -36,11 +36,11 @@ namespace {
 
 using testing_support::ProgramResult;
 
-const std::string kUsageBlock =
+const std::string usageBlock =
     "Usage: tovaline [--force]\n"
     "  See 'tovaline --help' for more information.\n";
 
-std::string report(const std::string& message) { return "Error: " + message + "\n" + kUsageBlock; }
+std::string report(const std::string& message) { return "Error: " + message + "\n" + usageBlock; }
 
 // tovaline's help screen at a width as the program prints it, from its definition and with the
 // line feed that ends every answer. The golden files hold the program's own screens; tests other

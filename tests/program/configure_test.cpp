@@ -25,7 +25,7 @@ struct Refusal {
 // Builds for Apple's systems are configured here through a toolchain file that names the system
 // Darwin and vouches for the compilers, which then need not link for it: project() defines APPLE,
 // as on a Mac, and the options' checks come right after it.
-constexpr const char* kAppleToolchain =
+constexpr const char* appleToolchain =
     "set(CMAKE_SYSTEM_NAME Darwin)\n"
     "set(CMAKE_C_COMPILER_WORKS TRUE)\n"
     "set(CMAKE_CXX_COMPILER_WORKS TRUE)\n";
@@ -55,7 +55,7 @@ TEST_P(ConfigureRefuses, WithASentence) {
     const Refusal& refusal = GetParam();
     const TemporaryDirectory build;
     const std::string toolchain = build.path() + "/apple.cmake";
-    testing_support::writeFile(toolchain, kAppleToolchain);
+    testing_support::writeFile(toolchain, appleToolchain);
     testing_support::ProgramRun configure;
     configure.program = testing_support::cmakeCommand();
     configure.arguments = {"-S", TOVALINE_SOURCE_DIR, "-B", build.path() + "/tree"};

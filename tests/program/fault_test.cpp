@@ -640,7 +640,7 @@ TEST_F(Faults, AnAnswerLineOfAnyLengthTakesNoMemory) {
     }
     const long shortAnswer = peakKiB(root() + "/short");
     const long longAnswer = peakKiB(root() + "/long");
-    EXPECT_LT(longAnswer, shortAnswer + 8 * 1024) << "short answer: " << shortAnswer << " KiB";
+    EXPECT_LT(longAnswer, shortAnswer + 8L * 1024) << "short answer: " << shortAnswer << " KiB";
 
     // Through a pipe, one byte at a time, so only a little of it.
     const auto piped = run("y" + std::string(1 << 20, 'y') + "\ny\n", {"--force"});

@@ -67,23 +67,23 @@ const std::vector<InstalledFile> installedFiles = {
 class InstallTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        prefix_ = std::make_unique<TemporaryDirectory>();
-        install_ = std::make_unique<ProgramResult>(
-            run(cmakeCommand(), {"--install", buildDirectory(), "--prefix", prefix_->path()}));
+        prefix = std::make_unique<TemporaryDirectory>();
+        install = std::make_unique<ProgramResult>(
+            run(cmakeCommand(), {"--install", buildDirectory(), "--prefix", prefix->path()}));
     }
     static void TearDownTestSuite() {
-        install_.reset();
-        prefix_.reset();
+        install.reset();
+        prefix.reset();
     }
     void SetUp() override {
-        ASSERT_EQ(install_->status, 0) << "cmake --install failed (are the completion scripts "
-                                          "built? build the default target first)\n"
-                                       << describe(*install_);
+        ASSERT_EQ(install->status, 0) << "cmake --install failed (are the completion scripts "
+                                         "built? build the default target first)\n"
+                                      << describe(*install);
     }
-    static std::string installed(const std::string& path) { return prefix_->path() + "/" + path; }
+    static std::string installed(const std::string& path) { return prefix->path() + "/" + path; }
 
-    static inline std::unique_ptr<TemporaryDirectory> prefix_;
-    static inline std::unique_ptr<ProgramResult> install_;
+    static inline std::unique_ptr<TemporaryDirectory> prefix;
+    static inline std::unique_ptr<ProgramResult> install;
 };
 
 TEST_F(InstallTest, PutsEveryFileInItsStandardPlace) {
@@ -144,7 +144,7 @@ TEST_F(InstallTest, FormulaTestBlockPassesAgainstTheInstalledFiles) {
     const auto result =
         run("/usr/bin/env", {std::string(platform::testDomainVariable) + "=" + sandbox.domain(),
                              ruby, sourceDir + "/packaging/homebrew/check_formula.rb", formula,
-                             "--prefix", prefix_->path()});
+                             "--prefix", prefix->path()});
     EXPECT_EQ(result.status, 0) << describe(result);
     EXPECT_NE(result.out.find("formula test passed"), std::string::npos) << describe(result);
 }
@@ -202,6 +202,7 @@ std::vector<PageRenderer> pageRenderers() {
 // elsewhere.
 #define TOVALINE_REQUIRE_A_PAGE_RENDERER(variable)                           \
     const auto variable = pageRenderers();                                   \
+    /* a name it declares: NOLINTNEXTLINE(bugprone-macro-parentheses) */     \
     if (variable.empty()) {                                                  \
         const char* none =                                                   \
             "neither groff (Debian package groff-base) nor mandoc (part of " \
@@ -340,7 +341,7 @@ std::set<std::string> labelNames(const std::string& text, const std::string& ind
     return names;
 }
 
-const std::string kEntryIndent = "       ";
+const std::string entryIndent = "       ";
 
 // Every option of the help screen has its entry, so the page cannot fall behind the binary.
 TEST(ManualPage, DocumentsEveryOptionOfTheHelpScreen) {
@@ -349,7 +350,7 @@ TEST(ManualPage, DocumentsEveryOptionOfTheHelpScreen) {
     ASSERT_EQ(help.status, 0) << describe(help);
     const std::string options = section(renderedManualPage(renderers.front()), "OPTIONS");
     const auto listed = labelNames(help.out, "  ");
-    const auto documented = labelNames(options, kEntryIndent);
+    const auto documented = labelNames(options, entryIndent);
     ASSERT_FALSE(listed.empty()) << "no options in the help screen:\n" << help.out;
     for (const auto& name : listed) {
         EXPECT_EQ(documented.count(name), 1u)
@@ -376,7 +377,7 @@ TEST(ManualPage, DocumentsEveryOptionOfTheDefinition) {
         }
     }
     const std::string options = section(renderedManualPage(renderers.front()), "OPTIONS");
-    EXPECT_EQ(labelNames(options, kEntryIndent), defined) << options;
+    EXPECT_EQ(labelNames(options, entryIndent), defined) << options;
 }
 
 // The page's exit statuses are exactly those the program ends with.
@@ -392,7 +393,7 @@ TEST(ManualPage, DocumentsEveryExitStatusOfTheProgram) {
         if (std::regex_match(line, match, entry)) documented.insert(match[1]);
     }
     std::set<std::string> defined;
-    for (const int status : update::kExitStatuses) defined.insert(std::to_string(status));
+    for (const int status : update::exitStatuses) defined.insert(std::to_string(status));
     EXPECT_EQ(documented, defined) << statuses;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 
@@ -132,9 +133,10 @@ TEST_F(RecordStore, ADateOfAnotherDayIsReplacedAndOtherKeysAreKept) {
 
 TEST_F(RecordStore, AValueThatIsNoDateCountsAsNoneAndIsReplaced) {
     // As `defaults write tovaline lastRunDate -string today` and the like would leave it.
+    const std::int64_t wholeSeconds = nowMilliseconds() / 1000;
     const RecordValue foreigns[] = {
         RecordValue::string("today"),
-        RecordValue::number(static_cast<double>(nowMilliseconds() / 1000)),
+        RecordValue::number(static_cast<double>(wholeSeconds)),
         RecordValue::boolean(true),
         RecordValue::data("\x41\xd3"),
         RecordValue::dictionary({{"lastRunDate", "today"}}),

@@ -162,6 +162,7 @@ protected:
         return {fs::exists(startsFile) ? readFile(startsFile) : "", result.out + result.err};
     }
 
+private:
     TemporaryDirectory home_;
     std::string script_;
     ScriptForm scriptForm_ = ScriptForm::UtilLinux;

@@ -71,16 +71,16 @@ std::string jsonString(std::string_view text) {
 
 std::string jsonValue(const RecordValue& value) {
     switch (value.kind) {
-        case RecordValue::Kind::date:
+        case RecordValue::Kind::Date:
             return jsonString(platform::formatTimestamp(value.milliseconds));
-        case RecordValue::Kind::string:
+        case RecordValue::Kind::String:
             return jsonString(value.bytes);
-        case RecordValue::Kind::number:
+        case RecordValue::Kind::Number:
             EXPECT_TRUE(std::isfinite(value.real)) << "JSON has no such number";
             return numberText(value.real);
-        case RecordValue::Kind::boolean:
+        case RecordValue::Kind::Boolean:
             return value.truth ? "true" : "false";
-        case RecordValue::Kind::data: {
+        case RecordValue::Kind::Data: {
             std::string list = "[";
             for (const char c : value.bytes) {
                 if (list.size() > 1) list += ',';
@@ -88,7 +88,7 @@ std::string jsonValue(const RecordValue& value) {
             }
             return list + "]";
         }
-        case RecordValue::Kind::dictionary: {
+        case RecordValue::Kind::Dictionary: {
             std::string object = "{";
             for (const auto& [key, text] : value.entries) {
                 if (object.size() > 1) object += ',';
@@ -96,7 +96,7 @@ std::string jsonValue(const RecordValue& value) {
             }
             return object + "}";
         }
-        case RecordValue::Kind::other:
+        case RecordValue::Kind::Other:
             return value.bytes;
     }
     return "null";
@@ -125,13 +125,13 @@ RecordValue fromJson(const boost::json::value& json) {
         for (const auto& item : *list) {
             const auto* byte = item.if_int64();
             if (byte == nullptr || *byte < 0 || *byte > 255) {
-                return withBytes(RecordValue::Kind::other, boost::json::serialize(json));
+                return withBytes(RecordValue::Kind::Other, boost::json::serialize(json));
             }
             bytes += static_cast<char>(*byte);
         }
         return RecordValue::data(std::move(bytes));
     }
-    return withBytes(RecordValue::Kind::other, boost::json::serialize(json));
+    return withBytes(RecordValue::Kind::Other, boost::json::serialize(json));
 }
 
 class RecordFileRecord final : public SandboxRecord {
@@ -185,24 +185,24 @@ namespace standIn = corefoundation_stand_in;
 
 standIn::Value toStandIn(const RecordValue& value) {
     switch (value.kind) {
-        case RecordValue::Kind::date:
+        case RecordValue::Kind::Date:
             return standIn::date(platform::absoluteTimeOf(value.milliseconds));
-        case RecordValue::Kind::string:
+        case RecordValue::Kind::String:
             return standIn::string(value.bytes);
-        case RecordValue::Kind::number:
+        case RecordValue::Kind::Number:
             return standIn::number(value.real);
-        case RecordValue::Kind::boolean:
+        case RecordValue::Kind::Boolean:
             return standIn::boolean(value.truth);
-        case RecordValue::Kind::data:
+        case RecordValue::Kind::Data:
             return standIn::data(value.bytes);
-        case RecordValue::Kind::dictionary: {
+        case RecordValue::Kind::Dictionary: {
             std::vector<standIn::Entry> entries;
             for (const auto& [key, text] : value.entries) {
                 entries.push_back({key, standIn::string(text)});
             }
             return standIn::dictionary(std::move(entries));
         }
-        case RecordValue::Kind::other:
+        case RecordValue::Kind::Other:
             break;
     }
     ADD_FAILURE() << "a domain holds no value of another kind";
@@ -235,7 +235,7 @@ RecordValue fromStandIn(const standIn::Value& value) {
         }
     }
     // A date out of any calendar's reach (NaN, infinite).
-    return withBytes(RecordValue::Kind::other, standIn::formatDomain({{"", value}}));
+    return withBytes(RecordValue::Kind::Other, standIn::formatDomain({{"", value}}));
 }
 
 class StandInRecord final : public SandboxRecord {
@@ -344,18 +344,18 @@ std::string plistDate(std::int64_t milliseconds) {
 
 std::string plistValue(const RecordValue& value, const std::string& indent) {
     switch (value.kind) {
-        case RecordValue::Kind::date:
+        case RecordValue::Kind::Date:
             return "<date>" + plistDate(value.milliseconds) + "</date>";
-        case RecordValue::Kind::string:
+        case RecordValue::Kind::String:
             return "<string>" + escapedXml(value.bytes) + "</string>";
-        case RecordValue::Kind::number:
+        case RecordValue::Kind::Number:
             return isWholeNumber(value.real) ? "<integer>" + numberText(value.real) + "</integer>"
                                              : "<real>" + numberText(value.real) + "</real>";
-        case RecordValue::Kind::boolean:
+        case RecordValue::Kind::Boolean:
             return value.truth ? "<true/>" : "<false/>";
-        case RecordValue::Kind::data:
+        case RecordValue::Kind::Data:
             return "<data>" + base64(value.bytes) + "</data>";
-        case RecordValue::Kind::dictionary: {
+        case RecordValue::Kind::Dictionary: {
             if (value.entries.empty()) return "<dict/>";
             std::string out = "<dict>\n";
             for (const auto& [key, text] : value.entries) {
@@ -364,7 +364,7 @@ std::string plistValue(const RecordValue& value, const std::string& indent) {
             }
             return out + indent + "</dict>";
         }
-        case RecordValue::Kind::other:
+        case RecordValue::Kind::Other:
             break;
     }
     ADD_FAILURE() << "a property list holds no value of another kind";
@@ -570,7 +570,7 @@ std::optional<RecordValue> fromPlist(const PlistNode& node) {
         }
         return RecordValue::dictionary(std::move(entries));
     }
-    return withBytes(RecordValue::Kind::other, "<" + node.tag + ">");
+    return withBytes(RecordValue::Kind::Other, "<" + node.tag + ">");
 }
 
 #ifdef __APPLE__
@@ -631,34 +631,34 @@ private:
 
 RecordValue RecordValue::date(std::int64_t milliseconds) {
     RecordValue value;
-    value.kind = Kind::date;
+    value.kind = Kind::Date;
     value.milliseconds = milliseconds;
     return value;
 }
 
 RecordValue RecordValue::string(std::string text) {
-    return withBytes(Kind::string, std::move(text));
+    return withBytes(Kind::String, std::move(text));
 }
 
 RecordValue RecordValue::number(double number) {
     RecordValue value;
-    value.kind = Kind::number;
+    value.kind = Kind::Number;
     value.real = number;
     return value;
 }
 
 RecordValue RecordValue::boolean(bool truth) {
     RecordValue value;
-    value.kind = Kind::boolean;
+    value.kind = Kind::Boolean;
     value.truth = truth;
     return value;
 }
 
-RecordValue RecordValue::data(std::string bytes) { return withBytes(Kind::data, std::move(bytes)); }
+RecordValue RecordValue::data(std::string bytes) { return withBytes(Kind::Data, std::move(bytes)); }
 
 RecordValue RecordValue::dictionary(std::map<std::string, std::string> entries) {
     RecordValue value;
-    value.kind = Kind::dictionary;
+    value.kind = Kind::Dictionary;
     value.entries = std::move(entries);
     return value;
 }
@@ -669,25 +669,25 @@ std::string describe(const RecordEntries& entries) {
         if (out.size() > 1) out += ", ";
         out += key + ": ";
         switch (value.kind) {
-            case RecordValue::Kind::date:
+            case RecordValue::Kind::Date:
                 out += "date " + platform::formatTimestamp(value.milliseconds);
                 break;
-            case RecordValue::Kind::string:
+            case RecordValue::Kind::String:
                 out += "string " + jsonString(value.bytes);
                 break;
-            case RecordValue::Kind::number:
+            case RecordValue::Kind::Number:
                 out += "number " + numberText(value.real);
                 break;
-            case RecordValue::Kind::boolean:
+            case RecordValue::Kind::Boolean:
                 out += value.truth ? "boolean true" : "boolean false";
                 break;
-            case RecordValue::Kind::data:
+            case RecordValue::Kind::Data:
                 out += "data of " + std::to_string(value.bytes.size()) + " bytes";
                 break;
-            case RecordValue::Kind::dictionary:
+            case RecordValue::Kind::Dictionary:
                 out += "dictionary of " + std::to_string(value.entries.size()) + " entries";
                 break;
-            case RecordValue::Kind::other:
+            case RecordValue::Kind::Other:
                 out += "other " + value.bytes;
                 break;
         }
@@ -700,7 +700,7 @@ void SandboxRecord::plantDate(std::int64_t milliseconds) {
 }
 
 void SandboxRecord::plantForeign(const RecordValue& value) {
-    EXPECT_NE(value.kind, RecordValue::Kind::date) << "a date is no foreign value";
+    EXPECT_NE(value.kind, RecordValue::Kind::Date) << "a date is no foreign value";
     plant({{std::string(recordKey), value}});
 }
 
@@ -708,7 +708,7 @@ std::optional<std::int64_t> SandboxRecord::storedDate() const {
     const auto entries = read();
     if (!entries) return std::nullopt;
     const auto found = entries->find(std::string(recordKey));
-    if (found == entries->end() || found->second.kind != RecordValue::Kind::date) {
+    if (found == entries->end() || found->second.kind != RecordValue::Kind::Date) {
         return std::nullopt;
     }
     return found->second.milliseconds;

@@ -31,15 +31,15 @@ namespace testing_support {
 // A value under a key of the record, as its store keeps it.
 struct RecordValue {
     enum class Kind {
-        date,
-        string,
-        number,
-        boolean,
-        data,
-        dictionary,
-        other,  // read only: a form the store has that is none of the above (JSON's null, a list)
+        Date,
+        String,
+        Number,
+        Boolean,
+        Data,
+        Dictionary,
+        Other,  // read only: a form the store has that is none of the above (JSON's null, a list)
     };
-    Kind kind = Kind::string;
+    Kind kind = Kind::String;
     std::int64_t milliseconds = 0;               // a date's instant, since the epoch
     double real = 0;                             // a number's
     bool truth = false;                          // a boolean's

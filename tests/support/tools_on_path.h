@@ -41,12 +41,12 @@ inline bool runningInCi() {
 }  // namespace testing_support
 
 // Sets `variable` to the path of `tool`, or ends the test: a failure in CI, a skip elsewhere.
-#define TOVALINE_REQUIRE_TOOL(variable, tool, package)                                       \
-    const auto variable##Found = testing_support::findOnPath(tool);                          \
-    if (!variable##Found) {                                                                  \
-        if (testing_support::runningInCi()) {                                                \
-            FAIL() << tool << " is not on PATH; tools/install-deps.sh installs " << package; \
-        }                                                                                    \
-        GTEST_SKIP() << tool << " is not on PATH (Debian package " << package << ")";        \
-    }                                                                                        \
+#define TOVALINE_REQUIRE_TOOL(variable, tool, package)                                           \
+    const auto variable##Found = testing_support::findOnPath(tool);                              \
+    if (!variable##Found) {                                                                      \
+        if (testing_support::runningInCi()) {                                                    \
+            FAIL() << (tool) << " is not on PATH; tools/install-deps.sh installs " << (package); \
+        }                                                                                        \
+        GTEST_SKIP() << (tool) << " is not on PATH (Debian package " << (package) << ")";        \
+    }                                                                                            \
     const std::string variable = *variable##Found

@@ -76,20 +76,20 @@ const std::int64_t checks[] = {
     at("2026-12-22T10:00:00.5Z"), at("2026-07-04T16:45:00Z"),
 };
 
-enum class Form { written, foreignKeys, prettyPrinted, noLineFeed, withOffset };
+enum class Form { Written, ForeignKeys, PrettyPrinted, NoLineFeed, WithOffset };
 
 std::string recordText(Form form, std::int64_t instant) {
     const std::string date = platform::formatTimestamp(instant);
     switch (form) {
-        case Form::written:
+        case Form::Written:
             return platform::withLastRun("", instant);
-        case Form::foreignKeys:
+        case Form::ForeignKeys:
             return "{\"theme\":\"dark\",\"lastRunDate\":\"" + date + "\",\"n\":[1,2]}\n";
-        case Form::prettyPrinted:
+        case Form::PrettyPrinted:
             return "{\n  \"lastRunDate\": \"" + date + "\"\n}\n";
-        case Form::noLineFeed:
+        case Form::NoLineFeed:
             return "{\"lastRunDate\":\"" + date + "\"}";
-        case Form::withOffset: {
+        case Form::WithOffset: {
             // The same instant as a clock an hour ahead of UTC writes it.
             std::string shifted = platform::formatTimestamp(instant + 3600000);
             return "{\"lastRunDate\":\"" + shifted.substr(0, 23) + "+01:00\"}\n";
@@ -135,8 +135,8 @@ TEST(AlreadyRun, TheQuickLookAndTheRunNeverDisagree) {
                 {"a year ago", now - 365LL * 86400000, false},
             };
             for (const Instant& instant : instants) {
-                for (const Form form : {Form::written, Form::foreignKeys, Form::prettyPrinted,
-                                        Form::noLineFeed, Form::withOffset}) {
+                for (const Form form : {Form::Written, Form::ForeignKeys, Form::PrettyPrinted,
+                                        Form::NoLineFeed, Form::WithOffset}) {
                     const std::string text = recordText(form, instant.milliseconds);
                     SCOPED_TRACE(std::string(zone.name) + ", checked at " +
                                  platform::formatTimestamp(now) + ", " + instant.name + ": " +
@@ -146,8 +146,8 @@ TEST(AlreadyRun, TheQuickLookAndTheRunNeverDisagree) {
                     const Decision decision = decide(directory, clock);
                     EXPECT_EQ(decision.runSeesToday, instant.today);
                     // Only the form written whole is read quickly, and then as the run reads it.
-                    EXPECT_EQ(decision.quickLookRead, form == Form::written);
-                    EXPECT_EQ(decision.quickLookEnds, form == Form::written && instant.today);
+                    EXPECT_EQ(decision.quickLookRead, form == Form::Written);
+                    EXPECT_EQ(decision.quickLookEnds, form == Form::Written && instant.today);
                     if (decision.quickLookRead) {
                         EXPECT_EQ(decision.quickLookEnds, decision.runSeesToday);
                     }

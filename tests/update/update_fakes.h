@@ -31,12 +31,12 @@ public:
     explicit FakeRecordStore(std::optional<std::int64_t> date) : stored(date) {}
     std::optional<std::int64_t> lastRunDate() override {
         ++readCount;
-        if (!served) served = stored;
-        return available ? *served : std::nullopt;
+        if (!served_) served_ = stored;
+        return available ? *served_ : std::nullopt;
     }
     std::optional<std::int64_t> latestLastRunDate() override {
         ++latestReadCount;
-        served = stored;
+        served_ = stored;
         return available ? stored : std::nullopt;
     }
     platform::Status setLastRunDate(std::int64_t milliseconds) override {
@@ -44,7 +44,7 @@ public:
         if (onWrite) onWrite();
         if (!available) return platform::SystemError{"open", "tovaline.json", EACCES};
         stored = milliseconds;
-        served = stored;
+        served_ = stored;
         return {};
     }
 
@@ -56,7 +56,7 @@ public:
     std::function<void()> onWrite;
 
 private:
-    std::optional<std::optional<std::int64_t>> served;  // nothing before the first look
+    std::optional<std::optional<std::int64_t>> served_;  // nothing before the first look
 };
 
 class FakeLock final : public platform::RunLock {

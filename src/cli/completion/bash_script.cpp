@@ -21,7 +21,7 @@ namespace {
 // element as unbound, and bash before 4.4, macOS's 3.2 among them, an empty array too.
 
 // The shebang and the four support functions, shared by all command functions of a script.
-constexpr std::string_view kSupportFunctions = R"bash(#!/bin/bash
+constexpr std::string_view supportFunctions = R"bash(#!/bin/bash
 
 @PREFIX@_cursor_index_in_current_word() {
     local remaining="${COMP_LINE}"
@@ -200,7 +200,7 @@ constexpr std::string_view kSupportFunctions = R"bash(#!/bin/bash
 // The trap removes itself, or every later `source` in the user's shell would reset all options
 // to this snapshot. With functrace off the support functions do not inherit the trap, so their
 // returns cannot set it off early.
-constexpr std::string_view kTopCommandSetUp =
+constexpr std::string_view topCommandSetUp =
     R"bash(    trap "$(shopt -p);$(shopt -po);trap - RETURN" RETURN
     shopt -s extglob
     set +o history +o posix +o functrace
@@ -218,32 +218,32 @@ constexpr std::string_view kTopCommandSetUp =
 
 )bash";
 
-constexpr std::string_view kFunctionStart = "@FUNCTION@() {\n";
-constexpr std::string_view kFunctionEnd = "}\n\n";
-constexpr std::string_view kEmptyBody = "    :\n";
+constexpr std::string_view functionStart = "@FUNCTION@() {\n";
+constexpr std::string_view functionEnd = "}\n\n";
+constexpr std::string_view emptyBody = "    :\n";
 
-constexpr std::string_view kFlagsAndOptions = R"bash(@LOCAL@repeating_flags=(@REPEATING_FLAGS@)
+constexpr std::string_view flagsAndOptionsText = R"bash(@LOCAL@repeating_flags=(@REPEATING_FLAGS@)
 @LOCAL@non_repeating_flags=(@NON_REPEATING_FLAGS@)
 @LOCAL@repeating_options=(@REPEATING_OPTIONS@)
 @LOCAL@non_repeating_options=(@NON_REPEATING_OPTIONS@)
 @PREFIX@_offer_flags_options @POSITIONAL_COUNT@
 )bash";
 
-constexpr std::string_view kOptionValuesStart = R"bash(
+constexpr std::string_view optionValuesStart = R"bash(
     # Offer option value completions
     case "${prev}" in
 )bash";
 
-constexpr std::string_view kPositionalValuesStart = R"bash(
+constexpr std::string_view positionalValuesStart = R"bash(
     # Offer positional completions
     case "${positional_number}" in
 )bash";
 
-constexpr std::string_view kArmLabel = "    @LABEL@)\n";
-constexpr std::string_view kArmEnd = "        return\n        ;;\n";
-constexpr std::string_view kCaseEnd = "    esac\n";
+constexpr std::string_view armLabel = "    @LABEL@)\n";
+constexpr std::string_view armEnd = "        return\n        ;;\n";
+constexpr std::string_view caseEnd = "    esac\n";
 
-constexpr std::string_view kSubcommands = R"bash(
+constexpr std::string_view subcommandsText = R"bash(
     # Offer subcommand / subcommand argument completions
     local -r subcommand="${unparsed_words[0]-}"
     unset 'unparsed_words[0]'
@@ -260,21 +260,21 @@ constexpr std::string_view kSubcommands = R"bash(
     esac
 )bash";
 
-constexpr std::string_view kRegistration = "complete -o filenames -F @FUNCTION@ @COMMAND@";
+constexpr std::string_view registration = "complete -o filenames -F @FUNCTION@ @COMMAND@";
 
 // Value completions, by completion kind; each is one line.
-constexpr std::string_view kListValues = "@PREFIX@_add_completions -W '@VALUES@'\n";
-constexpr std::string_view kListSeparator = R"('$'\n'')";
-constexpr std::string_view kAnyFile = "@PREFIX@_add_completions -f\n";
-constexpr std::string_view kFileWithExtensions =
+constexpr std::string_view listValues = "@PREFIX@_add_completions -W '@VALUES@'\n";
+constexpr std::string_view listSeparator = R"('$'\n'')";
+constexpr std::string_view anyFile = "@PREFIX@_add_completions -f\n";
+constexpr std::string_view fileWithExtensions =
     "@PREFIX@_add_completions -o plusdirs -fX '!*.@(@EXTENSIONS@)'\n";
-constexpr std::string_view kDirectory = "@PREFIX@_add_completions -d\n";
-constexpr std::string_view kShellCommand = R"bash(@PREFIX@_add_completions -W "$(eval '@COMMAND@')"
+constexpr std::string_view directory = "@PREFIX@_add_completions -d\n";
+constexpr std::string_view shellCommand = R"bash(@PREFIX@_add_completions -W "$(eval '@COMMAND@')"
 )bash";
-constexpr std::string_view kCustom =
+constexpr std::string_view custom =
     R"bash(@PREFIX@_add_completions -W "$(@PREFIX@_custom_complete @CALLBACK@ "${COMP_CWORD}" "$(@PREFIX@_cursor_index_in_current_word)")"
 )bash";
-constexpr std::string_view kCustomDeprecated =
+constexpr std::string_view customDeprecated =
     R"bash(@PREFIX@_add_completions -W "$(@PREFIX@_custom_complete @CALLBACK@)"
 )bash";
 
@@ -338,10 +338,10 @@ public:
         : top_(top), topPath_(commandPath(top)), prefix_(supportFunctionPrefix(topPath_)) {}
 
     std::string script() const {
-        std::string text = fillHoles(kSupportFunctions, {{"PREFIX", prefix_}});
+        std::string text = fillHoles(supportFunctions, {{"PREFIX", prefix_}});
         appendFunctions(text, top_, topPath_);
-        text.append(fillHoles(kRegistration, {{"FUNCTION", commandFunctionName(topPath_)},
-                                              {"COMMAND", top_.commandName}}));
+        text.append(fillHoles(registration, {{"FUNCTION", commandFunctionName(topPath_)},
+                                             {"COMMAND", top_.commandName}}));
         return text;
     }
 
@@ -349,10 +349,10 @@ private:
     // The command's function, then those of its displayed subcommands, depth first.
     void appendFunctions(std::string& text, const CommandDescription& command,
                          const std::vector<std::string>& path) const {
-        text.append(fillHoles(kFunctionStart, {{"FUNCTION", commandFunctionName(path)}}));
+        text.append(fillHoles(functionStart, {{"FUNCTION", commandFunctionName(path)}}));
         const std::string commandBody = body(command, path);
-        text.append(commandBody.empty() ? kEmptyBody : std::string_view(commandBody));
-        text.append(kFunctionEnd);
+        text.append(commandBody.empty() ? emptyBody : std::string_view(commandBody));
+        text.append(functionEnd);
         for (const CommandDescription* subcommand : displayedSubcommands(command)) {
             std::vector<std::string> subcommandPath = path;
             subcommandPath.push_back(subcommand->commandName);
@@ -367,7 +367,7 @@ private:
         const std::string positionals = positionalValues(command, path);
         const std::string dispatch = subcommands(command, path);
         std::string text;
-        if (isTop) text.append(kTopCommandSetUp);
+        if (isTop) text.append(topCommandSetUp);
         // The offer function also counts the positional words and strikes the command's own
         // words from the line, which positional completions and the subcommand dispatch rely
         // on even when there is nothing to offer.
@@ -386,7 +386,7 @@ private:
     std::string flagsAndOptions(const CommandDescription& command, const OfferArrays& arrays,
                                 bool isTop) const {
         return indentLines(
-            fillHoles(kFlagsAndOptions,
+            fillHoles(flagsAndOptionsText,
                       {{"LOCAL", isTop ? "local -a " : ""},
                        {"REPEATING_FLAGS", join(arrays.repeatingFlags, " ")},
                        {"NON_REPEATING_FLAGS", join(arrays.nonRepeatingFlags, " ")},
@@ -412,7 +412,7 @@ private:
                 valueCompletion(argument, namedArgumentIdentifier(argument.preferredName), path)));
         }
         if (arms.empty()) return {};
-        return std::string(kOptionValuesStart) + arms + std::string(kCaseEnd);
+        return std::string(optionValuesStart) + arms + std::string(caseEnd);
     }
 
     // Positional arguments after the first repeating one can never be reached.
@@ -431,7 +431,7 @@ private:
             if (argument.isRepeating) break;
         }
         if (arms.empty()) return {};
-        return std::string(kPositionalValuesStart) + arms + std::string(kCaseEnd);
+        return std::string(positionalValuesStart) + arms + std::string(caseEnd);
     }
 
     std::string subcommands(const CommandDescription& command,
@@ -441,14 +441,14 @@ private:
             names.push_back(subcommand->commandName);
         }
         if (names.empty()) return {};
-        return fillHoles(kSubcommands, {{"LABELS", join(names, "|")},
-                                        {"FUNCTION", commandFunctionName(path)},
-                                        {"WORDS", join(escapedAll(names), " ")}});
+        return fillHoles(subcommandsText, {{"LABELS", join(names, "|")},
+                                           {"FUNCTION", commandFunctionName(path)},
+                                           {"WORDS", join(escapedAll(names), " ")}});
     }
 
     static std::string arm(std::string_view label, std::string_view completion) {
-        return fillHoles(kArmLabel, {{"LABEL", label}}) + indentLines(completion, 8) +
-               std::string(kArmEnd);
+        return fillHoles(armLabel, {{"LABEL", label}}) + indentLines(completion, 8) +
+               std::string(armEnd);
     }
 
     // How the shell completes the argument's value; empty when it does not.
@@ -461,27 +461,27 @@ private:
             case Kind::Default:
                 return {};
             case Kind::List:
-                return fillHoles(kListValues,
+                return fillHoles(listValues,
                                  {{"PREFIX", prefix_},
-                                  {"VALUES", join(escapedAll(completion.values), kListSeparator)}});
+                                  {"VALUES", join(escapedAll(completion.values), listSeparator)}});
             case Kind::File:
-                if (completion.values.empty()) return fillHoles(kAnyFile, {{"PREFIX", prefix_}});
-                return fillHoles(kFileWithExtensions,
+                if (completion.values.empty()) return fillHoles(anyFile, {{"PREFIX", prefix_}});
+                return fillHoles(fileWithExtensions,
                                  {{"PREFIX", prefix_},
                                   {"EXTENSIONS", join(escapedAll(completion.values), "|")}});
             case Kind::Directory:
-                return fillHoles(kDirectory, {{"PREFIX", prefix_}});
+                return fillHoles(directory, {{"PREFIX", prefix_}});
             case Kind::ShellCommand:
                 return fillHoles(
-                    kShellCommand,
+                    shellCommand,
                     {{"PREFIX", prefix_}, {"COMMAND", singleQuoteEscaped(completion.command)}});
             case Kind::Custom:
             case Kind::CustomAsync:
-                return fillHoles(kCustom, {{"PREFIX", prefix_},
-                                           {"CALLBACK", callbackArguments(path, identifier)}});
+                return fillHoles(custom, {{"PREFIX", prefix_},
+                                          {"CALLBACK", callbackArguments(path, identifier)}});
             case Kind::CustomDeprecated:
                 return fillHoles(
-                    kCustomDeprecated,
+                    customDeprecated,
                     {{"PREFIX", prefix_}, {"CALLBACK", callbackArguments(path, identifier)}});
         }
         return {};

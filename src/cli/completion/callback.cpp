@@ -197,7 +197,7 @@ CompletionAnswer answerCompletionCallback(const CommandDefinition& root,
     }
     std::size_t next = 1;
     const CommandDefinition* command = &root;
-    while (next < arguments.size() && arguments[next] != kCallbackPathEnd) {
+    while (next < arguments.size() && arguments[next] != callbackPathEnd) {
         command = subcommandNamed(*command, arguments[next]);
         if (command == nullptr) return invalidState();
         ++next;

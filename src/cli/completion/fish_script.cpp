@@ -29,7 +29,7 @@ namespace {
 
 // The support functions, shared by all completion lines of a script; @COMMAND_CASES@ stands for
 // the cases of the command tree.
-constexpr std::string_view kSupportFunctions =
+constexpr std::string_view supportFunctions =
     R"fish(function @PREFIX@_should_offer_completions_for_flags_or_options -a expected_commands
     set -l non_repeating_flags_or_options $argv[2..]
 
@@ -121,46 +121,45 @@ end
 
 // The case of one command in the parse-tokens function: it parses the command's own flags and
 // options, then goes on into the case of the subcommand whose word follows.
-constexpr std::string_view kCommandCase =
+constexpr std::string_view commandCaseText =
     "case '@NAME@'\n    @PREFIX@_parse_subcommand @POSITIONAL_COUNT@ @OPTION_SPECIFICATIONS@";
-constexpr std::string_view kSubcommandCases = R"fish(
+constexpr std::string_view subcommandCasesText = R"fish(
     switch $unparsed_tokens[1]
 @CASES@
     end)fish";
 
-constexpr std::string_view kDisableFiles = "complete -c '@COMMAND@' -f";
+constexpr std::string_view disableFiles = "complete -c '@COMMAND@' -f";
 
 // One offer: its condition and its segments (names, description, completion). Each line starts
 // with the line feed that ends the one before: the script has no final line feed.
-constexpr std::string_view kCompletionLine =
-    "\ncomplete -c '@COMMAND@' -n '@CONDITION@' @SEGMENTS@";
-constexpr std::string_view kFlagOrOptionCondition =
+constexpr std::string_view completionLine = "\ncomplete -c '@COMMAND@' -n '@CONDITION@' @SEGMENTS@";
+constexpr std::string_view flagOrOptionCondition =
     R"fish(@PREFIX@_should_offer_completions_for_flags_or_options "@PATH@"@NAMES@)fish";
-constexpr std::string_view kPositionalCondition =
+constexpr std::string_view positionalConditionText =
     R"fish(@PREFIX@_should_offer_completions_for_positional "@PATH@" @INDEX@@COMPARISON@)fish";
-constexpr std::string_view kRepeatingComparison = " -ge";
+constexpr std::string_view repeatingComparison = " -ge";
 
 // Segments of an offer. @R@ is "r" for a flag or option, whose value must follow it, and nothing
 // for a positional argument.
-constexpr std::string_view kLongName = "-l '@NAME@'";
-constexpr std::string_view kShortName = "-s '@NAME@'";
-constexpr std::string_view kSingleDashName = "-o '@NAME@'";
-constexpr std::string_view kDescription = "-d '@TEXT@'";
-constexpr std::string_view kSubcommandOffer = "-fa '@NAME@' -d '@ABSTRACT@'";
-constexpr std::string_view kNoValues = "-@R@fka ''";
-constexpr std::string_view kListValues = "-@R@fka '@WORDS@'";
-constexpr std::string_view kAnyFile = "-@R@F";
+constexpr std::string_view longName = "-l '@NAME@'";
+constexpr std::string_view shortName = "-s '@NAME@'";
+constexpr std::string_view singleDashName = "-o '@NAME@'";
+constexpr std::string_view offerDescription = "-d '@TEXT@'";
+constexpr std::string_view subcommandOffer = "-fa '@NAME@' -d '@ABSTRACT@'";
+constexpr std::string_view noValues = "-@R@fka ''";
+constexpr std::string_view listValues = "-@R@fka '@WORDS@'";
+constexpr std::string_view anyFile = "-@R@F";
 // Names below the directory part of the current token that end in an extension, then the
 // directories, so that the user can descend into them.
-constexpr std::string_view kFileWithOneExtension =
+constexpr std::string_view fileWithOneExtension =
     R"fish(-@R@fa '(for p in (string match -e -- \'*/\' (commandline -t);or printf \n)*.\'@EXTENSION@\';printf %s\n $p;end;__fish_complete_directories (commandline -t) \'\')')fish";
-constexpr std::string_view kFileWithExtensions =
+constexpr std::string_view fileWithExtensions =
     R"fish(-@R@fa '(set -l exts @EXTENSIONS@;for p in (string match -e -- \'*/\' (commandline -t);or printf \n)*.{$exts};printf %s\n $p;end;__fish_complete_directories (commandline -t) \'\')')fish";
-constexpr std::string_view kQuotedExtension = R"fish(\'@EXTENSION@\')fish";
-constexpr std::string_view kDirectory = "-@R@fa '(@PREFIX@_complete_directories)'";
-constexpr std::string_view kShellCommand = "-@R@fka '(@COMMAND@)'";
-constexpr std::string_view kCustomDeprecated = "-@R@fka '(@PREFIX@_custom_completion @CALLBACK@)'";
-constexpr std::string_view kCustom =
+constexpr std::string_view quotedExtension = R"fish(\'@EXTENSION@\')fish";
+constexpr std::string_view directory = "-@R@fa '(@PREFIX@_complete_directories)'";
+constexpr std::string_view shellCommand = "-@R@fka '(@COMMAND@)'";
+constexpr std::string_view customDeprecated = "-@R@fka '(@PREFIX@_custom_completion @CALLBACK@)'";
+constexpr std::string_view custom =
     "-@R@fka '(@PREFIX@_custom_completion @CALLBACK@ (count (@PREFIX@_tokens -pc)) "
     "(@PREFIX@_tokens -tC))'";
 
@@ -263,8 +262,8 @@ public:
 
     std::string script() const {
         std::string text =
-            fillHoles(kSupportFunctions, {{"PREFIX", prefix_}, {"COMMAND_CASES", commandCases()}});
-        text.append(fillHoles(kDisableFiles, {{"COMMAND", topName_}}));
+            fillHoles(supportFunctions, {{"PREFIX", prefix_}, {"COMMAND_CASES", commandCases()}});
+        text.append(fillHoles(disableFiles, {{"COMMAND", topName_}}));
         appendCompletionLines(text, command_, path_);
         return text;
     }
@@ -302,16 +301,16 @@ private:
     // Each nesting level of cases adds four blanks.
     std::string caseText(std::string_view name, std::string_view positionalCount,
                          std::string_view specifications, std::string_view nested) const {
-        return indentLines(fillHoles(kCommandCase, {{"NAME", fishEscape(name)},
-                                                    {"PREFIX", prefix_},
-                                                    {"POSITIONAL_COUNT", positionalCount},
-                                                    {"OPTION_SPECIFICATIONS", specifications}}) +
+        return indentLines(fillHoles(commandCaseText, {{"NAME", fishEscape(name)},
+                                                       {"PREFIX", prefix_},
+                                                       {"POSITIONAL_COUNT", positionalCount},
+                                                       {"OPTION_SPECIFICATIONS", specifications}}) +
                                std::string(nested),
                            4);
     }
 
     static std::string subcommandCases(std::string_view cases) {
-        return fillHoles(kSubcommandCases, {{"CASES", cases}});
+        return fillHoles(subcommandCasesText, {{"CASES", cases}});
     }
 
     // The offers of the command's arguments, then of its displayed subcommands, then those of
@@ -336,7 +335,7 @@ private:
             } else {
                 identifier = namedArgumentIdentifier(argument.preferredName);
                 condition = fillHoles(
-                    kFlagOrOptionCondition,
+                    flagOrOptionCondition,
                     {{"PREFIX", prefix_}, {"PATH", pathText}, {"NAMES", presenceNames(argument)}});
             }
             if (!isCompletable(argument)) continue;
@@ -347,8 +346,8 @@ private:
         for (const CommandDescription* subcommand : subcommands) {
             appendLine(
                 text, positionalCondition(pathText, positionalIndex + 1, false),
-                fillHoles(kSubcommandOffer, {{"NAME", candidateWord(subcommand->commandName)},
-                                             {"ABSTRACT", fishEscape(subcommand->abstract)}}));
+                fillHoles(subcommandOffer, {{"NAME", candidateWord(subcommand->commandName)},
+                                            {"ABSTRACT", fishEscape(subcommand->abstract)}}));
         }
         for (const CommandDescription* subcommand : subcommands) {
             std::vector<std::string> subcommandPath = path;
@@ -360,17 +359,17 @@ private:
     void appendLine(std::string& text, std::string_view condition,
                     std::string_view segments) const {
         text.append(
-            fillHoles(kCompletionLine,
+            fillHoles(completionLine,
                       {{"COMMAND", topName_}, {"CONDITION", condition}, {"SEGMENTS", segments}}));
     }
 
     std::string positionalCondition(std::string_view pathText, std::size_t index,
                                     bool repeating) const {
-        return fillHoles(kPositionalCondition,
+        return fillHoles(positionalConditionText,
                          {{"PREFIX", prefix_},
                           {"PATH", pathText},
                           {"INDEX", std::to_string(index)},
-                          {"COMPARISON", repeating ? kRepeatingComparison : ""}});
+                          {"COMPARISON", repeating ? repeatingComparison : ""}});
     }
 
     // The names, the description and the completion of an offer.
@@ -378,13 +377,13 @@ private:
                          const std::vector<std::string>& path) const {
         std::vector<std::string> parts;
         for (const Name& name : argument.names) {
-            const std::string_view segment = name.kind == NameKind::Long    ? kLongName
-                                             : name.kind == NameKind::Short ? kShortName
-                                                                            : kSingleDashName;
+            const std::string_view segment = name.kind == NameKind::Long    ? longName
+                                             : name.kind == NameKind::Short ? shortName
+                                                                            : singleDashName;
             parts.push_back(fillHoles(segment, {{"NAME", fishEscape(name.name)}}));
         }
         if (!argument.names.empty() && !argument.abstract.empty()) {
-            parts.push_back(fillHoles(kDescription, {{"TEXT", fishEscape(argument.abstract)}}));
+            parts.push_back(fillHoles(offerDescription, {{"TEXT", fishEscape(argument.abstract)}}));
         }
         std::string completion = completionSegment(argument, identifier, path);
         if (!completion.empty()) parts.push_back(std::move(completion));
@@ -401,30 +400,30 @@ private:
         switch (kind) {
             case CompletionKind::Kind::Default:
                 if (argument.kind == ArgumentKind::Flag) return {};
-                return fillHoles(kNoValues, {{"R", r}});
+                return fillHoles(noValues, {{"R", r}});
             case CompletionKind::Kind::List: {
                 std::vector<std::string> words;
                 for (const std::string& value : argument.completionKind->values) {
                     words.push_back(candidateWord(value));
                 }
-                return fillHoles(kListValues, {{"R", r}, {"WORDS", join(words, " ")}});
+                return fillHoles(listValues, {{"R", r}, {"WORDS", join(words, " ")}});
             }
             case CompletionKind::Kind::File:
                 return fileSegment(argument.completionKind->values, r);
             case CompletionKind::Kind::Directory:
-                return fillHoles(kDirectory, {{"R", r}, {"PREFIX", prefix_}});
+                return fillHoles(directory, {{"R", r}, {"PREFIX", prefix_}});
             case CompletionKind::Kind::ShellCommand:
                 return fillHoles(
-                    kShellCommand,
+                    shellCommand,
                     {{"R", r}, {"COMMAND", fishEscape(argument.completionKind->command)}});
             case CompletionKind::Kind::CustomDeprecated:
                 return fillHoles(
-                    kCustomDeprecated,
+                    customDeprecated,
                     {{"R", r}, {"PREFIX", prefix_}, {"CALLBACK", callback(path, identifier)}});
             case CompletionKind::Kind::Custom:
             case CompletionKind::Kind::CustomAsync:
                 return fillHoles(
-                    kCustom,
+                    custom,
                     {{"R", r}, {"PREFIX", prefix_}, {"CALLBACK", callback(path, identifier)}});
         }
         return {};
@@ -433,17 +432,17 @@ private:
     // The extensions stand inside fish code that is itself inside a single-quoted argument, so
     // they are escaped twice.
     static std::string fileSegment(const std::vector<std::string>& extensions, std::string_view r) {
-        if (extensions.empty()) return fillHoles(kAnyFile, {{"R", r}});
+        if (extensions.empty()) return fillHoles(anyFile, {{"R", r}});
         if (extensions.size() == 1) {
-            return fillHoles(kFileWithOneExtension,
+            return fillHoles(fileWithOneExtension,
                              {{"R", r}, {"EXTENSION", fishEscape(fishEscape(extensions.front()))}});
         }
         std::vector<std::string> quoted;
         for (const std::string& extension : extensions) {
             quoted.push_back(
-                fillHoles(kQuotedExtension, {{"EXTENSION", fishEscape(fishEscape(extension))}}));
+                fillHoles(quotedExtension, {{"EXTENSION", fishEscape(fishEscape(extension))}}));
         }
-        return fillHoles(kFileWithExtensions, {{"R", r}, {"EXTENSIONS", join(quoted, " ")}});
+        return fillHoles(fileWithExtensions, {{"R", r}, {"EXTENSIONS", join(quoted, " ")}});
     }
 
     // The callback words, escaped for the single-quoted `complete -a` argument they stand in.

@@ -9,7 +9,7 @@ namespace cli {
 
 namespace {
 
-constexpr std::string_view kPositionalPrefix = "positional@";
+constexpr std::string_view positionalPrefix = "positional@";
 
 }  // namespace
 
@@ -18,17 +18,17 @@ std::string namedArgumentIdentifier(const std::optional<Name>& preferredName) {
 }
 
 std::string positionalArgumentIdentifier(std::size_t index) {
-    return std::string(kPositionalPrefix) + std::to_string(index);
+    return std::string(positionalPrefix) + std::to_string(index);
 }
 
 bool isPositionalArgumentIdentifier(std::string_view identifier) {
-    return identifier.starts_with(kPositionalPrefix);
+    return identifier.starts_with(positionalPrefix);
 }
 
 std::optional<std::size_t> positionalArgumentIndex(std::string_view identifier) {
     if (!isPositionalArgumentIdentifier(identifier)) return std::nullopt;
     const std::optional<std::int64_t> index =
-        parseDecimal(identifier.substr(kPositionalPrefix.size()), LeadingPlus::Refused);
+        parseDecimal(identifier.substr(positionalPrefix.size()), LeadingPlus::Refused);
     if (!index || *index < 0) return std::nullopt;
     return static_cast<std::size_t>(*index);
 }
@@ -37,7 +37,7 @@ std::string callbackArguments(const std::vector<std::string>& path, std::string_
     std::string text(builtin(BuiltinRequest::CompletionCallback).word);
     text.push_back(' ');
     for (std::size_t i = 1; i < path.size(); ++i) text.append(path[i]).push_back(' ');
-    text.append(kCallbackPathEnd).append(" ").append(identifier);
+    text.append(callbackPathEnd).append(" ").append(identifier);
     return text;
 }
 

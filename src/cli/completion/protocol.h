@@ -18,7 +18,7 @@ namespace cli {
 // A callback is the command's word, the callback request's word ("---completion"), the
 // subcommands below the top command that lead to the argument's command, this end mark, the
 // argument's identifier, and the words to complete.
-inline constexpr std::string_view kCallbackPathEnd = "--";
+inline constexpr std::string_view callbackPathEnd = "--";
 
 // The identifier of a named argument: its preferred name as written on the command line, or
 // "---", which names no argument, when it has none.

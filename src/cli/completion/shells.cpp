@@ -18,34 +18,34 @@ struct ShellEntry {
 };
 
 // A shell is one row here, its enumerator and its generator.
-constexpr std::array<ShellEntry, 3> kShells = {{
+constexpr std::array<ShellEntry, 3> shellTable = {{
     {Shell::Zsh, "zsh", generateZshScript},
     {Shell::Bash, "bash", generateBashScript},
     {Shell::Fish, "fish", generateFishScript},
 }};
 
 constexpr bool inTheOrderOfTheEnumeration() {
-    for (std::size_t i = 0; i < kShells.size(); ++i) {
-        if (static_cast<std::size_t>(kShells[i].shell) != i) return false;
+    for (std::size_t i = 0; i < shellTable.size(); ++i) {
+        if (static_cast<std::size_t>(shellTable[i].shell) != i) return false;
     }
     return true;
 }
 static_assert(inTheOrderOfTheEnumeration(), "a shell's row is found by its place in the table");
 
-const ShellEntry& entry(Shell shell) { return kShells[static_cast<std::size_t>(shell)]; }
+const ShellEntry& entry(Shell shell) { return shellTable[static_cast<std::size_t>(shell)]; }
 
 }  // namespace
 
 std::vector<Shell> supportedShells() {
     std::vector<Shell> shells;
-    for (const ShellEntry& row : kShells) shells.push_back(row.shell);
+    for (const ShellEntry& row : shellTable) shells.push_back(row.shell);
     return shells;
 }
 
 std::string_view shellName(Shell shell) { return entry(shell).name; }
 
 std::optional<Shell> shellNamed(std::string_view name) {
-    for (const ShellEntry& row : kShells) {
+    for (const ShellEntry& row : shellTable) {
         if (row.name == name) return row.shell;
     }
     return std::nullopt;
@@ -53,7 +53,7 @@ std::optional<Shell> shellNamed(std::string_view name) {
 
 std::vector<std::string> supportedShellNames() {
     std::vector<std::string> names;
-    for (const ShellEntry& row : kShells) names.emplace_back(row.name);
+    for (const ShellEntry& row : shellTable) names.emplace_back(row.name);
     return names;
 }
 

@@ -24,7 +24,7 @@ namespace {
 // are offered behind an empty quoted prefix instead. _describe reads a ":" as the start of a
 // description and drops backslashes, so the program's answers, which are candidates whole, have
 // both escaped first; replacing them needs no glob option, unlike a pattern with (#m).
-constexpr std::string_view kHeaderAndSupportFunctions = R"zsh(#compdef @COMMAND@
+constexpr std::string_view headerAndSupportFunctions = R"zsh(#compdef @COMMAND@
 
 @PREFIX@_complete() {
     local -ar non_empty_completions=("${@:#(|:*)}")
@@ -54,7 +54,7 @@ constexpr std::string_view kHeaderAndSupportFunctions = R"zsh(#compdef @COMMAND@
 // The start of the top command's function: a predictable shell for the script's own code, the
 // variables that a completion callback reads, the state variables of _arguments, and the whole
 // command line as it was before _arguments narrows `words` for subcommands.
-constexpr std::string_view kTopCommandSetUp = R"zsh(    emulate -RL zsh -G
+constexpr std::string_view topCommandSetUp = R"zsh(    emulate -RL zsh -G
     setopt extendedglob nullglob numericglobsort
     unsetopt aliases banghist
 
@@ -72,13 +72,13 @@ constexpr std::string_view kTopCommandSetUp = R"zsh(    emulate -RL zsh -G
 
 )zsh";
 
-constexpr std::string_view kFunctionStart = "@FUNCTION@() {\n";
-constexpr std::string_view kReturnValue = "    local -i ret=1\n";
-constexpr std::string_view kArgumentSpecsStart = "    local -ar arg_specs=(\n";
-constexpr std::string_view kArgumentSpecsEnd = R"zsh(    )
+constexpr std::string_view functionStart = "@FUNCTION@() {\n";
+constexpr std::string_view returnValue = "    local -i ret=1\n";
+constexpr std::string_view argumentSpecsStart = "    local -ar arg_specs=(\n";
+constexpr std::string_view argumentSpecsEnd = R"zsh(    )
     _arguments -w -s -S : "${arg_specs[@]}" && ret=0
 )zsh";
-constexpr std::string_view kFunctionEnd = R"zsh(
+constexpr std::string_view functionEnd = R"zsh(
     return "${ret}"
 }
 
@@ -86,12 +86,12 @@ constexpr std::string_view kFunctionEnd = R"zsh(
 
 // After the command's own arguments, a first word that is not an option names a subcommand,
 // and everything after it belongs to that subcommand.
-constexpr std::string_view kSubcommandSpecs[] = {"'(-): :->command'", "'(-)*:: :->arg'"};
+constexpr std::string_view subcommandSpecs[] = {"'(-): :->command'", "'(-)*:: :->arg'"};
 
 // The message of a value that has no value name.
-constexpr std::string_view kEmptyMessage = " ";
+constexpr std::string_view emptyMessage = " ";
 
-constexpr std::string_view kSubcommandHandler = R"zsh(    case "${state}" in
+constexpr std::string_view subcommandHandlerText = R"zsh(    case "${state}" in
     command)
         local -ar subcommands=(
 @ENTRIES@        )
@@ -106,28 +106,28 @@ constexpr std::string_view kSubcommandHandler = R"zsh(    case "${state}" in
         ;;
     esac
 )zsh";
-constexpr std::string_view kSubcommandEntry = "'@NAME@:@ABSTRACT@'";
+constexpr std::string_view subcommandEntry = "'@NAME@:@ABSTRACT@'";
 // The rest specification hands the subcommand all normal words, the command's own positional
 // arguments included; those are dropped so that the subcommand's name comes first.
-constexpr std::string_view kSkipPositionalWords = R"zsh(        shift @COUNT@ words
+constexpr std::string_view skipPositionalWords = R"zsh(        shift @COUNT@ words
         (( CURRENT -= @COUNT@ ))
 )zsh";
 
 // Actions of argument specifications, by completion kind, and the set-up line of a list.
-constexpr std::string_view kListAction = R"zsh({@PREFIX@_complete "${@VARIABLE@[@]}"})zsh";
-constexpr std::string_view kListSetUp = "local -ar @VARIABLE@=(@VALUES@)";
-constexpr std::string_view kAnyFileAction = "_files";
-constexpr std::string_view kFileWithExtensionsAction = R"zsh(_files -g '\''@PATTERNS@'\'')zsh";
-constexpr std::string_view kDirectoryAction = "_files -/";
+constexpr std::string_view listAction = R"zsh({@PREFIX@_complete "${@VARIABLE@[@]}"})zsh";
+constexpr std::string_view listSetUp = "local -ar @VARIABLE@=(@VALUES@)";
+constexpr std::string_view anyFileAction = "_files";
+constexpr std::string_view fileWithExtensionsAction = R"zsh(_files -g '\''@PATTERNS@'\'')zsh";
+constexpr std::string_view directoryAction = "_files -/";
 // An action stands inside an _arguments specification, where its own colons are written "\:".
-constexpr std::string_view kShellCommandAction =
+constexpr std::string_view shellCommandAction =
     R"zsh({local -a list;list=(${(f)"$(@COMMAND@)"});list=("${(@)${(@)list//\\/\\\\}//\:/\\\:}");_describe -V "" list})zsh";
-constexpr std::string_view kCustomAction =
+constexpr std::string_view customAction =
     R"zsh({@PREFIX@_custom_complete @CALLBACK@ "${current_word_index}" "$(@PREFIX@_cursor_index_in_current_word)"})zsh";
-constexpr std::string_view kCustomDeprecatedAction = "{@PREFIX@_custom_complete @CALLBACK@}";
+constexpr std::string_view customDeprecatedAction = "{@PREFIX@_custom_complete @CALLBACK@}";
 
 // Characters that _files would not take literally in a file-name extension.
-constexpr std::string_view kGlobSpecialCharacters = "\\'\"*?[]()<>|#~^ \t\n$`{};&!=";
+constexpr std::string_view globSpecialCharacters = "\\'\"*?[]()<>|#~^ \t\n$`{};&!=";
 
 // ---------------------------------------------------------------------------------------------
 // Escaping
@@ -201,7 +201,7 @@ public:
         : top_(top), topPath_(commandPath(top)), prefix_(supportFunctionPrefix(topPath_)) {}
 
     std::string script() const {
-        std::string text = fillHoles(kHeaderAndSupportFunctions,
+        std::string text = fillHoles(headerAndSupportFunctions,
                                      {{"COMMAND", top_.commandName}, {"PREFIX", prefix_}});
         appendFunctions(text, top_, topPath_);
         text.append(commandFunctionName(topPath_));
@@ -228,20 +228,20 @@ private:
         const std::size_t positionalSpecs =
             argumentSpecs(command, path, !subcommands.empty(), specs, setUps);
         if (!subcommands.empty()) {
-            specs.insert(specs.end(), std::begin(kSubcommandSpecs), std::end(kSubcommandSpecs));
+            specs.insert(specs.end(), std::begin(subcommandSpecs), std::end(subcommandSpecs));
         }
 
-        std::string text = fillHoles(kFunctionStart, {{"FUNCTION", commandFunctionName(path)}});
-        if (&command == &top_) text.append(kTopCommandSetUp);
-        text.append(kReturnValue);
+        std::string text = fillHoles(functionStart, {{"FUNCTION", commandFunctionName(path)}});
+        if (&command == &top_) text.append(topCommandSetUp);
+        text.append(returnValue);
         text.append(indentLines(lines(setUps), 4));
-        text.append(kArgumentSpecsStart);
+        text.append(argumentSpecsStart);
         text.append(indentLines(lines(specs), 8));
-        text.append(kArgumentSpecsEnd);
+        text.append(argumentSpecsEnd);
         if (!subcommands.empty()) {
             text.append(subcommandHandler(subcommands, positionalSpecs, path));
         }
-        text.append(kFunctionEnd);
+        text.append(functionEnd);
         return text;
     }
 
@@ -251,7 +251,7 @@ private:
         std::vector<std::string> entries;
         std::vector<std::string> names;
         for (const CommandDescription* subcommand : subcommands) {
-            entries.push_back(fillHoles(kSubcommandEntry,
+            entries.push_back(fillHoles(subcommandEntry,
                                         {{"NAME", describeEscaped(subcommand->commandName)},
                                          {"ABSTRACT", singleQuoteEscaped(subcommand->abstract)}}));
             names.push_back(subcommand->commandName);
@@ -259,11 +259,11 @@ private:
         const std::string skip =
             positionalSpecs == 0
                 ? std::string()
-                : fillHoles(kSkipPositionalWords, {{"COUNT", std::to_string(positionalSpecs)}});
-        return fillHoles(kSubcommandHandler, {{"ENTRIES", indentLines(lines(entries), 12)},
-                                              {"SHIFT", skip},
-                                              {"LABELS", join(names, "|")},
-                                              {"FUNCTION", commandFunctionName(path)}});
+                : fillHoles(skipPositionalWords, {{"COUNT", std::to_string(positionalSpecs)}});
+        return fillHoles(subcommandHandlerText, {{"ENTRIES", indentLines(lines(entries), 12)},
+                                                 {"SHIFT", skip},
+                                                 {"LABELS", join(names, "|")},
+                                                 {"FUNCTION", commandFunctionName(path)}});
     }
 
     // The specifications of the command's displayed arguments, in argument order, and the
@@ -306,7 +306,7 @@ private:
                 if (action.setUp) setUps.push_back(*action.setUp);
                 // An empty message would turn "::" into the mark of an optional value.
                 spec.append(":").append(argument.valueName.empty()
-                                            ? std::string(kEmptyMessage)
+                                            ? std::string(emptyMessage)
                                             : specEscaped(argument.valueName));
                 spec.append(":").append(action.text);
             }
@@ -353,11 +353,11 @@ private:
                     values.push_back(concat({"'", describeEscaped(value), "'"}));
                 }
                 return {
-                    fillHoles(kListAction, {{"PREFIX", prefix_}, {"VARIABLE", variable}}),
-                    fillHoles(kListSetUp, {{"VARIABLE", variable}, {"VALUES", join(values, " ")}})};
+                    fillHoles(listAction, {{"PREFIX", prefix_}, {"VARIABLE", variable}}),
+                    fillHoles(listSetUp, {{"VARIABLE", variable}, {"VALUES", join(values, " ")}})};
             }
             case Kind::File: {
-                if (completion.values.empty()) return {std::string(kAnyFileAction), {}};
+                if (completion.values.empty()) return {std::string(anyFileAction), {}};
                 // _files reads the patterns as globs, between single quotes inside the action,
                 // which itself stands between single quotes: an extension is escaped for all
                 // three, so that it matches only itself.
@@ -365,25 +365,25 @@ private:
                 for (const auto& extension : completion.values) {
                     patterns.push_back(
                         concat({"*.", singleQuoteEscaped(singleQuoteEscaped(
-                                          backslashEscaped(extension, kGlobSpecialCharacters)))}));
+                                          backslashEscaped(extension, globSpecialCharacters)))}));
                 }
-                return {fillHoles(kFileWithExtensionsAction, {{"PATTERNS", join(patterns, " ")}}),
+                return {fillHoles(fileWithExtensionsAction, {{"PATTERNS", join(patterns, " ")}}),
                         {}};
             }
             case Kind::Directory:
-                return {std::string(kDirectoryAction), {}};
+                return {std::string(directoryAction), {}};
             case Kind::ShellCommand:
-                return {fillHoles(kShellCommandAction,
+                return {fillHoles(shellCommandAction,
                                   {{"COMMAND", singleQuoteEscaped(completion.command)}}),
                         {}};
             case Kind::Custom:
             case Kind::CustomAsync:
                 return {
-                    fillHoles(kCustomAction, {{"PREFIX", prefix_},
-                                              {"CALLBACK", callbackArguments(path, identifier)}}),
+                    fillHoles(customAction, {{"PREFIX", prefix_},
+                                             {"CALLBACK", callbackArguments(path, identifier)}}),
                     {}};
             case Kind::CustomDeprecated:
-                return {fillHoles(kCustomDeprecatedAction,
+                return {fillHoles(customDeprecatedAction,
                                   {{"PREFIX", prefix_},
                                    {"CALLBACK", callbackArguments(path, identifier)}}),
                         {}};

@@ -31,9 +31,9 @@ using Variables = std::map<std::string, std::string, std::less<>>;
 MapEnvironment environmentOf(Variables variables) { return MapEnvironment(std::move(variables)); }
 
 // The word that starts every callback.
-const std::string kCallbackWord(builtin(BuiltinRequest::CompletionCallback).word);
+const std::string callbackWord(builtin(BuiltinRequest::CompletionCallback).word);
 
-const char* const kInvalidStateLine =
+const char* const invalidStateLine =
     "Error: Internal error. Invalid state while parsing command-line arguments.";
 
 std::string shellProbeName() {
@@ -53,12 +53,12 @@ protected:
 // The report of every fault of a callback, with the command's usage line.
 Outcome invalidState(const std::string& usage) {
     const std::string name = usage.substr(0, usage.find(' '));
-    return Outcome::usageError(std::string(kInvalidStateLine) + "\nUsage: " + usage + "\n  See '" +
+    return Outcome::usageError(std::string(invalidStateLine) + "\nUsage: " + usage + "\n  See '" +
                                name + " --help' for more information.");
 }
 
-const std::string kSampleUsage = "sample-tool [<options>] <mode> [<file> ...] <subcommand>";
-const std::string kProbeUsage =
+const std::string sampleUsage = "sample-tool [<options>] <mode> [<file> ...] <subcommand>";
+const std::string probeUsage =
     "probe [--boom <value>] [--empty <value>] [--unset <value>] [--unsetAsync <value>] "
     "[--unsetDeprecated <value>] [--later <value>] [-tag <value>] [--shell <value>]";
 
@@ -128,7 +128,7 @@ TEST_F(Completion, CallbackAnswersTheProgramsRoutines) {
         {{"--", "--name", "1", "1", "x", "b"}, "zsh", "bob\nb_at1_of2\n "},
     };
     for (const auto& c : cases) {
-        Words arguments{kCallbackWord};
+        Words arguments{callbackWord};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         const MapEnvironment environment = environmentOf({{"COMPLETION_SHELL", c.shell}});
         expectOutcome(answered(sample, arguments, environment), Outcome::cleanExit(c.answer),
@@ -173,9 +173,9 @@ TEST_F(Completion, CallbackFaultsAreTheInvalidStateReport) {
         {"build", "--", "--help"},  // built-in flags are not the command's own arguments
     };
     for (const auto& fault : faults) {
-        Words arguments{kCallbackWord};
+        Words arguments{callbackWord};
         arguments.insert(arguments.end(), fault.begin(), fault.end());
-        expectOutcome(answered(sample, arguments, MapEnvironment()), invalidState(kSampleUsage),
+        expectOutcome(answered(sample, arguments, MapEnvironment()), invalidState(sampleUsage),
                       joined(arguments));
     }
 }
@@ -193,7 +193,7 @@ TEST_F(Completion, EveryCallbackOfACommandWithoutRoutinesIsTheInvalidStateReport
         {"---completion", "help", "--", "positional@0", "0", "0"},
     };
     const Outcome expected =
-        Outcome::usageError(std::string(kInvalidStateLine) +
+        Outcome::usageError(std::string(invalidStateLine) +
                             "\nUsage: sweep [--force]\n  See 'sweep --help' for more information.");
     for (const auto& line : lines) {
         const MapEnvironment environment = environmentOf({{"COMPLETION_SHELL", "zsh"}});
@@ -241,16 +241,16 @@ TEST_F(Completion, RoutinesThatFailOrAreMissingAreTheInvalidStateReport) {
     const CommandDefinition probe = probeCommand();
     for (const char* identifier :
          {"--boom", "--unset", "--unsetAsync", "--unsetDeprecated", "--later"}) {
-        const Words arguments{kCallbackWord, "--", identifier, "0", "0", "w"};
-        expectOutcome(answered(probe, arguments, MapEnvironment()), invalidState(kProbeUsage),
+        const Words arguments{callbackWord, "--", identifier, "0", "0", "w"};
+        expectOutcome(answered(probe, arguments, MapEnvironment()), invalidState(probeUsage),
                       identifier);
     }
     // No candidates is an answer, and the exit step then prints nothing at all.
-    expectOutcome(answered(probe, {kCallbackWord, "--", "--empty", "0", "0"}, MapEnvironment()),
+    expectOutcome(answered(probe, {callbackWord, "--", "--empty", "0", "0"}, MapEnvironment()),
                   Outcome::cleanExit(""), "--empty");
     // A single-dash long name is matched as the parser would match it.
     expectOutcome(
-        answered(probe, {kCallbackWord, "--", "-tag", "1", "2", "x", "abc"}, MapEnvironment()),
+        answered(probe, {callbackWord, "--", "-tag", "1", "2", "x", "abc"}, MapEnvironment()),
         Outcome::cleanExit("tag:ab"), "-tag");
 }
 
@@ -258,7 +258,7 @@ TEST_F(Completion, RoutinesThatFailOrAreMissingAreTheInvalidStateReport) {
 // runs, and nothing outlives the callback.
 TEST_F(Completion, CallbackTellsTheRoutineWhichShellAsks) {
     const CommandDefinition probe = probeCommand();
-    const Words arguments{kCallbackWord, "--", "--shell"};
+    const Words arguments{callbackWord, "--", "--shell"};
     struct Case {
         Variables environment;
         std::string answer;
@@ -317,7 +317,7 @@ std::string scriptOf(Shell shell, const CommandDefinition& command) {
     return {};
 }
 
-const std::string kShellListTail =
+const std::string shellListTail =
     "Please use --generate-completion-script=<shell> with one of:\n"
     "    zsh bash fish\n"
     "Usage: sweep [--force]\n"
@@ -400,14 +400,14 @@ TEST_F(Completion, ScriptRequestsFindTheShell) {
                 ASSERT_TRUE(outcome.has_value()) << what;
                 expectOutcome(*outcome,
                               Outcome::usageError("Error: Can't generate completion scripts for '" +
-                                                  c.expected.name + "'.\n" + kShellListTail),
+                                                  c.expected.name + "'.\n" + shellListTail),
                               what);
                 break;
             case Expected::Undetected:
                 ASSERT_TRUE(outcome.has_value()) << what;
                 expectOutcome(*outcome,
                               Outcome::usageError("Error: Can't autodetect a supported shell.\n" +
-                                                  kShellListTail),
+                                                  shellListTail),
                               what);
                 break;
         }

@@ -20,7 +20,7 @@ namespace fish_testing {
 
 namespace {
 
-constexpr auto kTimeLimit = std::chrono::seconds(20);
+constexpr auto timeLimit = std::chrono::seconds(20);
 
 }  // namespace
 
@@ -163,7 +163,7 @@ void InteractiveFish::type(const std::string& keys) {
 // Waits for fish to create `path`, reading what fish writes to the terminal meanwhile so that
 // it never blocks on a full terminal.
 bool InteractiveFish::waitForFile(const std::string& path) {
-    const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
+    const auto deadline = std::chrono::steady_clock::now() + timeLimit;
     std::string screen;
     while (!std::filesystem::exists(path)) {
         if (std::chrono::steady_clock::now() > deadline) {

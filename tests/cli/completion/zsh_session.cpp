@@ -18,14 +18,14 @@ namespace {
 // compadd itself, through -O) and the listing lines handed over with -d; calls that only
 // compute (-O, -A or -D) pass straight through. Tab runs the completion, with what it writes to
 // standard error kept apart, and then logs its end.
-constexpr std::string_view kSetUpStart = R"zsh(bindkey -e
+constexpr std::string_view setUpStart = R"zsh(bindkey -e
 fpath=("$ZSH_TEST_DIR/functions" $fpath)
 autoload -Uz compinit
 compinit -u -D
 unsetopt autolist automenu listbeep beep
 )zsh";
 
-constexpr std::string_view kSetUpEnd = R"zsh(
+constexpr std::string_view setUpEnd = R"zsh(
 compadd() {
     local word
     for word in "$@"; do
@@ -65,7 +65,7 @@ print -r -- "::ready" >> "$ZSH_TEST_LOG"
 // Starts the interactive zsh on a pseudo-terminal, waits for the set-up, types the line and
 // Tab, and waits for the end of the completion. Every wait has a deadline, and a watchdog
 // ends the driver should anything else hang.
-constexpr std::string_view kDriver = R"zsh(zmodload zsh/zpty zsh/zselect || exit 3
+constexpr std::string_view driver = R"zsh(zmodload zsh/zpty zsh/zselect || exit 3
 typeset -F SECONDS
 ( zselect -t 6000; kill -TERM $$ ) >/dev/null 2>&1 </dev/null &!
 integer watchdog=$!
@@ -120,11 +120,11 @@ ZshCompletion completeInZsh(const ZshCompletionRequest& request) {
     TemporaryDirectory directory;
     const std::string& dir = directory.path();
     writeFile(dir + "/functions/_" + request.commandName, request.script);
-    std::string setUp(kSetUpStart);
+    std::string setUp(setUpStart);
     for (const auto& line : request.setUpLines) setUp.append(line).push_back('\n');
-    setUp.append(kSetUpEnd);
+    setUp.append(setUpEnd);
     writeFile(dir + "/setup.zsh", setUp);
-    writeFile(dir + "/driver.zsh", std::string(kDriver));
+    writeFile(dir + "/driver.zsh", std::string(driver));
     writeFile(dir + "/work/.keep", "");
 
     const std::string log = dir + "/log";

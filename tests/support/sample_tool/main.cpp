@@ -38,7 +38,7 @@ cli::Outcome answer(const std::vector<std::string>& arguments) {
     }
     auto split = cli::splitArguments(arguments);
     if (auto* invalid = std::get_if<cli::InvalidOption>(&split)) {
-        return cli::composeReport(*invalid, path, cli::kDefaultScreenWidth);
+        return cli::composeReport(*invalid, path, cli::defaultScreenWidth);
     }
     const auto& elements = std::get<std::vector<cli::Element>>(split);
     if (auto answer = cli::answerCompletionScriptRequest(root, elements, environment)) {
@@ -54,10 +54,10 @@ cli::Outcome answer(const std::vector<std::string>& arguments) {
     for (const auto& element : elements) {
         if (element.isOption()) {
             return cli::composeReport(cli::UnknownOption{element.position, cli::Name(element.name)},
-                                      path, cli::kDefaultScreenWidth);
+                                      path, cli::defaultScreenWidth);
         }
     }
-    return cli::composeReport(cli::InternalUnimplemented{}, path, cli::kDefaultScreenWidth);
+    return cli::composeReport(cli::InternalUnimplemented{}, path, cli::defaultScreenWidth);
 }
 
 }  // namespace
