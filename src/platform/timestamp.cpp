@@ -91,8 +91,9 @@ std::optional<std::int64_t> parseTimestamp(std::string_view text) {
     }
     if (at != text.size()) return std::nullopt;
     const int wholeSecond = second == 60 ? 59 : second;
-    const std::int64_t seconds =
-        daysSinceEpoch(date) * 86400 + hour * 3600 + minute * 60 + wholeSecond - offsetMinutes * 60;
+    const std::int64_t seconds = daysSinceEpoch(date) * 86400 + std::int64_t{hour} * 3600 +
+                                 std::int64_t{minute} * 60 + wholeSecond -
+                                 std::int64_t{offsetMinutes} * 60;
     return seconds * 1000 + milliseconds;
 }
 

@@ -29,7 +29,8 @@ TEST(SystemClock, LocalDateFollowsTheZoneInForce) {
     {
         ZoneSetting zone("TVL-14");
         platform::SystemClock clock;
-        EXPECT_EQ(clock.localDate(instant + 10 * 3600), (platform::CivilDate{2026, 12, 23}));
+        EXPECT_EQ(clock.localDate(instant + std::int64_t{10} * 3600),
+                  (platform::CivilDate{2026, 12, 23}));
     }
 }
 

@@ -53,7 +53,7 @@ TEST(SystemConsole, ReadsOneLineKeepsItsStartAndLeavesTheRestForTheNextReader) {
         std::optional<std::string> line;
         std::string rest;
     };
-    const std::string long_ = "y" + std::string(200000, 'x');  // more than a pipe holds
+    const std::string longAnswer = "y" + std::string(200000, 'x');  // more than a pipe holds
     const Case cases[] = {
         {"", 8, std::nullopt, ""},     {"\n", 8, "", ""},
         {"y\n", 8, "y", ""},           {"y\nmore\n", 8, "y", "more\n"},
@@ -61,8 +61,8 @@ TEST(SystemConsole, ReadsOneLineKeepsItsStartAndLeavesTheRestForTheNextReader) {
         {"y\r", 8, "y\r", ""},  // without a line feed the return is part of the line
         {"a\rb\n", 8, "a\rb", ""},     {"ab\r\n", 2, "ab", ""},
         {"a\r\n", 2, "a", ""},         {"abc\r\n", 2, "ab", ""},
-        {"\r\n", 1, "", ""},           {long_ + "\r\nnext\n", 2, "yx", "next\n"},
-        {long_, 2, "yx", ""},
+        {"\r\n", 1, "", ""},           {longAnswer + "\r\nnext\n", 2, "yx", "next\n"},
+        {longAnswer, 2, "yx", ""},
     };
     testing_support::TemporaryDirectory temporary;
     for (const char* source : {"a regular file", "a pipe"}) {

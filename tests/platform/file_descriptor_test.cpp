@@ -18,7 +18,8 @@ TEST(FileDescriptor, ClosesOnceWhereverOwnershipEnds) {
     {
         FileDescriptor first(number);
         FileDescriptor second(std::move(first));
-        EXPECT_FALSE(first.isOpen());
+        // What a moved-from descriptor holds is the point: nothing, so that it closes nothing.
+        EXPECT_FALSE(first.isOpen());  // NOLINT(bugprone-use-after-move)
         EXPECT_EQ(second.get(), number);
         FileDescriptor third;
         third = std::move(second);

@@ -197,7 +197,7 @@ TEST(SandboxRecord, TheStandInDomainIsTheOneTheStandInKeeps) {
     helper->plant({{"lastRunDate", RecordValue::date(at("2026-12-22T07:14:03.512Z"))},
                    {"window", RecordValue::dictionary({{"title", "x"}})}});
     const auto file = standIn::readDomainFile(path);
-    ASSERT_EQ(file.state, standIn::DomainFile::State::read);
+    ASSERT_EQ(file.state, standIn::DomainFile::State::Read);
     const standIn::Domain expected = {
         {"lastRunDate", standIn::date(platform::absoluteTimeOf(at("2026-12-22T07:14:03.512Z")))},
         {"window", standIn::dictionary({{"title", standIn::string("x")}})}};

@@ -212,23 +212,23 @@ standIn::Value toStandIn(const RecordValue& value) {
 RecordValue fromStandIn(const standIn::Value& value) {
     using Kind = standIn::Value::Kind;
     switch (value.kind) {
-        case Kind::date:
+        case Kind::Date:
             if (const auto instant = platform::millisecondsOfAbsoluteTime(value.number)) {
                 return RecordValue::date(*instant);
             }
             break;
-        case Kind::string:
+        case Kind::String:
             return RecordValue::string(value.bytes);
-        case Kind::number:
+        case Kind::Number:
             return RecordValue::number(value.number);
-        case Kind::boolean:
+        case Kind::Boolean:
             return RecordValue::boolean(value.boolean);
-        case Kind::data:
+        case Kind::Data:
             return RecordValue::data(value.bytes);
-        case Kind::dictionary: {
+        case Kind::Dictionary: {
             std::map<std::string, std::string> entries;
             for (const auto& [key, inner] : value.entries) {
-                entries[key] = inner.kind == Kind::string ? inner.bytes
+                entries[key] = inner.kind == Kind::String ? inner.bytes
                                                           : standIn::formatDomain({{key, inner}});
             }
             return RecordValue::dictionary(std::move(entries));
@@ -254,7 +254,7 @@ public:
 
     std::optional<RecordEntries> read() const override {
         const auto file = standIn::readDomainFile(path_);
-        if (file.state != standIn::DomainFile::State::read) return std::nullopt;
+        if (file.state != standIn::DomainFile::State::Read) return std::nullopt;
         RecordEntries entries;
         for (const auto& [key, value] : file.domain) entries[key] = fromStandIn(value);
         return entries;

@@ -67,22 +67,22 @@ void appendEntry(std::string& out, int depth, std::string_view key, const Value&
     out.append(static_cast<std::size_t>(depth) * 2, ' ');
     appendQuoted(out, key);
     switch (value.kind) {
-        case Value::Kind::date:
+        case Value::Kind::Date:
             out += " date ";
             appendNumber(out, value.number);
             break;
-        case Value::Kind::number:
+        case Value::Kind::Number:
             out += " number ";
             appendNumber(out, value.number);
             break;
-        case Value::Kind::boolean:
+        case Value::Kind::Boolean:
             out += value.boolean ? " boolean true" : " boolean false";
             break;
-        case Value::Kind::string:
+        case Value::Kind::String:
             out += " string ";
             appendQuoted(out, value.bytes);
             break;
-        case Value::Kind::data: {
+        case Value::Kind::Data: {
             static const char digits[] = "0123456789abcdef";
             out += " data <";
             for (std::size_t i = 0; i < value.bytes.size(); ++i) {
@@ -94,7 +94,7 @@ void appendEntry(std::string& out, int depth, std::string_view key, const Value&
             out += '>';
             break;
         }
-        case Value::Kind::dictionary: {
+        case Value::Kind::Dictionary: {
             out += " dictionary " + std::to_string(value.entries.size()) + "\n";
             auto entries = value.entries;
             sortByKey(entries);
@@ -335,15 +335,15 @@ bool writeDomainFile(const std::string& path, const Domain& domain) {
 bool operator==(const Value& left, const Value& right) {
     if (left.kind != right.kind) return false;
     switch (left.kind) {
-        case Value::Kind::date:
-        case Value::Kind::number:
+        case Value::Kind::Date:
+        case Value::Kind::Number:
             return sameNumber(left.number, right.number);
-        case Value::Kind::boolean:
+        case Value::Kind::Boolean:
             return left.boolean == right.boolean;
-        case Value::Kind::string:
-        case Value::Kind::data:
+        case Value::Kind::String:
+        case Value::Kind::Data:
             return left.bytes == right.bytes;
-        case Value::Kind::dictionary:
+        case Value::Kind::Dictionary:
             return left.entries == right.entries;
     }
     return false;
@@ -367,14 +367,14 @@ Value withBytes(Value::Kind kind, std::string bytes) {
 
 }  // namespace
 
-Value date(double absoluteTime) { return numeric(Value::Kind::date, absoluteTime); }
-Value number(double number) { return numeric(Value::Kind::number, number); }
-Value string(std::string text) { return withBytes(Value::Kind::string, std::move(text)); }
-Value data(std::string bytes) { return withBytes(Value::Kind::data, std::move(bytes)); }
+Value date(double absoluteTime) { return numeric(Value::Kind::Date, absoluteTime); }
+Value number(double number) { return numeric(Value::Kind::Number, number); }
+Value string(std::string text) { return withBytes(Value::Kind::String, std::move(text)); }
+Value data(std::string bytes) { return withBytes(Value::Kind::Data, std::move(bytes)); }
 
 Value boolean(bool truth) {
     Value value;
-    value.kind = Value::Kind::boolean;
+    value.kind = Value::Kind::Boolean;
     value.boolean = truth;
     return value;
 }
@@ -385,7 +385,7 @@ bool operator==(const Entry& left, const Entry& right) {
 
 Value dictionary(std::vector<Entry> entries) {
     Value value;
-    value.kind = Value::Kind::dictionary;
+    value.kind = Value::Kind::Dictionary;
     value.entries = std::move(entries);
     sortByKey(value.entries);
     return value;
@@ -447,11 +447,11 @@ DomainFile readDomainFile(const std::string& path) {
     // Neither a link nor anything but a regular file is read, and nothing waits (a FIFO).
     const int fd = openRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
-        result.state = errno == ENOENT ? DomainFile::State::missing : DomainFile::State::unreadable;
+        result.state = errno == ENOENT ? DomainFile::State::Missing : DomainFile::State::Unreadable;
         return result;
     }
     Descriptor file(fd);
-    result.state = DomainFile::State::unreadable;
+    result.state = DomainFile::State::Unreadable;
     struct stat status {};
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
         static_cast<std::size_t>(status.st_size) > largestFile) {
@@ -468,7 +468,7 @@ DomainFile readDomainFile(const std::string& path) {
     }
     auto domain = parseDomain(text);
     if (!domain) return result;
-    result.state = DomainFile::State::read;
+    result.state = DomainFile::State::Read;
     result.domain = std::move(*domain);
     return result;
 }
@@ -486,7 +486,7 @@ bool changeDomainFile(const std::string& path, const std::function<void(Domain&)
     } while (locked != 0 && errno == EINTR);
     if (locked != 0) return false;
     DomainFile file = readDomainFile(path);
-    if (file.state == DomainFile::State::unreadable) return false;
+    if (file.state == DomainFile::State::Unreadable) return false;
     change(file.domain);
     return writeDomainFile(path, file.domain);
 }

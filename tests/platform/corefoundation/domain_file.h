@@ -50,8 +50,8 @@ struct Entry;
 
 // A value as a preferences domain keeps it.
 struct Value {
-    enum class Kind { date, string, number, boolean, data, dictionary };
-    Kind kind = Kind::string;
+    enum class Kind { Date, String, Number, Boolean, Data, Dictionary };
+    Kind kind = Kind::String;
     double number = 0;  // a date's absolute time, or a number
     bool boolean = false;
     std::string bytes;           // a string's text, or data's bytes
@@ -96,8 +96,8 @@ std::string userTemporaryDirectory();
 std::optional<std::string> domainFilePath(std::string_view user, std::string_view domain);
 
 struct DomainFile {
-    enum class State { missing, read, unreadable };
-    State state = State::missing;
+    enum class State { Missing, Read, Unreadable };
+    State state = State::Missing;
     Domain domain;  // empty unless read
 };
 DomainFile readDomainFile(const std::string& path);

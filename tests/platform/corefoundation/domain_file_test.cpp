@@ -180,7 +180,7 @@ TEST(DomainFile, AChangeIsWrittenWholeUnderALockAndLeavesNothingElse) {
     }));
     EXPECT_EQ(contentsOf(path), header + "\"lastRunDate\" date 1\n\"theme\" string \"dark\"\n");
     const auto read = standIn::readDomainFile(path);
-    EXPECT_EQ(read.state, standIn::DomainFile::State::read);
+    EXPECT_EQ(read.state, standIn::DomainFile::State::Read);
     EXPECT_EQ(read.domain.size(), 2u);
     struct stat file {
     }, directory{};
@@ -196,7 +196,7 @@ TEST(DomainFile, WhatCannotBeReadIsNeitherReadNorWrittenOver) {
     TemporaryDirectory home;
     const std::string path = *standIn::domainFilePath(home.path(), "tovaline");
     const std::string preferences = home.path() + "/Library/Preferences";
-    EXPECT_EQ(standIn::readDomainFile(path).state, standIn::DomainFile::State::missing);
+    EXPECT_EQ(standIn::readDomainFile(path).state, standIn::DomainFile::State::Missing);
     struct Case {
         const char* name;
         std::function<void()> make;
@@ -223,7 +223,7 @@ TEST(DomainFile, WhatCannotBeReadIsNeitherReadNorWrittenOver) {
                 ? contentsOf(path)
                 : "";
         const auto read = standIn::readDomainFile(path);
-        EXPECT_EQ(read.state, standIn::DomainFile::State::unreadable);
+        EXPECT_EQ(read.state, standIn::DomainFile::State::Unreadable);
         EXPECT_TRUE(read.domain.empty());
         bool changed = false;
         EXPECT_FALSE(standIn::changeDomainFile(path, [&](Domain&) { changed = true; }));

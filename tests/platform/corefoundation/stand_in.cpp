@@ -69,17 +69,17 @@ const Object& objectOf(CFTypeRef cf) {
 
 CFTypeID typeOf(Value::Kind kind) {
     switch (kind) {
-        case Value::Kind::date:
+        case Value::Kind::Date:
             return dateType;
-        case Value::Kind::number:
+        case Value::Kind::Number:
             return numberType;
-        case Value::Kind::boolean:
+        case Value::Kind::Boolean:
             return booleanType;
-        case Value::Kind::data:
+        case Value::Kind::Data:
             return dataType;
-        case Value::Kind::dictionary:
+        case Value::Kind::Dictionary:
             return dictionaryType;
-        case Value::Kind::string:
+        case Value::Kind::String:
             break;
     }
     return stringType;
