@@ -47,6 +47,8 @@ public:
 struct WindowSize {
     std::int64_t columns = 0;
     std::int64_t rows = 0;
+
+    bool operator==(const WindowSize&) const = default;
 };
 
 // The screen behind standard output, which the help screen is fitted to.

@@ -14,12 +14,6 @@ constexpr std::string_view roomBelow = "\033D\033M";  // index, reverse index
 constexpr std::string_view saveCursor = "\0337";
 constexpr std::string_view restoreCursor = "\0338";
 
-bool sameSize(const std::optional<platform::WindowSize>& a,
-              const std::optional<platform::WindowSize>& b) {
-    if (!a || !b) return !a && !b;
-    return a->columns == b->columns && a->rows == b->rows;
-}
-
 }  // namespace
 
 std::string waitingLine(std::int64_t columns) {
@@ -65,7 +59,7 @@ platform::SlowOutput WaitingLine::notice() {
 
 void WaitingLine::erase() {
     if (shown_.empty()) return;
-    console_.writeOut(erasure(shown_, !sameSize(shownAt_, terminal_.windowSize())));
+    console_.writeOut(erasure(shown_, shownAt_ != terminal_.windowSize()));
     shown_.clear();
 }
 
