@@ -26,7 +26,7 @@ struct StateDirectoryPath {
 std::optional<StateDirectoryPath> stateDirectoryPath(std::optional<std::string_view> xdgStateHome,
                                                      std::optional<std::string_view> home);
 
-// Whom what a process makes in a directory is given to.
+// The user and group that a file is given to.
 struct Owner {
     uid_t user;
     gid_t group;
@@ -41,10 +41,10 @@ std::optional<Owner> ownerOfWhatIsMadeIn(const struct stat& directory);
 using MakeDirectory = int (*)(const char* path, mode_t mode);
 
 // Creates `path` and every missing parent, each new one with mode 0700 (state is private to the
-// user) and given to ownerOfWhatIsMadeIn its parent. An existing directory is left as it is,
-// whichever error the system gives for making it again: EEXIST, or where a parent cannot be
-// written, as POSIX allows, EACCES or EROFS (on the Mac's read-only system volume). `make` stands
-// in for mkdir(2) in tests.
+// user) and given to ownerOfWhatIsMadeIn the one above it. An existing directory is left as it
+// is, whichever error making it again gives: EEXIST, or where a parent cannot be written, as
+// POSIX allows, EACCES or EROFS (the Mac's read-only system volume). `make` stands in for
+// mkdir(2) in tests.
 Status makeDirectories(std::string_view path, MakeDirectory make = ::mkdir);
 
 }  // namespace platform

@@ -86,9 +86,8 @@ std::optional<std::string> regularFileBehindLink(const std::string& path) {
 }
 
 // What the new file takes from the regular file it replaces, whose readers (through a link, from
-// a dotfiles tree, say) may count on it: its mode, with reading and writing kept for its owner,
-// and as root its owner and group. A file that is new or replaces anything else is 0600, and as
-// root it goes to the owner of the directory it is made in (ownerOfWhatIsMadeIn).
+// a dotfiles tree) may count on it: its mode, kept readable and writable by its owner, and as
+// root its owner and group. Otherwise it is 0600, and as root ownerOfWhatIsMadeIn its directory.
 struct NewFile {
     mode_t mode = 0600;
     std::optional<Owner> owner;
@@ -106,10 +105,9 @@ NewFile newFileReplacing(const std::string& path, const std::string& directory) 
     return made;
 }
 
-// Where the bytes cannot be had, whether the failure says that what stands under the name holds
-// no one's data, so that a state file may take its place: a link in a loop, or a socket (ENXIO,
-// or EOPNOTSUPP as POSIX has it). A file that cannot be opened or read for any other reason
-// (permissions, an I/O error) may hold what its owner wrote, and is not written over.
+// Whether an open that failed so found what holds no one's data, and a state file may take its
+// place: a link in a loop, a socket (ENXIO, or EOPNOTSUPP as POSIX has it). A file that cannot
+// be opened for another reason (its permissions, say) may hold what its owner wrote.
 bool holdsNoOnesData(int openError) {
     return openError == ELOOP || openError == ENXIO || openError == EOPNOTSUPP;
 }
