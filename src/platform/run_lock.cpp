@@ -116,8 +116,8 @@ LockFile openDirectory(const std::string& path, uid_t owner) {
 // Whether `path` leads to the open file still: the name may have been removed or replaced since
 // it was opened. A lock file is the name itself; the directory may be reached through links.
 bool stillNamed(const std::string& path, const FileDescriptor& file, bool isDirectory) {
-    struct stat named {
-    }, held{};
+    struct stat named {};
+    struct stat held {};
     const int found = isDirectory ? stat(path.c_str(), &named) : lstat(path.c_str(), &named);
     return found == 0 && fstat(file.get(), &held) == 0 && named.st_dev == held.st_dev &&
            named.st_ino == held.st_ino;
