@@ -23,12 +23,10 @@ public:
     // The file is read afresh at every look: the same as lastRunDate.
     std::optional<std::int64_t> latestLastRunDate() override { return lastRunDate(); }
 
-    // Only the value under lastRunKey changes; the file's other members stay as they were, byte
-    // for byte. A file whose text is no JSON object, one that cannot be read (its permissions, a
-    // FIFO, a device) and a missing one are replaced whole, as long as the directory can be
-    // written. A file too large to be a record is left alone, as is a directory under the name,
-    // and so is a record that the new date would make too large: that record then never holds
-    // today's date, and every start checks.
+    // Only the value under lastRunKey changes; every other byte stays. Text that is no JSON
+    // object, a FIFO or a device, and no file at all are replaced whole. What cannot be read
+    // otherwise (its permissions, a directory, a file too large to be a record) is not written,
+    // nor is a record that the new date would make too large: every start then checks.
     Status setLastRunDate(std::int64_t milliseconds) override;
 
 private:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/file.h>
+
 #include <optional>
 #include <string>
 
@@ -28,22 +30,24 @@ public:
 // the process, so a crashed run never leaves it stuck, and children do not inherit it.
 //
 // The file is the first of `name`, `name`.1, `name`.2 and `name`.3 that is a regular file of this
-// user's or can be created as one; nothing under the other names is followed, opened for
-// writing, replaced or removed. Whatever else stands under a name (someone else's file, such as
-// root's from a run under sudo, a directory, a socket, a FIFO, a link, dangling or not) moves
-// the lock to the next name, for good. Where none of the names will do, or no file can be made
-// in the directory (one the user may not write), the lock is a flock on the directory itself,
-// when it is the user's: a start goes ahead without the lock only where it is not, or there is
-// no directory at all.
+// user's that no one else may open (which could hold it for as long as they like), or can be
+// created as one; what stands under the other names (root's file from a run under sudo, a
+// directory, a socket, a link) is neither followed nor replaced. Where none will do, the lock is
+// the directory itself, where no one else may open it; otherwise there is none.
 class FileRunLock final : public RunLock {
 public:
-    FileRunLock(std::optional<std::string> directory, std::string name);
+    // The call that takes the lock, as flock(2).
+    using Flock = int (*)(int fd, int operation);
+
+    // `lockCall` stands in for flock(2) in tests.
+    FileRunLock(std::optional<std::string> directory, std::string name, Flock lockCall = ::flock);
     Attempt tryAcquire() override;
     void release() override;
 
 private:
     std::optional<std::string> directory_;
     std::string name_;
+    Flock flock_;
     FileDescriptor file_;  // open while the lock is held
 };
 

@@ -1,6 +1,7 @@
 #include "platform/state_directory.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -22,7 +23,30 @@ std::optional<std::string_view> viewOf(const std::optional<std::string>& value) 
     return std::string_view(*value);
 }
 
+// A directory just made goes to the owner of the one it was made in, where that is another user
+// than root; one that cannot be given is removed again, rather than left in their way.
+Status giveToTheParentsOwner(const std::string& made) {
+    if (geteuid() != 0) return {};
+    const std::size_t slash = made.rfind('/');
+    const std::string parent = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : made.substr(0, slash);
+    struct stat status {};
+    if (stat(parent.c_str(), &status) == 0) {
+        const auto owner = ownerOfWhatIsMadeIn(status);
+        if (!owner || lchown(made.c_str(), owner->user, owner->group) == 0) return {};
+    }
+    const SystemError failed{"lchown", made, errno};
+    rmdir(made.c_str());
+    return failed;
+}
+
 }  // namespace
+
+std::optional<Owner> ownerOfWhatIsMadeIn(const struct stat& directory) {
+    if (geteuid() != 0 || directory.st_uid == 0) return std::nullopt;
+    return Owner{directory.st_uid, directory.st_gid};
+}
 
 std::optional<StateDirectoryPath> stateDirectoryPath(std::optional<std::string_view> xdgStateHome,
                                                      std::optional<std::string_view> home) {
@@ -54,7 +78,10 @@ Status makeDirectories(std::string_view path, MakeDirectory make) {
         prefix.assign(path.substr(0, next));
         position = next;
         if (prefix.empty() || prefix == "/") continue;
-        if (make(prefix.c_str(), 0700) == 0) continue;
+        if (make(prefix.c_str(), 0700) == 0) {
+            if (const auto given = giveToTheParentsOwner(prefix); !given) return given;
+            continue;
+        }
         const int failure = errno;
         if (failure == EEXIST || isDirectory(prefix)) continue;
         return SystemError{"mkdir", prefix, failure};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <optional>
 #include <string>
@@ -25,13 +26,25 @@ struct StateDirectoryPath {
 std::optional<StateDirectoryPath> stateDirectoryPath(std::optional<std::string_view> xdgStateHome,
                                                      std::optional<std::string_view> home);
 
+// The user and group that a file is given to.
+struct Owner {
+    uid_t user;
+    gid_t group;
+};
+
+// For a process as root, the owner and group of a directory that another user owns: what a run
+// under sudo makes in that user's home must stay theirs to read, replace and remove. Nothing
+// otherwise, which leaves what is made the process's own.
+std::optional<Owner> ownerOfWhatIsMadeIn(const struct stat& directory);
+
 // The call that makes one directory, as mkdir(2).
 using MakeDirectory = int (*)(const char* path, mode_t mode);
 
 // Creates `path` and every missing parent, each new one with mode 0700 (state is private to the
-// user). An existing directory is left as it is, whichever error the system gives for making it
-// again: EEXIST, or where a parent cannot be written, as POSIX allows, EACCES or EROFS (on the
-// Mac's read-only system volume). `make` stands in for mkdir(2) in tests.
+// user) and given to ownerOfWhatIsMadeIn the one above it. An existing directory is left as it
+// is, whichever error making it again gives: EEXIST, or where a parent cannot be written, as
+// POSIX allows, EACCES or EROFS (the Mac's read-only system volume). `make` stands in for
+// mkdir(2) in tests.
 Status makeDirectories(std::string_view path, MakeDirectory make = ::mkdir);
 
 }  // namespace platform

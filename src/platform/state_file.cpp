@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -17,9 +18,9 @@ namespace platform {
 namespace {
 
 // The failures name no path: the caller adds the one it wrote.
-Status writeAll(int fd, std::string_view bytes) {
+Status writeAll(const ReplaceCalls& calls, int fd, std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t written = write(fd, bytes.data(), bytes.size());
+        const ssize_t written = calls.write(fd, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR) continue;
             return SystemError{"write", {}, errno};
@@ -84,18 +85,43 @@ std::optional<std::string> regularFileBehindLink(const std::string& path) {
     return target;
 }
 
-// The mode of the new file: that of the regular file it replaces, whose readers (through a link,
-// from a dotfiles tree, say) may count on it, with reading and writing kept for its owner; 0600
-// for a file that is new or replaces anything else.
-mode_t replacedFileMode(const std::string& path) {
+// What the new file takes from the regular file it replaces, whose readers (through a link, from
+// a dotfiles tree) may count on it: its mode, kept readable and writable by its owner, and as
+// root its owner and group. Otherwise it is 0600, and as root ownerOfWhatIsMadeIn its directory.
+struct NewFile {
+    mode_t mode = 0600;
+    std::optional<Owner> owner;
+};
+
+NewFile newFileReplacing(const std::string& path, const std::string& directory) {
+    NewFile made;
     struct stat status {};
-    if (lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return 0600;
-    return (status.st_mode & 0777) | 0600;
+    if (lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+        made.mode = (status.st_mode & 0777) | 0600;
+        if (geteuid() == 0) made.owner = Owner{status.st_uid, status.st_gid};
+    } else if (geteuid() == 0 && stat(directory.c_str(), &status) == 0) {
+        made.owner = ownerOfWhatIsMadeIn(status);
+    }
+    return made;
+}
+
+// Whether an open that failed so found what holds no one's data, and a state file may take its
+// place: a link in a loop, a socket (ENXIO, or EOPNOTSUPP as POSIX has it). A file that cannot
+// be opened for another reason (its permissions, say) may hold what its owner wrote.
+bool holdsNoOnesData(int openError) {
+    return openError == ELOOP || openError == ENXIO || openError == EOPNOTSUPP;
 }
 
 }  // namespace
 
-StateFile::StateFile(std::optional<std::string> directory, std::string_view name) {
+const ReplaceCalls& systemReplaceCalls() {
+    static constexpr ReplaceCalls calls{::write, flushToDisk, ::close, ::rename};
+    return calls;
+}
+
+StateFile::StateFile(std::optional<std::string> directory, std::string_view name,
+                     const ReplaceCalls& calls)
+    : calls_(&calls) {
     if (!directory) return;
     path_.reserve(directory->size() + 1 + name.size());
     path_.append(*directory).append(1, '/');
@@ -116,10 +142,10 @@ StateFile::Found StateFile::find() const {
     if (!file) {
         const int code = file.error().code;
         if (code == ENOENT || code == ENOTDIR) return {std::nullopt, true};
-        return {SystemError{"open", path_, code}, true};
+        return {SystemError{"open", path_, code}, holdsNoOnesData(code)};
     }
     struct stat status {};
-    if (fstat(file->get(), &status) != 0) return {SystemError{"fstat", path_, errno}, true};
+    if (fstat(file->get(), &status) != 0) return {SystemError{"fstat", path_, errno}, false};
     if (S_ISDIR(status.st_mode)) return {SystemError{"open", path_, EISDIR}, false};
     // A FIFO or a device (a link to /dev/zero reads forever) is no state of ours: it is not read,
     // and the next write replaces it.
@@ -134,7 +160,7 @@ StateFile::Found StateFile::find() const {
         const ssize_t got = ::read(file->get(), buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR) continue;
-            return {SystemError{"read", path_, errno}, true};
+            return {SystemError{"read", path_, errno}, false};
         }
         if (got == 0) break;
         bytes.append(buffer, static_cast<std::size_t>(got));
@@ -163,7 +189,7 @@ Status StateFile::replace(std::string_view contents) const {
     const std::string target = regularFileBehindLink(path_).value_or(path_);
     const std::size_t slash = target.rfind('/');
     const std::string targetDirectory = slash == 0 ? "/" : target.substr(0, slash);
-    const mode_t mode = replacedFileMode(target);
+    const NewFile newFile = newFileReplacing(target, targetDirectory);
     std::string temporary = target + std::string(partialSuffix) + "XXXXXX";
     FileDescriptor file(mkstemp(temporary.data()));
     if (!file) return SystemError{"mkstemp", temporary, errno};
@@ -177,12 +203,19 @@ Status StateFile::replace(std::string_view contents) const {
     const auto fail = [&](const char* operation) {
         return discard(SystemError{operation, {}, errno});
     };
-    if (fchmod(file.get(), mode) != 0) return fail("fchmod");
+    // The owner first: a change of owner may clear bits of the mode.
+    if (newFile.owner && fchown(file.get(), newFile.owner->user, newFile.owner->group) != 0) {
+        return fail("fchown");
+    }
+    if (fchmod(file.get(), newFile.mode) != 0) return fail("fchmod");
     if (fcntl(file.get(), F_SETFD, FD_CLOEXEC) != 0) return fail("fcntl");
-    if (const auto written = writeAll(file.get(), contents); !written) return discard(written);
-    if (const auto flushed = flushToDisk(file.get()); !flushed) return discard(flushed);
-    if (const auto closed = file.close(); !closed) return discard(closed);
-    if (rename(temporary.c_str(), target.c_str()) != 0) return fail("rename");
+    if (const auto written = writeAll(*calls_, file.get(), contents); !written) {
+        return discard(written);
+    }
+    if (const auto flushed = calls_->flush(file.get()); !flushed) return discard(flushed);
+    // A failed close may mean lost data. The descriptor is released by close(2) even then.
+    if (calls_->close(file.release()) != 0) return fail("close");
+    if (calls_->rename(temporary.c_str(), target.c_str()) != 0) return fail("rename");
     // Make the rename itself durable; failing that is no reason to report the write as failed.
     const FileDescriptor listing(open(targetDirectory.c_str(), O_RDONLY | O_CLOEXEC));
     if (listing) static_cast<void>(flushToDisk(listing.get()));

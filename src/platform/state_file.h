@@ -1,6 +1,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/types.h>
 
 #include <cerrno>
 #include <functional>
@@ -26,6 +27,17 @@ inline Result<FileDescriptor> openStateFileForReading(const char* path) {
     return FileDescriptor(fd);
 }
 
+// The calls through which StateFile::replace writes the new file, flushes it to the disk, closes
+// it and renames it into place; tests give ones that fail.
+struct ReplaceCalls {
+    ssize_t (*write)(int fd, const void* bytes, std::size_t size);
+    Status (*flush)(int fd);
+    int (*close)(int fd);
+    int (*rename)(const char* from, const char* to);
+};
+// write(2), the flush to the disk of every file of ours, close(2) and rename(2).
+const ReplaceCalls& systemReplaceCalls();
+
 // One small file of per-user state, read whole and replaced whole.
 class StateFile {
 public:
@@ -33,32 +45,19 @@ public:
     static constexpr std::size_t largest = std::size_t{1} << 20;
 
     // The file `name` in a directory. With no directory there is no file to read or replace.
-    StateFile(std::optional<std::string> directory, std::string_view name);
+    StateFile(std::optional<std::string> directory, std::string_view name,
+              const ReplaceCalls& calls = systemReplaceCalls());
 
-    // The file's bytes; nothing where there is no such file yet (or no directory on the way to
-    // it). Fails where they cannot be had: there is no state directory, what stands under the
-    // name is a directory, a file larger than any state file, a FIFO or a device, or the file
-    // cannot be read (permissions, an I/O error).
+    // The bytes; nothing where there is no such file (or no directory on the way to it).
     Result<std::optional<std::string>> read() const;
 
-    // Replaces the file atomically: readers see either the old or the new contents, never a
-    // mixture, also when the process or the machine stops halfway. Writes a temporary file
-    // beside the old one, flushes it to the disk, gives it the old one's permissions (read and
-    // write for the owner always; 0600 where there was no regular file) and renames it over the
-    // old one; the directory is created (0700) when it is missing. Where the name is a symbolic
-    // link to a regular file, that file is replaced so, its temporary file beside it, and the link
-    // stays; any other link (one that leads nowhere, to a device, to a FIFO) is replaced by a
-    // regular file, and nothing is created at its target. Temporary files that writers killed
-    // halfway left behind are removed once they are ten minutes old. Contents larger than
-    // `largest`, which read() would refuse, are not written: the file is left as it is.
+    // Atomically, through a temporary file flushed and renamed over the old one: readers see the
+    // old or the new bytes also after a crash. The directory is made where missing.
     Status replace(std::string_view contents) const;
 
-    // Replaces the file as replace() does, with what `rewritten` makes of the bytes that read()
-    // gives: of none (an empty text) where there is no such file yet, and also where there is one
-    // whose bytes cannot be had but that a state file may take the place of (one this user may
-    // not read, a FIFO, a device). What stands under the name and may be someone's data or can
-    // be no state file (a directory, a file larger than any state file) is left as it is, and
-    // so is everything where there is no state directory: read()'s failure is then the result.
+    // Replaces the file with what `rewritten` makes of its bytes (of none where it is missing or
+    // holds no one's data: a FIFO, a device). Where they cannot be had otherwise (permissions,
+    // an I/O error, a directory, a file over `largest`) nothing is written: read()'s failure.
     Status rewrite(const std::function<std::string(std::string_view bytes)>& rewritten) const;
 
 private:
@@ -68,6 +67,7 @@ private:
 
     std::string path_;        // the directory, "/" and the name; empty when there is no directory
     std::size_t nameAt_ = 0;  // where the name begins in path_
+    const ReplaceCalls* calls_;
 };
 
 }  // namespace platform

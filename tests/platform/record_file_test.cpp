@@ -183,21 +183,27 @@ TEST(RecordFile, ARecordThatTheNewDateWouldMakeTooLargeIsLeftAsItIs) {
     }
 }
 
-TEST(RecordFile, AnUnreadableRecordIsReplacedWhereTheDirectoryCanBeWritten) {
+TEST(RecordFile, ARecordThatCannotBeReadIsNotWritten) {
+    // It may hold the user's keys (root's, left by `sudo -E tovaline`, say): written whole, they
+    // would be lost. Every start checks instead, in a directory that can be written or not.
     const auto skipped = testing_support::runUnprivileged([] {
         TemporaryDirectory temporary;
         const std::string path = temporary.path() + "/tovaline.json";
-        writeFile(path, R"({"lastRunDate":"2026-12-22T10:00:00Z"})", 0000);
-        RecordFile record(temporary.path());
-        EXPECT_EQ(record.lastRunDate(), std::nullopt);
-        chmod(temporary.path().c_str(), 0500);
-        EXPECT_FALSE(record.setLastRunDate(now));
-        chmod(temporary.path().c_str(), 0700);
+        const std::string theirs = R"({"theme":"dark","lastRunDate":"2026-12-22T10:00:00Z"})";
+        writeFile(path, theirs, 0000);
+        for (const unsigned directoryMode : {0700u, 0500u}) {
+            SCOPED_TRACE(directoryMode);
+            chmod(temporary.path().c_str(), directoryMode);
+            RecordFile record(temporary.path());
+            EXPECT_EQ(record.lastRunDate(), std::nullopt);
+            const auto stored = record.setLastRunDate(now);
+            ASSERT_FALSE(stored);
+            EXPECT_EQ(stored.error().code, EACCES);
+            chmod(temporary.path().c_str(), 0700);
+        }
         chmod(path.c_str(), 0600);
-        EXPECT_EQ(contentsOf(path), R"({"lastRunDate":"2026-12-22T10:00:00Z"})");
-        chmod(path.c_str(), 0000);
-        EXPECT_TRUE(succeeded(record.setLastRunDate(now)));
-        EXPECT_EQ(contentsOf(path), freshRecord);
+        EXPECT_EQ(contentsOf(path), theirs);
+        EXPECT_EQ(namesIn(temporary.path()), std::vector<std::string>{"tovaline.json"});
     });
     if (skipped) GTEST_SKIP() << *skipped;
 }

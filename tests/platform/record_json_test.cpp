@@ -28,6 +28,13 @@ TEST(RecordJson, ReadsTheDateUnderTheKey) {
         {R"({"lastRun\u0044ate":"2026-12-22T10:00:00+01:00"})", "2026-12-22T09:00:00Z"},
         {R"({"lastRunDate":"2026-12-22T10:00:00Z","odd":"\ud800","pair":"\ud83d\ude00"})",
          "2026-12-22T10:00:00Z"},
+        // Halves of a pair on their own, which JSON's grammar allows and another program may write:
+        // a low one, a high one at the end of a string, and the two in the wrong order.
+        {R"({"low":"\udc00","lastRunDate":"2026-12-22T10:00:00Z"})", "2026-12-22T10:00:00Z"},
+        {R"({"lastRunDate":"2026-12-22T10:00:00Z","low":"x\uDFFF"})", "2026-12-22T10:00:00Z"},
+        {R"({"high":"\udbff","lastRunDate":"2026-12-22T10:00:00Z"})", "2026-12-22T10:00:00Z"},
+        {R"({"swapped":"\udc00\ud800","lastRunDate":"2026-12-22T10:00:00Z"})",
+         "2026-12-22T10:00:00Z"},
         // The last of a repeated key counts.
         {R"({"lastRunDate":7,"lastRunDate":"2026-12-22T10:00:00Z"})", "2026-12-22T10:00:00Z"},
     };
@@ -77,6 +84,8 @@ TEST(RecordJson, OnlyTheDateChangesAndEveryOtherByteStays) {
          R"({"a":-0,"b":1.0,"c":123456789012345678901234567890,"d":"\ud800","e":11e999,)"
          R"("lastRunDate":)" +
              written + "}"},
+        {R"({"low":"\udc00","lastRunDate":"2001-01-01T00:00:00Z"})",
+         R"({"low":"\udc00","lastRunDate":)" + written + "}"},
         {R"({"a\"b":"x\\","lastRunDate":"2001-01-01T00:00:00Z","z":"}]"})",
          R"({"a\"b":"x\\","lastRunDate":)" + written + R"(,"z":"}]"})"},
         // The key written with an escape is the same key.

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -208,6 +209,7 @@ TEST(RunLock, WithEveryNameTakenOrNoneToBeMadeTheDirectoryIsTheLock) {
          {"tovaline.lock", "tovaline.lock.1", "tovaline.lock.2", "tovaline.lock.3"}) {
         std::filesystem::create_directories(taken + "/" + name);
     }
+    chmod(taken.c_str(), 0700);
     expectOneHolderAtATime(taken);
     EXPECT_FALSE(std::filesystem::exists(taken + "/tovaline.lock.4"));
 
@@ -255,6 +257,7 @@ TEST(RunLock, ManyStartsAtOnceNeverHoldItTogether) {
             TemporaryDirectory temporary;
             const std::string directory = temporary.path() + "/state";
             std::filesystem::create_directories(directory);
+            chmod(directory.c_str(), 0700);
             for (int taken = 0; taken < namesTaken; ++taken) {
                 std::filesystem::create_directory(directory + "/tovaline.lock" +
                                                   (taken == 0 ? "" : "." + std::to_string(taken)));
@@ -294,6 +297,204 @@ TEST(RunLock, ManyStartsAtOnceNeverHoldItTogether) {
             EXPECT_GE(holders, 1);
         }
     }
+}
+
+const std::vector<std::string> lockNames = {"tovaline.lock", "tovaline.lock.1", "tovaline.lock.2",
+                                            "tovaline.lock.3"};
+
+// A state directory as tovaline makes it, private to the user, with something else under the
+// first `taken` names.
+std::string stateDirectoryWithNamesTaken(const TemporaryDirectory& temporary, std::size_t taken) {
+    const std::string directory = temporary.path() + "/state";
+    std::filesystem::create_directory(directory);
+    chmod(directory.c_str(), 0700);
+    for (std::size_t i = 0; i < taken; ++i) {
+        std::filesystem::create_directory(directory + "/" + lockNames[i]);
+    }
+    return directory;
+}
+
+// Whether someone holds a flock on what stands at `path`: another open of it cannot take one.
+bool isHeld(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    close(fd);
+    return held;
+}
+
+unsigned modeOf(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+}
+
+TEST(RunLock, EachNameTakenMovesTheLockOneFurther) {
+    for (std::size_t taken = 0; taken <= lockNames.size(); ++taken) {
+        SCOPED_TRACE(std::to_string(taken) + " names taken");
+        TemporaryDirectory temporary;
+        const std::string directory = stateDirectoryWithNamesTaken(temporary, taken);
+        FileRunLock lock(directory, "tovaline.lock");
+        ASSERT_EQ(lock.tryAcquire(), Attempt::Acquired);
+        const bool named = taken < lockNames.size();
+        const std::string held = named ? directory + "/" + lockNames[taken] : directory;
+        EXPECT_EQ(kindAt(held), named ? S_IFREG : S_IFDIR);
+        EXPECT_TRUE(isHeld(held));
+        for (std::size_t later = taken + 1; later < lockNames.size(); ++later) {
+            EXPECT_EQ(kindAt(directory + "/" + lockNames[later]), 0u) << lockNames[later];
+        }
+        EXPECT_EQ(kindAt(directory + "/tovaline.lock.4"), 0u);
+    }
+}
+
+TEST(RunLock, AFileOrADirectoryThatOthersMayOpenIsNoLock) {
+    // Whoever may open it could hold it as long as they liked, and every start would end at once
+    // as if another start held it. Here the holder is this process, through an open of its own.
+    struct Case {
+        unsigned mode;
+        bool taken;
+    };
+    const Case files[] = {{0600, true},  {0400, true},  {0644, false}, {0640, false},
+                          {0604, false}, {0620, false}, {0602, false}, {0610, false}};
+    for (const auto& c : files) {
+        SCOPED_TRACE("a lock file of mode " + std::to_string(c.mode));
+        TemporaryDirectory temporary;
+        const std::string directory = stateDirectoryWithNamesTaken(temporary, 0);
+        const std::string path = directory + "/tovaline.lock";
+        testing_support::writeFile(path, "", c.mode);
+        const int other = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(other, 0);
+        if (!c.taken) {
+            ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+        }
+        FileRunLock lock(directory, "tovaline.lock");
+        EXPECT_EQ(lock.tryAcquire(), Attempt::Acquired);
+        EXPECT_EQ(isHeld(directory + "/tovaline.lock.1"), !c.taken);
+        EXPECT_EQ(modeOf(path), c.mode);
+        close(other);
+    }
+    // Where every name is taken, the directory is the lock only where it is the user's alone;
+    // otherwise a start goes ahead without one.
+    const Case directories[] = {{0700, true},  {0500, true},  {0750, false},
+                                {0705, false}, {0755, false}, {0711, false}};
+    for (const auto& c : directories) {
+        SCOPED_TRACE("a directory of mode " + std::to_string(c.mode));
+        TemporaryDirectory temporary;
+        const std::string directory = stateDirectoryWithNamesTaken(temporary, lockNames.size());
+        chmod(directory.c_str(), c.mode);
+        const int other = open(directory.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
+        ASSERT_GE(other, 0);
+        if (!c.taken) {
+            ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+        }
+        FileRunLock lock(directory, "tovaline.lock");
+        EXPECT_EQ(lock.tryAcquire(), c.taken ? Attempt::Acquired : Attempt::Unavailable);
+        close(other);
+        chmod(directory.c_str(), 0700);
+    }
+}
+
+// A flock(2) before which the names change, as another process might change them between a
+// start's open and its flock: once, or before every flock.
+std::function<void()> changeBeforeFlock;
+bool changeBeforeEveryFlock = false;
+int flockAfterAChange(int fd, int operation) {
+    if (changeBeforeFlock) {
+        const auto change = changeBeforeFlock;
+        if (!changeBeforeEveryFlock) changeBeforeFlock = nullptr;
+        change();
+    }
+    return flock(fd, operation);
+}
+
+TEST(RunLock, ALockWhoseNameChangedBeforeTheFlockIsTakenAgain) {
+    // Held, it would be a file that no later start finds, and both would run.
+    struct Case {
+        const char* name;
+        std::size_t taken;  // names taken before the start
+        std::function<void(const std::string& directory)> change;
+    };
+    const Case cases[] = {
+        {"the file removed", 0,
+         [](const std::string& directory) { unlink((directory + "/tovaline.lock").c_str()); }},
+        {"the file replaced by another", 0,
+         [](const std::string& directory) {
+             testing_support::writeFile(directory + "/new", "", 0600);
+             rename((directory + "/new").c_str(), (directory + "/tovaline.lock").c_str());
+         }},
+        {"the file replaced by a directory", 0,
+         [](const std::string& directory) {
+             unlink((directory + "/tovaline.lock").c_str());
+             mkdir((directory + "/tovaline.lock").c_str(), 0700);
+         }},
+        {"the directory, the lock of last resort, replaced", lockNames.size(),
+         [](const std::string& directory) {
+             rename(directory.c_str(), (directory + ".old").c_str());
+             mkdir(directory.c_str(), 0700);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryDirectory temporary;
+        const std::string directory = stateDirectoryWithNamesTaken(temporary, c.taken);
+        changeBeforeFlock = [&] { c.change(directory); };
+        FileRunLock lock(directory, "tovaline.lock", flockAfterAChange);
+        EXPECT_EQ(lock.tryAcquire(), Attempt::Acquired);
+        FileRunLock later(directory, "tovaline.lock");
+        EXPECT_EQ(later.tryAcquire(), Attempt::Busy);
+    }
+    // Names that change before every flock: no lock, rather than walks without end.
+    TemporaryDirectory temporary;
+    const std::string directory = stateDirectoryWithNamesTaken(temporary, 0);
+    changeBeforeEveryFlock = true;
+    changeBeforeFlock = [&] { unlink((directory + "/tovaline.lock").c_str()); };
+    FileRunLock lock(directory, "tovaline.lock", flockAfterAChange);
+    EXPECT_EQ(lock.tryAcquire(), Attempt::Unavailable);
+    changeBeforeEveryFlock = false;
+    changeBeforeFlock = nullptr;
+}
+
+TEST(RunLock, AStartAsRootInAUsersDirectoryTakesAndLeavesWhatIsTheirs) {
+    // Under `sudo -E` or a root shell that keeps HOME: the lock is the one the user's own starts
+    // take, and what the start makes (the directories, the file) is the user's.
+    if (geteuid() != 0) GTEST_SKIP() << "a start as root takes root";
+    const passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    TemporaryDirectory temporary;
+    chmod(temporary.path().c_str(), 0711);  // for nobody to reach the home
+    const std::string home = temporary.path() + "/home";
+    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+    ASSERT_EQ(chown(home.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    const std::string directory = home + "/.local/state";
+    const auto expectTheirs = [&](const std::string& path, unsigned mode) {
+        struct stat status {};
+        ASSERT_EQ(lstat(path.c_str(), &status), 0) << path;
+        EXPECT_EQ(status.st_uid, nobody->pw_uid) << path;
+        EXPECT_EQ(status.st_gid, nobody->pw_gid) << path;
+        EXPECT_EQ(status.st_mode & 07777, mode) << path;
+    };
+    const auto expectTheUsersStartToFindItHeld = [&] {
+        const auto skipped = testing_support::runUnprivileged([&] {
+            FileRunLock theirs(directory, "tovaline.lock");
+            EXPECT_EQ(theirs.tryAcquire(), Attempt::Busy);
+        });
+        if (skipped) ADD_FAILURE() << *skipped;
+    };
+    {
+        FileRunLock asRoot(directory, "tovaline.lock");
+        ASSERT_EQ(asRoot.tryAcquire(), Attempt::Acquired);
+        expectTheirs(home + "/.local", 0700);
+        expectTheirs(directory, 0700);
+        expectTheirs(directory + "/tovaline.lock", 0600);
+        expectTheUsersStartToFindItHeld();
+    }
+    // Root's own file under the name, as an earlier run as root left it: passed by alike.
+    ASSERT_EQ(unlink((directory + "/tovaline.lock").c_str()), 0);
+    testing_support::writeFile(directory + "/tovaline.lock", "", 0600);
+    FileRunLock asRoot(directory, "tovaline.lock");
+    ASSERT_EQ(asRoot.tryAcquire(), Attempt::Acquired);
+    expectTheirs(directory + "/tovaline.lock.1", 0600);
+    expectTheUsersStartToFindItHeld();
 }
 
 }  // namespace

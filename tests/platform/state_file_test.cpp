@@ -152,6 +152,12 @@ TEST(StateFile, FailuresAreValues) {
         const auto contents = unreadable.read();
         ASSERT_FALSE(contents);
         EXPECT_EQ(contents.error().code, EACCES);
+        // What its owner wrote there may be anything: it is not written over.
+        const auto rewritten = unreadable.rewrite(appended);
+        ASSERT_FALSE(rewritten);
+        EXPECT_EQ(rewritten.error().code, EACCES);
+        chmod((locked + "/tovaline.json").c_str(), 0600);
+        EXPECT_EQ(testing_support::contentsOf(locked + "/tovaline.json"), "{}");
         chmod(locked.c_str(), 0500);
         StateFile unwritable(locked, "other.json");
         const auto written = unwritable.replace("x");
@@ -178,7 +184,7 @@ TEST(StateFile, ADirectoryThatCannotBeMadeIsAFailure) {
 TEST(StateFile, WhatIsNoStateFileIsNotRead) {
     // A directory or a file larger than any state file cannot be replaced by one (or may be
     // someone's data); a FIFO or a device has no contents to read, and would hang or never end,
-    // but a state file may take its place.
+    // but a state file may take its place, and so may a link in a loop.
     TemporaryDirectory temporary;
     struct Case {
         const char* name;
@@ -195,6 +201,9 @@ TEST(StateFile, WhatIsNoStateFileIsNotRead) {
          },
          EFBIG, false},
         {"a FIFO", [](const std::string& path) { mkfifo(path.c_str(), 0600); }, EINVAL, true},
+        {"a link to itself",
+         [](const std::string& path) { std::filesystem::create_symlink("tovaline.json", path); },
+         ELOOP, true},
         {"a link to a device",
          [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
          EINVAL, true},
@@ -204,7 +213,17 @@ TEST(StateFile, WhatIsNoStateFileIsNotRead) {
          },
          0, false},
     };
-    for (const auto& c : cases) {
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    // A file whose reading fails (EIO) may hold anything: on Linux, memory that a process has
+    // not mapped reads so.
+    if (access("/proc/self/mem", R_OK) == 0) {
+        all.push_back({"a file whose reading fails",
+                       [](const std::string& path) {
+                           std::filesystem::create_symlink("/proc/self/mem", path);
+                       },
+                       EIO, false});
+    }
+    for (const auto& c : all) {
         SCOPED_TRACE(c.name);
         const std::string path = temporary.path() + "/tovaline.json";
         std::filesystem::remove_all(path);
@@ -293,6 +312,138 @@ TEST(StateFile, AFailedRenameLeavesNoTemporaryFileBehind) {
         EXPECT_EQ(written.error().operation, "rename");
     }
     EXPECT_EQ(testing_support::namesIn(directory), std::vector<std::string>{"tovaline.json"});
+}
+
+// The calls of replace() failing as the system's may fail.
+ssize_t failingWrite(int, const void*, std::size_t) {
+    errno = EIO;
+    return -1;
+}
+// As under a limit of 20 bytes on the size of a file (RLIMIT_FSIZE, with SIGXFSZ ignored): the
+// write that reaches past it is cut short there, and the next one refused.
+ssize_t writeUpToTwentyBytes(int fd, const void* bytes, std::size_t size) {
+    constexpr off_t limit = 20;
+    const off_t at = lseek(fd, 0, SEEK_CUR);
+    if (at >= limit) {
+        errno = EFBIG;
+        return -1;
+    }
+    return write(fd, bytes, std::min(size, static_cast<std::size_t>(limit - at)));
+}
+ssize_t writeSevenBytesAtATime(int fd, const void* bytes, std::size_t size) {
+    return write(fd, bytes, std::min<std::size_t>(size, 7));
+}
+platform::Status failingFlush(int) { return platform::SystemError{"fsync", {}, EIO}; }
+int failingClose(int fd) {
+    close(fd);
+    errno = EIO;
+    return -1;
+}
+int failingRename(const char*, const char*) {
+    errno = EIO;
+    return -1;
+}
+
+TEST(StateFile, AReplaceThatFailsAnywhereLeavesTheOldFileAndNoTemporaryOne) {
+    // Renamed into place after a failure, the new file could be short or lost with the power.
+    const platform::ReplaceCalls& system = platform::systemReplaceCalls();
+    struct Case {
+        const char* name;
+        platform::ReplaceCalls calls;
+        const char*
+            failed;  // the operation named, and its error; nothing where the file is in place
+        int code;
+    };
+    const Case cases[] = {
+        {"write fails", {failingWrite, system.flush, system.close, system.rename}, "write", EIO},
+        {"a short write, then the size limit",
+         {writeUpToTwentyBytes, system.flush, system.close, system.rename},
+         "write",
+         EFBIG},
+        {"fsync fails", {system.write, failingFlush, system.close, system.rename}, "fsync", EIO},
+        {"close fails", {system.write, system.flush, failingClose, system.rename}, "close", EIO},
+        {"rename fails", {system.write, system.flush, system.close, failingRename}, "rename", EIO},
+        {"short writes that add up",
+         {writeSevenBytesAtATime, system.flush, system.close, system.rename},
+         nullptr,
+         0},
+    };
+    const std::string old = R"({"theme":"dark","lastRunDate":"2026-12-21T08:00:00.000Z"})";
+    const std::string next = R"({"theme":"dark","lastRunDate":"2026-12-22T08:00:00.000Z"})";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryDirectory temporary;
+        const std::string path = temporary.path() + "/tovaline.json";
+        testing_support::writeFile(path, old, 0600);
+        const auto replaced = StateFile(temporary.path(), "tovaline.json", c.calls).replace(next);
+        if (c.failed == nullptr) {
+            EXPECT_TRUE(succeeded(replaced));
+            EXPECT_EQ(testing_support::contentsOf(path), next);
+        } else {
+            ASSERT_FALSE(replaced);
+            EXPECT_EQ(replaced.error().operation, c.failed);
+            EXPECT_EQ(replaced.error().code, c.code);
+            EXPECT_EQ(testing_support::contentsOf(path), old);
+        }
+        EXPECT_EQ(testing_support::namesIn(temporary.path()),
+                  std::vector<std::string>{"tovaline.json"});
+    }
+}
+
+// Whose a file is, and its mode.
+struct Ownership {
+    uid_t user;
+    gid_t group;
+    unsigned mode;
+    friend bool operator==(const Ownership&, const Ownership&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const Ownership& o) {
+        return out << o.user << ":" << o.group << " " << std::oct << o.mode << std::dec;
+    }
+};
+
+Ownership ownershipOf(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+    return {status.st_uid, status.st_gid, status.st_mode & 07777};
+}
+
+TEST(StateFile, AsRootWhatItMakesAndReplacesInAUsersDirectoryStaysTheirs) {
+    // A run under `sudo -E` must leave the user nothing they cannot read, replace or remove:
+    // what it makes is the owner's of the directory it is made in, and the file it replaces keeps
+    // its owner and group. The users need not exist.
+    if (geteuid() != 0) GTEST_SKIP() << "giving files away takes root";
+    constexpr uid_t user = 4242;
+    constexpr gid_t group = 4343;
+    TemporaryDirectory temporary;
+    const std::string home = temporary.path() + "/home";
+    ASSERT_EQ(mkdir(home.c_str(), 0750), 0);
+    ASSERT_EQ(chown(home.c_str(), user, group), 0);
+    const std::string directory = home + "/.local/state";
+    const std::string path = directory + "/tovaline.json";
+    ASSERT_TRUE(succeeded(StateFile(directory, "tovaline.json").replace("new")));
+    EXPECT_EQ(ownershipOf(home + "/.local"), (Ownership{user, group, 0700}));
+    EXPECT_EQ(ownershipOf(directory), (Ownership{user, group, 0700}));
+    EXPECT_EQ(ownershipOf(path), (Ownership{user, group, 0600}));
+
+    const Ownership replaced[] = {
+        {user, group, 0640},  // the user's own
+        {4545, 4646, 0600},   // another user's, in this user's directory
+        {0, 0, 0600},         // root's own, left by an earlier version
+    };
+    for (const auto& before : replaced) {
+        SCOPED_TRACE(testing::PrintToString(before));
+        ASSERT_EQ(chown(path.c_str(), before.user, before.group), 0);
+        ASSERT_EQ(chmod(path.c_str(), before.mode), 0);
+        ASSERT_TRUE(succeeded(StateFile(directory, "tovaline.json").replace("newer")));
+        EXPECT_EQ(ownershipOf(path), before);
+        EXPECT_EQ(testing_support::contentsOf(path), "newer");
+    }
+
+    // In a directory of root's own, what is made stays root's.
+    const std::string own = temporary.path() + "/own";
+    ASSERT_TRUE(succeeded(StateFile(own, "tovaline.json").replace("new")));
+    EXPECT_EQ(ownershipOf(own).user, 0u);
+    EXPECT_EQ(ownershipOf(own + "/tovaline.json").user, 0u);
 }
 
 }  // namespace

@@ -667,7 +667,10 @@ TEST_F(EndToEnd, ConcurrentStartsPromptOnceWhateverStandsUnderTheLocksName) {
         for (const char* suffix : {"", ".1", ".2", ".3"}) {
             std::filesystem::remove_all(lockPath() + suffix);
         }
-        std::filesystem::create_directories(std::filesystem::path(lockPath()).parent_path());
+        // Private to the user, as tovaline makes it: the directory is the lock of last resort.
+        const auto lockDirectory = std::filesystem::path(lockPath()).parent_path();
+        std::filesystem::create_directories(lockDirectory);
+        std::filesystem::permissions(lockDirectory, std::filesystem::perms::owner_all);
         for (const char* suffix : {"", ".1", ".2", ".3"}) {
             c.make(lockPath() + suffix);
             if (!c.everyName) break;

@@ -312,86 +312,156 @@ std::optional<std::vector<std::string>> asNobody(bool& unavailable) {
     return std::nullopt;
 }
 
-// Where the user may not write, nothing is stored and nothing said; a record the user may not
-// read, in a directory the user may write, is replaced by the next run.
+// The built binary, copied where the user nobody may run it, with the fake brew and its files
+// where nobody may reach them; and a run of it through `prefix` (asNobody's).
+std::string binaryThatNobodyMayRun(const testing_support::TovalineSandbox& sandbox) {
+    const std::string binary = sandbox.root() + "/tovaline";
+    if (!std::filesystem::exists(binary)) std::filesystem::copy_file(TOVALINE_BINARY, binary);
+    chmod(binary.c_str(), 0755);
+    chmod((sandbox.root() + "/bin").c_str(), 0755);
+    chmod(sandbox.reportPath().c_str(), 0644);
+    if (!std::filesystem::exists(sandbox.brewLogPath())) writeFile(sandbox.brewLogPath(), "");
+    chmod(sandbox.brewLogPath().c_str(), 0666);
+    return binary;
+}
+
+testing_support::ProgramResult runThrough(const std::vector<std::string>& prefix,
+                                          const std::string& binary,
+                                          const std::map<std::string, std::string>& environment,
+                                          std::vector<std::string> arguments = {}) {
+    testing_support::ProgramRun program;
+    program.program = prefix.empty() ? binary : prefix.front();
+    program.arguments.assign(prefix.begin() + (prefix.empty() ? 0 : 1), prefix.end());
+    if (!prefix.empty()) program.arguments.push_back(binary);
+    program.arguments.insert(program.arguments.end(), arguments.begin(), arguments.end());
+    program.environment = environment;
+    program.input = "n\n";
+    return testing_support::runProgram(program);
+}
+
+// Where the user may not write, nothing is stored and nothing said; nor is a record the user may
+// not read written over, whatever the directory, since it may hold the user's keys.
 TEST_F(RecordFileFaults, AStateDirectoryItMayNotWriteOrARecordItMayNotRead) {
     bool unavailable = false;
     const auto prefix = asNobody(unavailable);
     if (unavailable) GTEST_SKIP() << "running as root without setpriv or runuser to drop to nobody";
-
-    // The binary and the fake brew where the unprivileged user may run them.
-    const std::string binary = root() + "/tovaline";
-    std::filesystem::copy_file(TOVALINE_BINARY, binary);
-    chmod(binary.c_str(), 0755);
-    chmod((root() + "/bin").c_str(), 0755);
-    chmod(reportPath().c_str(), 0644);
-    writeFile(brewLogPath(), "", 0666);
+    const std::string binary = binaryThatNobodyMayRun(*this);
     chmod(home().c_str(), 0755);
 
     struct Case {
         const char* name;
         std::function<void()> prepare;
-        bool replaced;  // by the first start, so that the second one does not ask
     };
     const Case cases[] = {
         {"no state directory, and its parent not writable",
-         [&] { std::filesystem::remove_all(state()); }, false},
+         [&] { std::filesystem::remove_all(state()); }},
         {"a state directory that is not writable",
          [&] {
              std::filesystem::create_directories(state());
              chmod(state().c_str(), 0755);
-         },
-         false},
+         }},
         {"yesterday's record, not writable",
          [&] {
              writeFile(recordFilePath(), R"({"lastRunDate":"2001-01-01T00:00:00Z"})", 0644);
              chmod(state().c_str(), 0755);
-         },
-         false},
+         }},
         {"a record that cannot be read, in a directory that is not writable",
          [&] {
              writeFile(recordFilePath(), R"({"lastRunDate":"2001-01-01T00:00:00Z"})", 0600);
              chmod(state().c_str(), 0755);
-         },
-         false},
+         }},
         {"a record that cannot be read, in a directory that is writable",
          [&] {
-             writeFile(recordFilePath(), R"({"lastRunDate":"2001-01-01T00:00:00Z"})", 0600);
+             writeFile(recordFilePath(), R"({"theme":"dark","lastRunDate":"2001-01-01T00:00:00Z"})",
+                       0600);
              chmod(state().c_str(), 0777);
-         },
-         true},
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.prepare();
         const auto before = hasRecordFile() ? std::optional(recordFile()) : std::nullopt;
         const std::size_t callsBefore = brewCalls();
-        const std::int64_t from = nowMilliseconds();
         for (int i = 0; i < 2; ++i) {
-            testing_support::ProgramRun program;
-            program.program = prefix->empty() ? binary : prefix->front();
-            for (std::size_t k = 1; k < prefix->size(); ++k)
-                program.arguments.push_back((*prefix)[k]);
-            if (!prefix->empty()) program.arguments.push_back(binary);
-            program.environment = environment;
-            program.input = "n\n";
-            const auto result = testing_support::runProgram(program);
+            const auto result = runThrough(*prefix, binary, environment);
             EXPECT_EQ(result.status, 0);
-            EXPECT_EQ(result.out, i == 1 && c.replaced ? "" : twoFormulaeSummary + prompt);
+            EXPECT_EQ(result.out, twoFormulaeSummary + prompt);
             EXPECT_EQ(result.err, "");
         }
-        if (c.replaced) {
-            EXPECT_EQ(brewCalls() - callsBefore, 1u);
-            EXPECT_TRUE(isWrittenRecord(recordFile(), "", from, nowMilliseconds())) << recordFile();
-        } else {
-            // Nothing stored, so the second start asked again.
-            EXPECT_EQ(brewCalls() - callsBefore, 2u);
-            EXPECT_EQ(hasRecordFile() ? std::optional(recordFile()) : std::nullopt, before);
-        }
+        // Nothing stored, so the second start asked again.
+        EXPECT_EQ(brewCalls() - callsBefore, 2u);
+        EXPECT_EQ(hasRecordFile() ? std::optional(recordFile()) : std::nullopt, before);
         if (std::filesystem::exists(state())) {
             EXPECT_EQ(strayFiles(state()), std::vector<std::string>{});
         }
         std::filesystem::remove_all(state());
+    }
+}
+
+// Under `sudo -E tovaline --force`, or in a root shell that keeps HOME, what the run makes in the
+// user's home and the record it replaces stay the user's: the user's next start that day reads the
+// record and asks nothing, the keys of the user's are kept, and ~/.local still takes the user's
+// files.
+TEST_F(RecordFileFaults, ARunAsRootInAUsersHomeLeavesWhatItTouchesTheirs) {
+    if (geteuid() != 0) GTEST_SKIP() << "a run as root takes root";
+    bool unavailable = false;
+    const auto prefix = asNobody(unavailable);
+    if (unavailable) GTEST_SKIP() << "running as root without setpriv or runuser to drop to nobody";
+    const passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    const std::string binary = binaryThatNobodyMayRun(*this);
+    environment.erase("XDG_STATE_HOME");
+    ASSERT_EQ(chown(home().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    chmod(home().c_str(), 0700);
+    const std::string local = home() + "/.local";
+    const std::string record = local + "/state/tovaline.json";
+    const std::string theirs = R"({"theme":"dark","lastRunDate":")" +
+                               platform::formatTimestamp(nowMilliseconds() - 86400000) + "\"}\n";
+    const auto expectTheirs = [&](const std::string& path, unsigned mode) {
+        struct stat status {};
+        ASSERT_EQ(lstat(path.c_str(), &status), 0) << path;
+        EXPECT_EQ(status.st_uid, nobody->pw_uid) << path;
+        EXPECT_EQ(status.st_gid, nobody->pw_gid) << path;
+        EXPECT_EQ(status.st_mode & 07777, mode) << path;
+    };
+    struct Case {
+        const char* name;
+        std::string before;  // the user's record; nothing where there is none, nor ~/.local
+    };
+    const Case cases[] = {{"no ~/.local yet", ""},
+                          {"the user's record, with a key of theirs", theirs}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(local);
+        if (!c.before.empty()) {
+            writeFile(record, c.before, 0600);
+            for (const auto& path : {local, local + "/state", record}) {
+                ASSERT_EQ(chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0) << path;
+            }
+            chmod(local.c_str(), 0700);
+            chmod((local + "/state").c_str(), 0700);
+        }
+        const std::size_t callsBefore = brewCalls();
+        const std::int64_t from = nowMilliseconds();
+        const auto asRoot = runThrough({}, binary, environment, {"--force"});
+        EXPECT_EQ(asRoot.status, 0);
+        EXPECT_EQ(asRoot.out, twoFormulaeSummary + prompt);
+        EXPECT_TRUE(isWrittenRecord(contentsOf(record), c.before, from, nowMilliseconds()))
+            << contentsOf(record);
+        expectTheirs(local, 0700);
+        expectTheirs(local + "/state", 0700);
+        expectTheirs(record, 0600);
+        expectTheirs(local + "/state/tovaline.lock", 0600);
+
+        const std::string written = contentsOf(record);
+        const auto asTheUser = runThrough(*prefix, binary, environment);
+        EXPECT_EQ(asTheUser.status, 0);
+        EXPECT_EQ(asTheUser.out, "");
+        EXPECT_EQ(asTheUser.err, "");
+        EXPECT_EQ(brewCalls() - callsBefore, 1u);
+        EXPECT_EQ(contentsOf(record), written);
+        const auto made = runThrough(*prefix, "/bin/mkdir", environment, {local + "/share"});
+        EXPECT_EQ(made.status, 0) << made.err;
     }
 }
 

@@ -397,6 +397,26 @@ TEST(ManualPage, DocumentsEveryExitStatusOfTheProgram) {
     EXPECT_EQ(documented, defined) << statuses;
 }
 
+// The page says which requests win over stray arguments, and its examples end as it says: help
+// and completion scripts are answered whatever unknown options and values stand beside them.
+TEST(ManualPage, SaysWhatTheCommandLineDecidesAsTheProgramDoes) {
+    TOVALINE_REQUIRE_A_PAGE_RENDERER(renderers);
+    const std::string options = wordsOf(section(renderedManualPage(renderers.front()), "OPTIONS"));
+    struct Example {
+        std::vector<std::string> arguments;
+        int status;
+    };
+    const Example examples[] = {{{"--bogus", "--help"}, 0}, {{"--force=yes", "--help"}, 64}};
+    const testing_support::TovalineSandbox sandbox;
+    for (const auto& example : examples) {
+        std::string line = "tovaline";
+        for (const auto& argument : example.arguments) line += " " + argument;
+        SCOPED_TRACE(line);
+        EXPECT_NE(options.find(line), std::string::npos) << options;
+        EXPECT_EQ(sandbox.run(std::nullopt, example.arguments).status, example.status);
+    }
+}
+
 // Commands in the examples are copied into shells: a dash rendered as a typographic hyphen or
 // minus sign, or a curly quote, would break them.
 TEST(ManualPage, ExamplesRenderAsPlainAsciiCommands) {
