@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "platform/state_directory.h"
+#include "platform/system_record.h"
 
 namespace platform {
 
@@ -99,6 +100,8 @@ LockFile openDirectory(const std::string& path) {
 FileRunLock::FileRunLock(std::optional<std::string> directory, std::string name)
     : directory_(std::move(directory)), name_(std::move(name)) {}
 
+FileRunLock::FileRunLock(const Environment& environment) : environment_(&environment) {}
+
 // Why two starts never both hold the lock: every start walks the same names in the same order
 // and takes the first that is, or can be made, a regular file of this user's, and it never
 // removes, renames or replaces anything under any of them. A name changes only from missing to
@@ -112,6 +115,12 @@ FileRunLock::FileRunLock(std::optional<std::string> directory, std::string name)
 // two starts, and only while a run that began before the change holds the later name.
 RunLock::Attempt FileRunLock::tryAcquire() {
     if (file_) return Attempt::Acquired;
+    if (environment_ != nullptr) {
+        auto place = systemRunLockPlace(*environment_);
+        directory_ = std::move(place.directory);
+        name_ = std::move(place.name);
+        environment_ = nullptr;
+    }
     if (!directory_ || !makeDirectories(*directory_)) return Attempt::Unavailable;
     std::string path = *directory_ + "/" + name_;
     const std::size_t nameEnds = path.size();

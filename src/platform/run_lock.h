@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/file_descriptor.h"
+#include "platform/interfaces/environment.h"
 
 namespace platform {
 
@@ -38,10 +39,14 @@ public:
 class FileRunLock final : public RunLock {
 public:
     FileRunLock(std::optional<std::string> directory, std::string name);
+    // The system's lock of the user whose environment this is (systemRunLockPlace), looked for at
+    // the first attempt: most starts end before they need it.
+    explicit FileRunLock(const Environment& environment);
     Attempt tryAcquire() override;
     void release() override;
 
 private:
+    const Environment* environment_ = nullptr;  // until the place is looked for
     std::optional<std::string> directory_;
     std::string name_;
     FileDescriptor file_;  // open while the lock is held

@@ -31,6 +31,15 @@ void check(int result, const char* what) {
 
 }  // namespace
 
+std::vector<std::string> environmentStrings(const std::map<std::string, std::string>& environment) {
+    std::vector<std::string> strings;
+    for (const auto& [name, value] : environment) strings.push_back(name + "=" + value);
+    if (TOVALINE_SANITIZED && environment.count("MallocNanoZone") == 0) {
+        strings.emplace_back("MallocNanoZone=0");
+    }
+    return strings;
+}
+
 ProgramResult runProgram(const ProgramRun& run) {
     int outPipe[2], errPipe[2], inPipe[2];
     check(pipe(outPipe), "pipe");
@@ -60,7 +69,7 @@ ProgramResult runProgram(const ProgramRun& run) {
     std::vector<char*> envp;
     char** envArray = environ;
     if (run.environment) {
-        for (const auto& [k, v] : *run.environment) envStrings.push_back(k + "=" + v);
+        envStrings = environmentStrings(*run.environment);
         for (auto& e : envStrings) envp.push_back(e.data());
         envp.push_back(nullptr);
         envArray = envp.data();
