@@ -77,9 +77,9 @@ std::optional<double> absoluteTimeOfText(const std::string& text) {
         month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59) {
         return std::nullopt;
     }
-    const std::int64_t days = daysOf({year, month, day});
-    return static_cast<double>(days * 86400 + hour * 3600 + minute * 60 + second -
-                               referenceSeconds);
+    const std::int64_t seconds =
+        ((daysOf({year, month, day}) * 24 + hour) * 60 + minute) * 60 + second;
+    return static_cast<double>(seconds - referenceSeconds);
 }
 
 constexpr std::string_view base64Digits =
