@@ -25,12 +25,9 @@ public:
         return readLastRunDate();
     }
 
-    // Only the value under lastRunKey changes; the file's other members stay as they were, byte
-    // for byte. A file whose text is no JSON object, one that cannot be read (its permissions, a
-    // FIFO, a device) and a missing one are replaced whole, as long as the directory can be
-    // written. A file too large to be a record is left alone, as is a directory under the name,
-    // and so is a record that the new date would make too large: that record then never holds
-    // today's date, and every start checks.
+    // Only the value under lastRunKey changes, every other byte stays. A file that is no record
+    // (no JSON object, unreadable, missing) is replaced whole; one too large to be a record, a
+    // directory, and a record that the date would make too large are left alone.
     Status setLastRunDate(std::int64_t milliseconds) override;
 
 private:

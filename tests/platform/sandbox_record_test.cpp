@@ -365,4 +365,19 @@ TEST(PropertyList, RefusesWhatIsNoPropertyList) {
     }
 }
 
+// A sanitized program run in an environment of the test's own, as every sandbox's is, gets
+// MallocNanoZone=0 too, so that a Mac's malloc keeps quiet on its standard error.
+TEST(ProgramEnvironment, OfASanitizedBuildTurnsTheNanoZoneOff) {
+    testing_support::ProgramRun listing;
+    listing.program = "/usr/bin/env";
+    using Variables = std::map<std::string, std::string>;
+    listing.environment = Variables{{"PATH", "/usr/bin:/bin"}};
+    const auto listed = testing_support::runProgram(listing);
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out, TOVALINE_SANITIZED ? "MallocNanoZone=0\nPATH=/usr/bin:/bin\n"
+                                             : "PATH=/usr/bin:/bin\n");
+    listing.environment = Variables{{"MallocNanoZone", "1"}};
+    EXPECT_EQ(testing_support::runProgram(listing).out, "MallocNanoZone=1\n");
+}
+
 }  // namespace

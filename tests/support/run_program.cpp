@@ -31,12 +31,10 @@ void check(int result, const char* what) {
 
 }  // namespace
 
-std::vector<std::string> environmentStrings(const std::map<std::string, std::string>& environment) {
+std::vector<std::string> environmentStrings(std::map<std::string, std::string> environment) {
+    if (TOVALINE_SANITIZED) environment.emplace("MallocNanoZone", "0");
     std::vector<std::string> strings;
     for (const auto& [name, value] : environment) strings.push_back(name + "=" + value);
-    if (TOVALINE_SANITIZED && environment.count("MallocNanoZone") == 0) {
-        strings.emplace_back("MallocNanoZone=0");
-    }
     return strings;
 }
 

@@ -31,7 +31,7 @@ ProgramResult runProgram(const ProgramRun& run);
 // build adds MallocNanoZone=0 where the test sets none: a Mac's malloc otherwise writes "malloc:
 // nano zone abandoned due to inability to reserve vm space." to the standard error of
 // AddressSanitizer's programs. Elsewhere the variable means nothing.
-std::vector<std::string> environmentStrings(const std::map<std::string, std::string>& environment);
+std::vector<std::string> environmentStrings(std::map<std::string, std::string> environment);
 
 // A new empty directory under the system's temporary directory, removed with the object.
 class TemporaryDirectory {

@@ -1,11 +1,9 @@
 #pragma once
 
-// Property lists as the stand-in `defaults` and `plutil` read and write them, over the
-// CoreFoundation stand-in's domains. XML as plutil -convert xml1 writes it: a tab for each level,
-// <dict/> for an empty dictionary, data in base64 on lines of its own, a number as an integer
-// when it is whole, dates in whole seconds (rounded down). In place of Apple's binary form, which
-// `defaults export` writes to a file and keeps a date's every bit, the stand-in's own domain file
-// (domain_file.h), which keeps them too.
+// Property lists of the CoreFoundation stand-in's domains, for the stand-in `defaults` and
+// `plutil`: XML as plutil -convert xml1 writes it (a tab a level, <dict/> when empty, base64 data
+// on a line of its own, whole numbers as integers, dates in whole seconds), and in place of
+// Apple's binary form, which keeps a date's every bit, the stand-in's domain file, which does too.
 
 #include <optional>
 #include <string>
