@@ -106,7 +106,8 @@ endif()
 
 # What the Mac's parts link: Apple's CoreFoundation framework, and Darwin's calls, which are the
 # C library's there. Elsewhere the tests' stand-ins give these targets their libraries
-# (tests/platform/corefoundation, tests/platform/darwin), in a build for testing only (options.cmake).
+# (tests/platform/corefoundation, tests/platform/darwin), in a build for testing only
+# (options.cmake).
 if(TOVALINE_MAC_PARTS)
     add_library(tovaline_corefoundation INTERFACE)
     add_library(tovaline_darwin INTERFACE)

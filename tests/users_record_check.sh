@@ -14,7 +14,8 @@
 set -eu
 
 usage() {
-    echo "usage: users_record_check.sh save|compare SNAPSHOT [--defaults PROGRAM] [--stand-in DOMAIN_FILE]" >&2
+    echo "usage: users_record_check.sh save|compare SNAPSHOT [--defaults PROGRAM]" \
+        "[--stand-in DOMAIN_FILE]" >&2
     exit 64
 }
 [ "$#" -ge 2 ] || usage
