@@ -104,11 +104,13 @@ if(TOVALINE_BUILD_TESTS)
     endif()
 endif()
 
-# CoreFoundation, for the record kept in the user-defaults domain: Apple's framework. Where there
-# is none, the tests' tree gives this target its stand-in for the framework
-# (tests/platform/corefoundation/), in a build that is for testing only (options.cmake).
-if(TOVALINE_RECORD_STORE STREQUAL "preferences")
+# What the Mac's parts link: Apple's CoreFoundation framework, and Darwin's calls, which are the
+# C library's there. Elsewhere the tests' stand-ins give these targets their libraries
+# (tests/platform/corefoundation, tests/platform/darwin), in a build for testing only
+# (options.cmake).
+if(TOVALINE_MAC_PARTS)
     add_library(tovaline_corefoundation INTERFACE)
+    add_library(tovaline_darwin INTERFACE)
     if(APPLE)
         target_link_libraries(tovaline_corefoundation INTERFACE "-framework CoreFoundation")
     endif()

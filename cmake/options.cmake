@@ -54,22 +54,29 @@ option(TOVALINE_DEPS_FROM_SOURCE
        OFF)
 set(TOVALINE_GOOGLETEST_SOURCE_DIR /usr/src/googletest CACHE PATH
     "GoogleTest's sources, built when TOVALINE_DEPS_FROM_SOURCE is on (Debian's googletest package)")
-# Where the daily-run record is kept. `preferences`: the user-defaults domain tovaline, through
-# CoreFoundation, where `defaults` and every Mac program see it. `file`: a JSON file in the user's
-# state directory, for systems without a per-user preferences service.
-if(APPLE)
-    set(_tovaline_record_store_default preferences)
-else()
-    set(_tovaline_record_store_default file)
-endif()
-set(TOVALINE_RECORD_STORE ${_tovaline_record_store_default} CACHE STRING
-    "Where the daily-run record is kept: preferences (the user-defaults domain, through CoreFoundation) or file (a JSON file in the state directory)")
-set_property(CACHE TOVALINE_RECORD_STORE PROPERTY STRINGS preferences file)
+# The Mac's parts: the record in the user-defaults domain through CoreFoundation, where `defaults`
+# and every Mac program see it, the run lock in the user's own temporary directory, and fsync
+# through fcntl(F_FULLFSYNC). Off, the POSIX parts: the record in a JSON file in the state
+# directory, the lock beside it, fsync alone.
+option(TOVALINE_MAC_PARTS
+       "Build the Mac's parts: the record in the user defaults, the lock in the user's temporary directory, F_FULLFSYNC (on by default on Apple systems)"
+       ${APPLE})
 
 # How they combine.
 
-if(NOT TOVALINE_RECORD_STORE MATCHES "^(preferences|file)$")
-    message(FATAL_ERROR "TOVALINE_RECORD_STORE is preferences or file, not '${TOVALINE_RECORD_STORE}'")
+# The option that chose the record's store before the Mac's parts did: a build directory that has
+# it cached keeps working where it agrees with them, and one that asks for the other store stops.
+if(DEFINED TOVALINE_RECORD_STORE)
+    if((TOVALINE_RECORD_STORE STREQUAL "preferences") AND NOT TOVALINE_MAC_PARTS OR
+       (TOVALINE_RECORD_STORE STREQUAL "file") AND TOVALINE_MAC_PARTS OR
+       NOT TOVALINE_RECORD_STORE MATCHES "^(preferences|file)$")
+        message(FATAL_ERROR
+                "TOVALINE_RECORD_STORE is gone: the record is kept in the user defaults with the "
+                "Mac's parts (TOVALINE_MAC_PARTS=ON, the default on Apple systems) and in a file "
+                "without them. Configure with -UTOVALINE_RECORD_STORE and, for the record in the "
+                "user defaults, -DTOVALINE_MAC_PARTS=ON.")
+    endif()
+    unset(TOVALINE_RECORD_STORE CACHE)
 endif()
 
 # Apple's systems have no static C library (libSystem) to link a binary fully statically with:
@@ -93,20 +100,21 @@ if(TOVALINE_DEPS_FROM_SOURCE AND APPLE)
     set(TOVALINE_DEPS_FROM_SOURCE OFF)
 endif()
 
-# Outside Apple systems there is no CoreFoundation: the preferences store is then built against
-# the tests' stand-in (tests/platform/corefoundation/), which keeps each domain in a file of its
-# own in one directory of the build. That is a build for testing the Mac's store on any machine, never one to ship or use: it is
-# refused without the tests, whose tree the stand-in lives in.
-set(TOVALINE_RECORD_STAND_IN OFF)
-if(TOVALINE_RECORD_STORE STREQUAL "preferences" AND NOT APPLE)
+# Outside Apple systems the Mac's parts are built against the tests' stand-ins for CoreFoundation
+# and for the few calls of Darwin they make (tests/platform/corefoundation, tests/platform/darwin),
+# which keep the user's domains and temporary directory in the build: a build to test the Mac's
+# parts on any machine. It is never one to ship or use: without the tests it cannot be installed.
+set(TOVALINE_MAC_STAND_INS OFF)
+if(TOVALINE_MAC_PARTS AND NOT APPLE)
+    set(TOVALINE_MAC_STAND_INS ON)
+    message(STATUS "The Mac's parts are built against the tests' stand-ins for CoreFoundation and "
+                   "Darwin: this build is for testing only")
     if(NOT TOVALINE_BUILD_TESTS)
-        message(FATAL_ERROR
-                "TOVALINE_RECORD_STORE=preferences needs CoreFoundation, which only Apple systems "
-                "have. Elsewhere it is only a test build, against the tests' stand-in for "
-                "CoreFoundation (TOVALINE_BUILD_TESTS=ON, as the preferences preset sets it); a "
-                "build to use or ship keeps the record in a file (TOVALINE_RECORD_STORE=file).")
+        # First of all the rules, so that the installation stops before it writes anything.
+        string(CONCAT _tovaline_refusal
+               "This build has the Mac's parts against the tests' stand-ins for CoreFoundation "
+               "and Darwin (TOVALINE_MAC_PARTS outside Apple systems): it is for testing only, "
+               "and not to be installed.")
+        install(CODE "message(FATAL_ERROR \"${_tovaline_refusal}\")")
     endif()
-    set(TOVALINE_RECORD_STAND_IN ON)
-    message(STATUS "The record is kept in the preferences domain of the tests' stand-in for "
-                   "CoreFoundation: this build is for testing only")
 endif()

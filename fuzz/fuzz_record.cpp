@@ -176,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     boost::json::monotonic_resource storage;
     const auto document = parseDocument(content, storage);
     const auto text = storedText(document);
-    const auto read = platform::storedLastRun(content);
+    const auto read = platform::parseLastRun(content);
     const auto expected = text ? referenceInstant(*text) : std::nullopt;
     // The reader does not collect a string longer than any date it writes (64 bytes): such a
     // date, with a fraction of dozens of digits, counts as no date. Refusing is safe; a date
@@ -190,7 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (text) {
         fuzz::check(platform::parseTimestamp(*text) == expected, "parseTimestamp differs", *text);
     }
-    const auto quick = platform::lastRunAsWritten(content);
+    const auto quick = platform::canonicalLastRun(content);
     if (quick && quick != read) {
         fuzz::fail(
             ("the quick reader says " + show(quick) + ", the record reader " + show(read)).c_str(),
@@ -199,8 +199,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::int64_t now = 1797900680123;  // 2026-12-22T00:51:20.123Z
     const std::string date = "\"" + platform::formatTimestamp(now) + "\"";
-    const std::string written = platform::withLastRun(content, now);
-    fuzz::check(platform::storedLastRun(written) == now, "the written record does not read back",
+    const std::string written = platform::recordWithLastRun(content, now);
+    fuzz::check(platform::parseLastRun(written) == now, "the written record does not read back",
                 written);
     if (!document || !document->is_object()) {
         fuzz::check(written == "{\"lastRunDate\":" + date + "}\n",

@@ -1,25 +1,39 @@
 #!/bin/sh
 # The user's own record, read before the tests and compared after them: no test may touch it.
 #
-#   users_record_check.sh save SNAPSHOT [STAND_IN_DOMAIN_FILE]
-#   users_record_check.sh compare SNAPSHOT [STAND_IN_DOMAIN_FILE]
+#   users_record_check.sh save|compare SNAPSHOT [--defaults PROGRAM] [--stand-in DOMAIN_FILE]
 #
-# The record is read in every form it may have here, and only read: on a Mac the user-defaults
-# domain tovaline (`defaults export`, which writes nothing); the domain tovaline of the tests'
-# CoreFoundation stand-in (STAND_IN_DOMAIN_FILE, in a directory of the build); and the record file
-# in the state directory of the user who runs the tests (XDG_STATE_HOME, else ~/.local/state).
-# `save` writes what it read to SNAPSHOT; `compare` reads again and fails, with both versions,
-# when anything differs. ctest runs the two around every test (tests/CMakeLists.txt), and
-# tools/mac-check.sh around each of its steps.
+# The record is read in every form it may have here, and only read: with --defaults, the
+# user-defaults domain tovaline through PROGRAM's `export`, which writes nothing (a Mac's
+# /usr/bin/defaults, or the Darwin stand-in's); with --stand-in, the domain tovaline of the tests'
+# CoreFoundation stand-in, in a directory of the build; and the record file in the state directory
+# of the user who runs the tests (XDG_STATE_HOME, else ~/.local/state). `save` writes what it read
+# to SNAPSHOT; `compare` reads again and fails, with both versions, when anything differs. ctest
+# runs the two around every test (tests/CMakeLists.txt), and tools/mac-check.sh around each of its
+# steps.
 set -eu
 
-if [ "$#" -lt 2 ] || [ "$#" -gt 3 ] || { [ "$1" != save ] && [ "$1" != compare ]; }; then
-    echo "usage: users_record_check.sh save|compare SNAPSHOT [STAND_IN_DOMAIN_FILE]" >&2
+usage() {
+    echo "usage: users_record_check.sh save|compare SNAPSHOT [--defaults PROGRAM]" \
+        "[--stand-in DOMAIN_FILE]" >&2
     exit 64
-fi
+}
+[ "$#" -ge 2 ] || usage
 mode=$1
 snapshot=$2
-stand_in=${3-}
+shift 2
+[ "$mode" = save ] || [ "$mode" = compare ] || usage
+defaults=
+stand_in=
+while [ "$#" -gt 0 ]; do
+    [ "$#" -ge 2 ] || usage
+    case $1 in
+        --defaults) defaults=$2 ;;
+        --stand-in) stand_in=$2 ;;
+        *) usage ;;
+    esac
+    shift 2
+done
 
 # A file's bytes, or a line saying there is none; what is no regular file is named by its kind.
 contents() {
@@ -35,10 +49,10 @@ contents() {
 }
 
 read_record() {
-    if [ "$(uname -s)" = Darwin ]; then
-        echo "== the user-defaults domain tovaline (defaults export tovaline -)"
+    if [ -n "$defaults" ]; then
+        echo "== the user-defaults domain tovaline ($defaults export tovaline -)"
         status=0
-        /usr/bin/defaults export tovaline - 2>&1 || status=$?
+        "$defaults" export tovaline - 2>&1 || status=$?
         echo "(status $status)"
     fi
     if [ -n "$stand_in" ]; then

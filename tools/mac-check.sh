@@ -135,7 +135,8 @@ startup() {
 # One step, between two readings of the user's record.
 step() {
     printf '\n=== mac-check: %s\n' "$1"
-    sh tests/users_record_check.sh save "$out/users-record-$1" >/dev/null
+    sh tests/users_record_check.sh save "$out/users-record-$1" --defaults /usr/bin/defaults \
+        >/dev/null
     case $1 in
         dependencies) dependencies ;;
         test) test_workflow ;;
@@ -144,7 +145,7 @@ step() {
         startup) startup ;;
         *) fail "no step '$1': dependencies, test, sanitize, formula or startup" ;;
     esac
-    sh tests/users_record_check.sh compare "$out/users-record-$1"
+    sh tests/users_record_check.sh compare "$out/users-record-$1" --defaults /usr/bin/defaults
 }
 
 if [ "$#" -eq 0 ]; then set -- dependencies test sanitize formula startup; fi

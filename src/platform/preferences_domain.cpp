@@ -1,7 +1,6 @@
 #include "platform/preferences_domain.h"
 
 #include <CoreFoundation/CoreFoundation.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -84,13 +83,13 @@ std::optional<std::string> recordDomainOf([[maybe_unused]] const Environment& en
 
 PreferencesDomain::PreferencesDomain(std::optional<std::string> name) : name_(std::move(name)) {}
 
-std::optional<std::int64_t> PreferencesDomain::lastRunDate() {
+std::optional<std::int64_t> PreferencesDomain::readLastRunDate() {
     const DomainName domain(name_);
     if (domain.get() == nullptr) return std::nullopt;
     return dateIn(domain.get());
 }
 
-std::optional<std::int64_t> PreferencesDomain::latestLastRunDate() {
+std::optional<std::int64_t> PreferencesDomain::synchronizeAndReadLastRunDate() {
     const DomainName domain(name_);
     if (domain.get() == nullptr) return std::nullopt;
     // This process has changed nothing, so the synchronize only reads: what another process
@@ -101,11 +100,8 @@ std::optional<std::int64_t> PreferencesDomain::latestLastRunDate() {
 }
 
 Status PreferencesDomain::setLastRunDate(std::int64_t milliseconds) {
-    if (!name_) {
-        return SystemError{"CFPreferencesSetAppValue",
-                           std::string(testDomainVariable) + " names no domain of the tests' form",
-                           EINVAL};
-    }
+    // The error names no variable: a build without the tests holds no trace of theirs.
+    if (!name_) return SystemError{"CFPreferencesSetAppValue", "", EINVAL};
     const std::string& where = *name_;
     const DomainName domain(name_);
     if (domain.get() == nullptr) return SystemError{"CFStringCreateWithCString", where, 0};
@@ -118,21 +114,6 @@ Status PreferencesDomain::setLastRunDate(std::int64_t milliseconds) {
         return SystemError{"CFPreferencesAppSynchronize", where, 0};
     }
     return {};
-}
-
-std::optional<std::string> userTemporaryDirectory() {
-#ifdef __APPLE__
-    char buffer[1024];
-    const std::size_t length = confstr(_CS_DARWIN_USER_TEMP_DIR, buffer, sizeof buffer);
-    if (length == 0 || length > sizeof buffer) return std::nullopt;
-    std::string directory(buffer, length - 1);
-#else
-    // The system around CoreFoundation is the tests' stand-in too: its user's own directory.
-    std::string directory = StandInUserTemporaryDirectory();
-#endif
-    while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
-    if (directory.empty() || directory.front() != '/') return std::nullopt;
-    return directory;
 }
 
 }  // namespace platform

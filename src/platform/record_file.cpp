@@ -25,19 +25,19 @@ std::optional<std::string_view> variable(const char* name) {
 RecordFile::RecordFile(std::optional<std::string> directory)
     : file_(std::move(directory), recordFileName) {}
 
-std::optional<std::int64_t> RecordFile::lastRunDate() {
+std::optional<std::int64_t> RecordFile::readLastRunDate() {
     const auto contents = file_.read();
     if (!contents || !*contents) return std::nullopt;
-    return storedLastRun(**contents);
+    return parseLastRun(**contents);
 }
 
 Status RecordFile::setLastRunDate(std::int64_t milliseconds) {
     return file_.rewrite(
-        [milliseconds](std::string_view text) { return withLastRun(text, milliseconds); });
+        [milliseconds](std::string_view text) { return recordWithLastRun(text, milliseconds); });
 }
 
-std::optional<std::int64_t> lastRunDateAsWritten(std::optional<std::string_view> xdgStateHome,
-                                                 std::optional<std::string_view> home) {
+std::optional<std::int64_t> canonicalRecordFileLastRun(std::optional<std::string_view> xdgStateHome,
+                                                       std::optional<std::string_view> home) {
     const auto directory = stateDirectoryPath(xdgStateHome, home);
     if (!directory) return std::nullopt;
     // As long as any path the system opens; a longer one is left to the reader, which fails on it.
@@ -55,18 +55,18 @@ std::optional<std::int64_t> lastRunDateAsWritten(std::optional<std::string_view>
     if (!file) return std::nullopt;
     struct stat status {};
     if (fstat(file->get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-        status.st_size != static_cast<off_t>(writtenRecordSize)) {
+        status.st_size != static_cast<off_t>(canonicalRecordSize)) {
         return std::nullopt;
     }
     // One byte more than the form has, so that a file grown since fstat shows.
-    char bytes[writtenRecordSize + 1];
+    char bytes[canonicalRecordSize + 1];
     const ssize_t got = read(file->get(), bytes, sizeof bytes);
-    if (got != static_cast<ssize_t>(writtenRecordSize)) return std::nullopt;
-    return lastRunAsWritten(std::string_view(bytes, writtenRecordSize));
+    if (got != static_cast<ssize_t>(canonicalRecordSize)) return std::nullopt;
+    return canonicalLastRun(std::string_view(bytes, canonicalRecordSize));
 }
 
-std::optional<std::int64_t> lastRunDateAsWritten() {
-    return lastRunDateAsWritten(variable("XDG_STATE_HOME"), variable("HOME"));
+std::optional<std::int64_t> canonicalRecordFileLastRun() {
+    return canonicalRecordFileLastRun(variable("XDG_STATE_HOME"), variable("HOME"));
 }
 
 }  // namespace platform

@@ -19,9 +19,11 @@ public:
     // The file in `directory`; with no directory there is no record.
     explicit RecordFile(std::optional<std::string> directory);
 
-    std::optional<std::int64_t> lastRunDate() override;
-    // The file is read afresh at every look: the same as lastRunDate.
-    std::optional<std::int64_t> latestLastRunDate() override { return lastRunDate(); }
+    std::optional<std::int64_t> readLastRunDate() override;
+    // The file is read afresh at every look.
+    std::optional<std::int64_t> synchronizeAndReadLastRunDate() override {
+        return readLastRunDate();
+    }
 
     // Only the value under lastRunKey changes; every other byte stays. Text that is no JSON
     // object, a FIFO or a device, and no file at all are replaced whole. What cannot be read
@@ -33,14 +35,13 @@ private:
     StateFile file_;
 };
 
-// The last run as the record file holds it when this program wrote it whole (lastRunAsWritten),
-// read with a few system calls into a buffer of that size: nothing is allocated and nothing is
-// written. Nothing in every other case (no state directory, no such file, not a regular file,
-// another size or form, any failure), which RecordFile::lastRunDate is left to judge. The file
-// is found by the rule of stateDirectory, from the values of XDG_STATE_HOME and HOME.
-std::optional<std::int64_t> lastRunDateAsWritten(std::optional<std::string_view> xdgStateHome,
-                                                 std::optional<std::string_view> home);
+// The date of the record file when it is in the canonical form (canonicalLastRun), read with a
+// few system calls into a buffer of that size: nothing allocated, nothing written. Nothing in
+// every other case (no state directory, no such file, another size or form, any failure), which
+// RecordFile::readLastRunDate is left to judge. The file is found by the rule of stateDirectory.
+std::optional<std::int64_t> canonicalRecordFileLastRun(std::optional<std::string_view> xdgStateHome,
+                                                       std::optional<std::string_view> home);
 // The same in the process's own environment.
-std::optional<std::int64_t> lastRunDateAsWritten();
+std::optional<std::int64_t> canonicalRecordFileLastRun();
 
 }  // namespace platform

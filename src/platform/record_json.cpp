@@ -84,13 +84,14 @@ struct RecordEvents : TopLevelMemberEvents<RecordEvents> {
     }
 };
 
-// A record written whole: this before the date, and this after it.
-constexpr std::string_view writtenBefore = R"({"lastRunDate":")";
-constexpr std::string_view writtenAfter = "\"}\n";
+// The canonical record: this before the date, and this after it.
+constexpr std::string_view canonicalBefore = R"({"lastRunDate":")";
+constexpr std::string_view canonicalAfter = "\"}\n";
 // The date as formatTimestamp writes it, "2026-12-22T07:14:03.512Z".
-constexpr std::size_t writtenDateSize = 24;
-static_assert(writtenBefore.substr(2, lastRunKey.size()) == lastRunKey);
-static_assert(writtenBefore.size() + writtenDateSize + writtenAfter.size() == writtenRecordSize);
+constexpr std::size_t canonicalDateSize = 24;
+static_assert(canonicalBefore.substr(2, lastRunKey.size()) == lastRunKey);
+static_assert(canonicalBefore.size() + canonicalDateSize + canonicalAfter.size() ==
+              canonicalRecordSize);
 
 // The UTF-16 code unit that a \uXXXX escape at `at` names.
 std::optional<unsigned> escapedUnit(std::string_view text, std::size_t at) {
@@ -239,7 +240,7 @@ std::string lastRunMember(std::string_view before, std::string_view separator,
 
 }  // namespace
 
-std::optional<std::int64_t> storedLastRun(std::string_view text) {
+std::optional<std::int64_t> parseLastRun(std::string_view text) {
     const auto record = readRecord(text);
     if (!record) return std::nullopt;
     const auto date = record->lastRun.text();
@@ -247,28 +248,28 @@ std::optional<std::int64_t> storedLastRun(std::string_view text) {
     return parseTimestamp(*date);
 }
 
-std::optional<std::int64_t> lastRunAsWritten(std::string_view text) {
-    if (text.size() != writtenRecordSize || !text.starts_with(writtenBefore) ||
-        !text.ends_with(writtenAfter)) {
+std::optional<std::int64_t> canonicalLastRun(std::string_view text) {
+    if (text.size() != canonicalRecordSize || !text.starts_with(canonicalBefore) ||
+        !text.ends_with(canonicalAfter)) {
         return std::nullopt;
     }
-    const std::string_view date = text.substr(writtenBefore.size(), writtenDateSize);
+    const std::string_view date = text.substr(canonicalBefore.size(), canonicalDateSize);
     const auto instant = parseTimestamp(date);
     // The dates that parseTimestamp reads in 24 characters are those of formatTimestamp's form
     // and the same with a small 't' or 'z' (an offset or another fraction makes another length):
     // digits and punctuation only, so the text is the JSON object of this one member that
-    // storedLastRun reads.
+    // parseLastRun reads.
     if (!instant || date[10] != 'T' || date[23] != 'Z') return std::nullopt;
     return instant;
 }
 
-std::string withLastRun(std::string_view text, std::int64_t milliseconds) {
+std::string recordWithLastRun(std::string_view text, std::int64_t milliseconds) {
     const std::string date = formatTimestamp(milliseconds);
     const auto record = readRecord(text);
     if (!record) {
         std::string out;
-        out.reserve(writtenRecordSize);
-        return out.append(writtenBefore).append(date).append(writtenAfter);
+        out.reserve(canonicalRecordSize);
+        return out.append(canonicalBefore).append(date).append(canonicalAfter);
     }
     const std::string value = quoted(date);
     const std::vector<Member> members = topLevelMembers(text);

@@ -16,21 +16,21 @@ inline constexpr std::size_t recordMaxDepth = 10000;
 
 // The instant under lastRunKey (the last member of that name, when there are several); nothing
 // when the text is not a JSON object or the value is missing or not a date.
-std::optional<std::int64_t> storedLastRun(std::string_view text);
+std::optional<std::int64_t> parseLastRun(std::string_view text);
 
-// The size of a record that this program writes whole: {"lastRunDate":"2026-12-22T07:14:03.512Z"}
-// and a line feed.
-inline constexpr std::size_t writtenRecordSize = 43;
+// The canonical record, the one this program writes whole:
+// {"lastRunDate":"2026-12-22T07:14:03.512Z"} and a line feed, of this size.
+inline constexpr std::size_t canonicalRecordSize = 43;
 
-// The instant in a text of exactly that form, byte for byte; nothing for every other text, also
-// for one that storedLastRun reads (other members, other white space, another form of the
-// date). Of a text that it reads, it reads the same instant as storedLastRun, without a parser.
-std::optional<std::int64_t> lastRunAsWritten(std::string_view text);
+// The date of a text that is the canonical record byte for byte, without a parser; nothing for
+// every other text, also for one that parseLastRun reads (other members, other white space,
+// another form of the date). Of a text that it reads, the same date as parseLastRun.
+std::optional<std::int64_t> canonicalLastRun(std::string_view text);
 
 // The text with lastRunKey set to `milliseconds`. Only that member's value is replaced (the
 // last one's, when there are several), or the member is added after the last one: every other
 // byte stays as it was. A text that is not a JSON object is replaced whole, by the member alone
-// and a line feed: the form that lastRunAsWritten reads.
-std::string withLastRun(std::string_view text, std::int64_t milliseconds);
+// and a line feed: the canonical record.
+std::string recordWithLastRun(std::string_view text, std::int64_t milliseconds);
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "platform/state_directory.h"
+#include "platform/system_record.h"
 
 namespace platform {
 
@@ -128,6 +129,8 @@ bool stillNamed(const std::string& path, const FileDescriptor& file, bool isDire
 FileRunLock::FileRunLock(std::optional<std::string> directory, std::string name, Flock lockCall)
     : directory_(std::move(directory)), name_(std::move(name)), flock_(lockCall) {}
 
+FileRunLock::FileRunLock(const Environment& environment) : environment_(&environment) {}
+
 // Why two starts never both hold the lock: every start walks the same names in the same order
 // and takes the first that is, or can be made, a regular file of this user's that no one else may
 // open, and it never removes, renames or replaces anything under any of them. A name changes only
@@ -147,6 +150,12 @@ FileRunLock::FileRunLock(std::optional<std::string> directory, std::string name,
 // in which a start of the user's that opens it passes it by as root's.
 RunLock::Attempt FileRunLock::tryAcquire() {
     if (file_) return Attempt::Acquired;
+    if (environment_ != nullptr) {
+        auto place = systemRunLockPlace(*environment_);
+        directory_ = std::move(place.directory);
+        name_ = std::move(place.name);
+        environment_ = nullptr;
+    }
     if (!directory_ || !makeDirectories(*directory_)) return Attempt::Unavailable;
     for (int walk = 0; walk < walks; ++walk) {
         struct stat directory {};

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/file_descriptor.h"
+#include "platform/interfaces/environment.h"
 
 namespace platform {
 
@@ -41,13 +42,17 @@ public:
 
     // `lockCall` stands in for flock(2) in tests.
     FileRunLock(std::optional<std::string> directory, std::string name, Flock lockCall = ::flock);
+    // The system's lock of the user whose environment this is (systemRunLockPlace), looked for at
+    // the first attempt: most starts end before they need it.
+    explicit FileRunLock(const Environment& environment);
     Attempt tryAcquire() override;
     void release() override;
 
 private:
+    const Environment* environment_ = nullptr;  // until the place is looked for
     std::optional<std::string> directory_;
     std::string name_;
-    Flock flock_;
+    Flock flock_ = ::flock;
     FileDescriptor file_;  // open while the lock is held
 };
 

@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "platform/file_descriptor.h"
+#include "platform/full_fsync.h"
 #include "platform/state_directory.h"
 
 namespace platform {
@@ -30,14 +31,10 @@ Status writeAll(const ReplaceCalls& calls, int fd, std::string_view bytes) {
     return {};
 }
 
-// Everything written to the file so far, on the disk. On macOS fsync only hands the data to
-// the drive, which may keep it in its cache past a power loss; F_FULLFSYNC has the drive write
-// it out. File systems that do not support it (some network and FAT volumes) refuse it: then
-// fsync, as elsewhere.
+// Everything written to the file so far, on the disk: through the drive's cache where the system
+// can (full_fsync.h), else fsync.
 Status flushToDisk(int fd) {
-#ifdef F_FULLFSYNC
-    if (fcntl(fd, F_FULLFSYNC) == 0) return {};
-#endif
+    if (fullFsync(fd)) return {};
     if (fsync(fd) != 0) return SystemError{"fsync", {}, errno};
     return {};
 }

@@ -10,10 +10,10 @@ namespace update {
 void endIfAlreadyRunToday(int argc, const char* const* argv) {
     // Empty as cli::argumentsOf reads it: every argument is the command line's to judge.
     if (argc > 1 && argv != nullptr && argv[1] != nullptr) return;
-    const auto written = platform::systemRecordLastRunAsWritten();
-    if (!written) return;
+    const auto lastRun = platform::quickLookAtSystemRecord();
+    if (!lastRun) return;
     platform::SystemClock clock;
-    if (liesWithinToday(*written, clock)) platform::endProcessAtOnce(0);
+    if (liesWithinToday(*lastRun, clock)) platform::endProcessAtOnce(0);
 }
 
 }  // namespace update

@@ -15,12 +15,12 @@ std::int64_t secondOf(std::int64_t milliseconds) {
 }  // namespace
 
 bool hasRunToday(platform::RecordStore& record, platform::Clock& clock) {
-    const auto stored = record.lastRunDate();
+    const auto stored = record.readLastRunDate();
     return stored && liesWithinToday(*stored, clock);
 }
 
 bool hasRunTodayAsStoredNow(platform::RecordStore& record, platform::Clock& clock) {
-    const auto stored = record.latestLastRunDate();
+    const auto stored = record.synchronizeAndReadLastRunDate();
     return stored && liesWithinToday(*stored, clock);
 }
 

@@ -8,8 +8,8 @@ namespace update {
 // Whether the stored instant falls on today's date of the local calendar. A store that cannot
 // be read or holds no date answers false.
 bool hasRunToday(platform::RecordStore& record, platform::Clock& clock);
-// The same for the record as it is stored now (RecordStore::latestLastRunDate), what another
-// process stored since this one first looked included: the look after the run lock.
+// The same for the record as it is stored now, what another process stored since this one first
+// looked included (RecordStore::synchronizeAndReadLastRunDate): the look after the run lock.
 bool hasRunTodayAsStoredNow(platform::RecordStore& record, platform::Clock& clock);
 
 // The day rule of hasRunToday, for an instant in milliseconds since the epoch: whether it lies

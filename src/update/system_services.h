@@ -1,31 +1,21 @@
 #pragma once
 
-#include <optional>
+#include <memory>
 
+#include "platform/clock.h"
 #include "platform/interfaces/console.h"
 #include "platform/interfaces/environment.h"
 #include "platform/interfaces/terminal.h"
-#include "platform/system_record.h"
+#include "platform/process.h"
+#include "platform/record_store.h"
+#include "platform/run_lock.h"
 #include "update/services.h"
 
 namespace update {
 
-// The run lock of this user, looked for only when a run first asks for it: most starts end after
-// reading the record and never take it.
-class SystemRunLock final : public platform::RunLock {
-public:
-    explicit SystemRunLock(const platform::Environment& environment) : environment_(environment) {}
-    Attempt tryAcquire() override;
-    void release() override;
-
-private:
-    const platform::Environment& environment_;
-    std::optional<platform::FileRunLock> lock_;
-};
-
 // The real services around the process's console, environment and terminal, which the process
-// entry has already. Construction only notes where the record lives: nothing is opened, spawned
-// or allocated beyond that, because most runs end after reading the record.
+// entry has already. Construction only notes where the record lives: nothing is opened or spawned,
+// because most runs end after reading the record.
 class SystemServices {
 public:
     SystemServices(platform::Console& console, const platform::Environment& environment,
@@ -34,8 +24,8 @@ public:
 
 private:
     platform::SystemClock clock_;
-    platform::SystemRecordStore record_;
-    SystemRunLock lock_;
+    std::unique_ptr<platform::RecordStore> record_;
+    platform::FileRunLock lock_;
     platform::SystemProcessRunner processes_;
     Services services_;
 };

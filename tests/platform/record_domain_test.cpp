@@ -1,11 +1,15 @@
 // Which domain holds the record and where its run lock lives, in this build: a build with the
 // tests takes a domain of the tests' form from the environment, so that every sandbox has its own.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/preferences_domain.h"
-#include "platform/record_store_choice.h"
 #include "platform/system_record.h"
+#include "support/build_parts.h"
 #include "support/map_environment.h"
+#include "support/run_program.h"
 #include "support/tovaline_sandbox.h"
 
 namespace {
@@ -20,7 +24,7 @@ MapEnvironment naming(const std::string& domain) {
 
 TEST(RunLockPlace, BesideAFileRecordElseNamedAfterTheDomainInTheUsersTemporaryDirectory) {
     const auto place = platform::systemRunLockPlace(naming("tovaline-test-lock"));
-    if (platform::recordIsAFile) {
+    if (!testing_support::macParts) {
         EXPECT_EQ(place.directory, "/x/state");
         EXPECT_EQ(place.name, "tovaline.lock");
         return;
@@ -37,7 +41,34 @@ TEST(RunLockPlace, BesideAFileRecordElseNamedAfterTheDomainInTheUsersTemporaryDi
     EXPECT_EQ(platform::systemRunLockPlace(naming("tovaline")).directory, std::nullopt);
 }
 
-#if !TOVALINE_RECORD_IS_A_FILE
+#if TOVALINE_MAC_PARTS
+// The directory the system gives whatever this process's TMPDIR says: the one that
+// `getconf DARWIN_USER_TEMP_DIR` prints, as the README tells the user, private to the user.
+TEST(RunLockPlace, TheUsersTemporaryDirectoryIsTheSystemsWhateverTmpdirSays) {
+    const char* saved = std::getenv("TMPDIR");
+    const std::string savedValue = saved != nullptr ? saved : "";
+    setenv("TMPDIR", "/tmp", 1);
+    const auto directory = platform::systemRunLockPlace(MapEnvironment()).directory;
+    if (saved != nullptr) {
+        setenv("TMPDIR", savedValue.c_str(), 1);
+    } else {
+        unsetenv("TMPDIR");
+    }
+    ASSERT_TRUE(directory);
+    testing_support::ProgramRun getconf;
+    getconf.program = TOVALINE_GETCONF_COMMAND;
+    getconf.arguments = {"DARWIN_USER_TEMP_DIR"};
+    const auto printed = testing_support::runProgram(getconf);
+    ASSERT_EQ(printed.status, 0) << printed.err;
+    EXPECT_EQ(printed.out, *directory + "/\n");
+    EXPECT_NE(*directory, "/tmp");
+    struct stat status {};
+    ASSERT_EQ(stat(directory->c_str(), &status), 0);
+    EXPECT_TRUE(S_ISDIR(status.st_mode));
+    EXPECT_EQ(status.st_mode & 077, 0u);
+    EXPECT_EQ(status.st_uid, geteuid());
+}
+
 // Only a name of the tests' form replaces the user's domain; any other value of the variable is
 // no domain at all, so that a test can reach neither the user's domain nor another program's.
 TEST(RecordDomain, ATestsDomainOfItsFormAloneReplacesTheUsers) {
@@ -67,7 +98,10 @@ TEST(RecordDomain, ATestsDomainOfItsFormAloneReplacesTheUsers) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.named);
         EXPECT_EQ(platform::recordDomainOf(naming(c.named)), c.domain);
-        EXPECT_EQ(platform::systemRecordStore(naming(c.named)).name(), c.domain);
+        const auto store = platform::systemRecordStore(naming(c.named));
+        const auto* domain = dynamic_cast<const platform::PreferencesDomain*>(store.get());
+        ASSERT_NE(domain, nullptr);
+        EXPECT_EQ(domain->name(), c.domain);
     }
 }
 #endif

@@ -18,7 +18,7 @@
 
 namespace {
 
-using platform::lastRunDateAsWritten;
+using platform::canonicalRecordFileLastRun;
 using platform::RecordFile;
 using testing_support::contentsOf;
 using testing_support::namesIn;
@@ -33,11 +33,11 @@ TEST(RecordFile, AbsentThenStoredThenRead) {
     TemporaryDirectory temporary;
     const std::string directory = temporary.path() + "/state";
     RecordFile record(directory);
-    EXPECT_EQ(record.lastRunDate(), std::nullopt);
+    EXPECT_EQ(record.readLastRunDate(), std::nullopt);
     EXPECT_TRUE(succeeded(record.setLastRunDate(now)));
     EXPECT_EQ(contentsOf(directory + "/tovaline.json"), freshRecord);
-    EXPECT_EQ(record.lastRunDate(), now);
-    EXPECT_EQ(RecordFile(directory).lastRunDate(), now);
+    EXPECT_EQ(record.readLastRunDate(), now);
+    EXPECT_EQ(RecordFile(directory).readLastRunDate(), now);
 }
 
 TEST(RecordFile, TheUsersOwnMembersAreKept) {
@@ -52,7 +52,7 @@ TEST(RecordFile, TheUsersOwnMembersAreKept) {
 
 TEST(RecordFile, WithoutADirectoryThereIsNoRecord) {
     RecordFile record(std::nullopt);
-    EXPECT_EQ(record.lastRunDate(), std::nullopt);
+    EXPECT_EQ(record.readLastRunDate(), std::nullopt);
     EXPECT_FALSE(record.setLastRunDate(now));
 }
 
@@ -77,13 +77,13 @@ TEST(RecordFile, WhatCannotBeReadIsReplacedAndWhatMayBeDataIsLeft) {
         std::filesystem::remove_all(path);
         c.plant();
         RecordFile record(temporary.path());
-        EXPECT_EQ(record.lastRunDate(), std::nullopt);
+        EXPECT_EQ(record.readLastRunDate(), std::nullopt);
         EXPECT_EQ(record.setLastRunDate(now).ok(), c.replaced);
         if (c.replaced) {
             EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path)));
-            EXPECT_EQ(record.lastRunDate(), now);
+            EXPECT_EQ(record.readLastRunDate(), now);
         } else {
-            EXPECT_EQ(record.lastRunDate(), std::nullopt);
+            EXPECT_EQ(record.readLastRunDate(), std::nullopt);
         }
     }
     EXPECT_FALSE(std::filesystem::exists(temporary.path() + "/nowhere"));
@@ -121,7 +121,7 @@ TEST(RecordFile, ARecordKeptElsewhereIsWrittenThroughItsLink) {
             std::filesystem::create_symlink(c.between, elsewhere + "/between.json");
 
         RecordFile record(state);
-        EXPECT_EQ(record.lastRunDate(), *platform::parseTimestamp("2001-01-01T00:00:00Z"));
+        EXPECT_EQ(record.readLastRunDate(), *platform::parseTimestamp("2001-01-01T00:00:00Z"));
         ASSERT_TRUE(succeeded(record.setLastRunDate(now)));
         EXPECT_TRUE(std::filesystem::is_symlink(state + "/tovaline.json"));
         EXPECT_EQ(std::filesystem::read_symlink(state + "/tovaline.json"), link);
@@ -131,7 +131,7 @@ TEST(RecordFile, ARecordKeptElsewhereIsWrittenThroughItsLink) {
         // With the mode it had, which the user gave it.
         EXPECT_EQ(std::filesystem::status(real).permissions(),
                   static_cast<std::filesystem::perms>(0644));
-        EXPECT_EQ(record.lastRunDate(), now);
+        EXPECT_EQ(record.readLastRunDate(), now);
         // No temporary file stays behind, here or there.
         EXPECT_EQ(namesIn(state), std::vector<std::string>{"tovaline.json"});
         const std::vector<std::string> there =
@@ -167,13 +167,13 @@ TEST(RecordFile, ARecordThatTheNewDateWouldMakeTooLargeIsLeftAsItIs) {
         SCOPED_TRACE(c.name);
         writeFile(path, c.record, 0600);
         RecordFile record(temporary.path());
-        const auto written = platform::withLastRun(c.record, now);
+        const auto written = platform::recordWithLastRun(c.record, now);
         EXPECT_EQ(written.size() <= limit, c.replaced) << written.size();
         const auto stored = record.setLastRunDate(now);
         if (c.replaced) {
             EXPECT_TRUE(succeeded(stored));
             EXPECT_EQ(contentsOf(path), written);
-            EXPECT_EQ(record.lastRunDate(), now);
+            EXPECT_EQ(record.readLastRunDate(), now);
         } else {
             ASSERT_FALSE(stored);
             EXPECT_EQ(stored.error().code, EFBIG);
@@ -195,7 +195,7 @@ TEST(RecordFile, ARecordThatCannotBeReadIsNotWritten) {
             SCOPED_TRACE(directoryMode);
             chmod(temporary.path().c_str(), directoryMode);
             RecordFile record(temporary.path());
-            EXPECT_EQ(record.lastRunDate(), std::nullopt);
+            EXPECT_EQ(record.readLastRunDate(), std::nullopt);
             const auto stored = record.setLastRunDate(now);
             ASSERT_FALSE(stored);
             EXPECT_EQ(stored.error().code, EACCES);
@@ -248,17 +248,17 @@ TEST(RecordFile, TheQuickLookReadsTheFormWrittenWholeAndNothingElse) {
         std::filesystem::remove_all(path);
         std::filesystem::remove_all(elsewhere);
         c.plant();
-        const auto quick = lastRunDateAsWritten(temporary.path(), std::nullopt);
+        const auto quick = canonicalRecordFileLastRun(temporary.path(), std::nullopt);
         EXPECT_EQ(quick, c.read ? std::optional(now) : std::nullopt);
         if (quick) {
-            EXPECT_EQ(quick, RecordFile(temporary.path()).lastRunDate());
+            EXPECT_EQ(quick, RecordFile(temporary.path()).readLastRunDate());
         }
     }
     // A record its owner may not read, where permissions bind: then neither reads it.
     std::filesystem::remove_all(path);
     writeFile(path, freshRecord, 0000);
-    EXPECT_EQ(lastRunDateAsWritten(temporary.path(), std::nullopt),
-              RecordFile(temporary.path()).lastRunDate());
+    EXPECT_EQ(canonicalRecordFileLastRun(temporary.path(), std::nullopt),
+              RecordFile(temporary.path()).readLastRunDate());
 }
 
 // The quick look finds the record where the state directory is, by the same rule.
@@ -293,8 +293,8 @@ TEST(RecordFile, TheQuickLookLooksWhereTheRecordIs) {
         if (c.xdg) environment.set("XDG_STATE_HOME", *c.xdg);
         if (c.home) environment.set("HOME", *c.home);
         const auto directory = platform::stateDirectory(environment);
-        const auto quick = lastRunDateAsWritten(c.xdg, c.home);
-        EXPECT_EQ(quick, RecordFile(directory).lastRunDate());
+        const auto quick = canonicalRecordFileLastRun(c.xdg, c.home);
+        EXPECT_EQ(quick, RecordFile(directory).readLastRunDate());
         EXPECT_EQ(quick.has_value(), directory.has_value() && directory != tooLong);
     }
 }
@@ -313,9 +313,9 @@ TEST(RecordFile, TheQuickLookTakesEveryPathTheSystemOpens) {
     ASSERT_EQ(xdg.size() + name.size(), 4095u);
     std::filesystem::create_directories(xdg);
     writeFile(xdg + name, freshRecord);
-    EXPECT_EQ(lastRunDateAsWritten(xdg, std::nullopt), RecordFile(xdg).lastRunDate());
-    EXPECT_NE(lastRunDateAsWritten(xdg, std::nullopt), std::nullopt);
-    EXPECT_EQ(lastRunDateAsWritten(xdg + "e", std::nullopt), std::nullopt);  // 4096
+    EXPECT_EQ(canonicalRecordFileLastRun(xdg, std::nullopt), RecordFile(xdg).readLastRunDate());
+    EXPECT_NE(canonicalRecordFileLastRun(xdg, std::nullopt), std::nullopt);
+    EXPECT_EQ(canonicalRecordFileLastRun(xdg + "e", std::nullopt), std::nullopt);  // 4096
 }
 
 }  // namespace

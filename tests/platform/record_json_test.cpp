@@ -6,9 +6,9 @@
 
 namespace {
 
-using platform::lastRunAsWritten;
-using platform::storedLastRun;
-using platform::withLastRun;
+using platform::canonicalLastRun;
+using platform::parseLastRun;
+using platform::recordWithLastRun;
 
 std::int64_t at(const char* timestamp) { return *platform::parseTimestamp(timestamp); }
 
@@ -40,7 +40,7 @@ TEST(RecordJson, ReadsTheDateUnderTheKey) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(storedLastRun(c.text), at(c.date));
+        EXPECT_EQ(parseLastRun(c.text), at(c.date));
     }
 }
 
@@ -63,8 +63,8 @@ TEST(RecordJson, ForeignValuesAreNotADateAndAreReplaced) {
     };
     for (const char* text : cases) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(storedLastRun(text), std::nullopt);
-        EXPECT_EQ(storedLastRun(withLastRun(text, now)), now);
+        EXPECT_EQ(parseLastRun(text), std::nullopt);
+        EXPECT_EQ(parseLastRun(recordWithLastRun(text, now)), now);
     }
 }
 
@@ -104,7 +104,7 @@ TEST(RecordJson, OnlyTheDateChangesAndEveryOtherByteStays) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(withLastRun(c.text, now), c.written);
+        EXPECT_EQ(recordWithLastRun(c.text, now), c.written);
     }
 }
 
@@ -125,8 +125,8 @@ TEST(RecordJson, ATextThatIsNoObjectIsReplacedWhole) {
     };
     for (const char* text : cases) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(storedLastRun(text), std::nullopt);
-        EXPECT_EQ(withLastRun(text, now), "{\"lastRunDate\":" + written + "}\n");
+        EXPECT_EQ(parseLastRun(text), std::nullopt);
+        EXPECT_EQ(recordWithLastRun(text, now), "{\"lastRunDate\":" + written + "}\n");
     }
 }
 
@@ -137,9 +137,9 @@ TEST(RecordJson, AnObjectNestedDeeperThanTheLimitIsReplacedWholeAndOneAtItKeepsI
         return "{\"mine\":" + std::string(arrays, '[') + std::string(arrays, ']') + "}";
     };
     const std::string atTheLimit = nestedTo(platform::recordMaxDepth);
-    EXPECT_EQ(withLastRun(atTheLimit, now),
+    EXPECT_EQ(recordWithLastRun(atTheLimit, now),
               atTheLimit.substr(0, atTheLimit.size() - 1) + ",\"lastRunDate\":" + written + "}");
-    EXPECT_EQ(withLastRun(nestedTo(platform::recordMaxDepth + 1), now),
+    EXPECT_EQ(recordWithLastRun(nestedTo(platform::recordMaxDepth + 1), now),
               "{\"lastRunDate\":" + written + "}\n");
 }
 
@@ -148,19 +148,19 @@ TEST(RecordJson, TheFormWrittenWholeReadsWithoutTheParser) {
     for (const std::int64_t value :
          {now, std::int64_t{0}, std::int64_t{-1}, platform::earliestTimestamp,
           platform::latestTimestamp, platform::latestTimestamp + 1, at("2024-02-29T23:59:59Z")}) {
-        const std::string text = withLastRun("", value);
+        const std::string text = recordWithLastRun("", value);
         SCOPED_TRACE(text);
-        ASSERT_EQ(text.size(), platform::writtenRecordSize);
-        EXPECT_NE(lastRunAsWritten(text), std::nullopt);
-        EXPECT_EQ(lastRunAsWritten(text), storedLastRun(text));
+        ASSERT_EQ(text.size(), platform::canonicalRecordSize);
+        EXPECT_NE(canonicalLastRun(text), std::nullopt);
+        EXPECT_EQ(canonicalLastRun(text), parseLastRun(text));
         // Rewritten in place, it keeps the form.
-        EXPECT_EQ(lastRunAsWritten(withLastRun(text, now)), now);
+        EXPECT_EQ(canonicalLastRun(recordWithLastRun(text, now)), now);
     }
     // A leap second, which formatTimestamp never writes, reads as the second before it, as
-    // storedLastRun reads it.
+    // parseLastRun reads it.
     const std::string leap = "{\"lastRunDate\":\"2016-12-31T23:59:60.000Z\"}\n";
-    EXPECT_EQ(lastRunAsWritten(leap), at("2016-12-31T23:59:59Z"));
-    EXPECT_EQ(lastRunAsWritten(leap), storedLastRun(leap));
+    EXPECT_EQ(canonicalLastRun(leap), at("2016-12-31T23:59:59Z"));
+    EXPECT_EQ(canonicalLastRun(leap), parseLastRun(leap));
 }
 
 // Every other text is left to the parser, also where the parser finds the same date in it.
@@ -191,11 +191,11 @@ TEST(RecordJson, EveryOtherFormIsLeftToTheParser) {
     };
     for (const char* text : cases) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(lastRunAsWritten(text), std::nullopt);
+        EXPECT_EQ(canonicalLastRun(text), std::nullopt);
     }
     // Nor does a NUL byte pass for the line feed.
     EXPECT_EQ(
-        lastRunAsWritten(std::string_view("{\"lastRunDate\":\"2026-12-22T11:00:00.000Z\"}\0", 43)),
+        canonicalLastRun(std::string_view("{\"lastRunDate\":\"2026-12-22T11:00:00.000Z\"}\0", 43)),
         std::nullopt);
 }
 

@@ -12,9 +12,9 @@
 #include "platform/corefoundation/domain_file.h"
 #include "platform/preferences_domain.h"
 #include "platform/record_file.h"
-#include "platform/record_store_choice.h"
 #include "platform/system_record.h"
 #include "platform/timestamp.h"
+#include "support/build_parts.h"
 #include "support/golden.h"
 #include "support/map_environment.h"
 #include "support/platform_result.h"
@@ -42,11 +42,11 @@ struct Helpers {
         all.push_back({"record file", testing_support::recordFileIn(root.path() + "/state")});
         all.push_back({"stand-in domain",
                        testing_support::standInDomain(testing_support::uniqueTestDomain())});
-#ifdef __APPLE__
-        all.push_back(
-            {"user defaults", testing_support::userDefaults(testing_support::uniqueTestDomain(),
-                                                            root.path() + "/scratch")});
-#endif
+        if (testing_support::macParts) {
+            all.push_back(
+                {"user defaults", testing_support::userDefaults(testing_support::uniqueTestDomain(),
+                                                                root.path() + "/scratch")});
+        }
     }
     ~Helpers() {
         for (const auto& helper : all) helper.record->remove();
@@ -83,6 +83,11 @@ TEST(SandboxRecord, EachStoreGivesBackWhatWasPlanted) {
         for (const auto& entries : cases) {
             SCOPED_TRACE(testing_support::describe(entries));
             helper.record->plant(entries);
+            if (entries.empty() && !helper.record->keepsAnEmptyRecord()) {
+                EXPECT_EQ(helper.record->read(), std::nullopt);
+                EXPECT_EQ(helper.record->stored(), std::nullopt);
+                continue;
+            }
             EXPECT_EQ(helper.record->read(), entries);
             // The same entries are the same bytes, other entries other bytes.
             const auto stored = helper.record->stored();
@@ -156,12 +161,12 @@ TEST(SandboxRecord, TheRecordFileIsTheOneTheStoreKeeps) {
     const auto helper = testing_support::recordFileIn(state);
     platform::RecordFile store(state);
     helper->plantDate(at("2026-12-22T07:14:03.512Z"));
-    EXPECT_EQ(store.lastRunDate(), at("2026-12-22T07:14:03.512Z"));
+    EXPECT_EQ(store.readLastRunDate(), at("2026-12-22T07:14:03.512Z"));
     for (const RecordValue& foreign :
          {RecordValue::string("today"), RecordValue::number(1797900680), RecordValue::boolean(true),
           RecordValue::data("ab"), RecordValue::dictionary({{"lastRunDate", "2026-12-22"}})}) {
         helper->plant({{"theme", RecordValue::string("dark")}, {"lastRunDate", foreign}});
-        EXPECT_EQ(store.lastRunDate(), std::nullopt) << helper->where();
+        EXPECT_EQ(store.readLastRunDate(), std::nullopt) << helper->where();
         ASSERT_TRUE(succeeded(store.setLastRunDate(at("2026-12-23T08:00:00.001Z"))));
         EXPECT_EQ(
             helper->read(),
@@ -230,22 +235,23 @@ TEST(SandboxRecord, TheStoreOfThisBuildAgrees) {
     const std::string domain = testing_support::uniqueTestDomain();
     std::filesystem::create_directories(home);
     const auto helper = testing_support::recordOfThisBuild(domain, state, root.path() + "/scratch");
-    auto store = platform::systemRecordStore(
+    const auto store = platform::systemRecordStore(
         testing_support::MapEnvironment({{"HOME", home},
                                          {"XDG_STATE_HOME", state},
                                          {std::string(platform::testDomainVariable), domain}}));
-    EXPECT_EQ(store.latestLastRunDate(), std::nullopt);
+    EXPECT_EQ(store->synchronizeAndReadLastRunDate(), std::nullopt);
     helper->plantDate(at("2026-12-22T07:14:03Z"));
-    EXPECT_EQ(store.latestLastRunDate(), at("2026-12-22T07:14:03Z")) << helper->where();
+    EXPECT_EQ(store->synchronizeAndReadLastRunDate(), at("2026-12-22T07:14:03Z"))
+        << helper->where();
     helper->plant(
         {{"theme", RecordValue::string("dark")}, {"lastRunDate", RecordValue::string("today")}});
-    EXPECT_EQ(store.latestLastRunDate(), std::nullopt);
-    ASSERT_TRUE(succeeded(store.setLastRunDate(at("2026-12-23T08:00:00Z"))));
+    EXPECT_EQ(store->synchronizeAndReadLastRunDate(), std::nullopt);
+    ASSERT_TRUE(succeeded(store->setLastRunDate(at("2026-12-23T08:00:00Z"))));
     EXPECT_EQ(helper->read(),
               (RecordEntries{{"theme", RecordValue::string("dark")},
                              {"lastRunDate", RecordValue::date(at("2026-12-23T08:00:00Z"))}}));
     helper->remove();
-    EXPECT_EQ(store.latestLastRunDate(), std::nullopt);
+    EXPECT_EQ(store->synchronizeAndReadLastRunDate(), std::nullopt);
 }
 
 TEST(PropertyList, AsDefaultsImportTakesIt) {
@@ -357,6 +363,21 @@ TEST(PropertyList, RefusesWhatIsNoPropertyList) {
         SCOPED_TRACE(text);
         EXPECT_EQ(testing_support::parsePropertyListXml(text), std::nullopt);
     }
+}
+
+// A sanitized program run in an environment of the test's own, as every sandbox's is, gets
+// MallocNanoZone=0 too, so that a Mac's malloc keeps quiet on its standard error.
+TEST(ProgramEnvironment, OfASanitizedBuildTurnsTheNanoZoneOff) {
+    testing_support::ProgramRun listing;
+    listing.program = "/usr/bin/env";
+    using Variables = std::map<std::string, std::string>;
+    listing.environment = Variables{{"PATH", "/usr/bin:/bin"}};
+    const auto listed = testing_support::runProgram(listing);
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out, TOVALINE_SANITIZED ? "MallocNanoZone=0\nPATH=/usr/bin:/bin\n"
+                                             : "PATH=/usr/bin:/bin\n");
+    listing.environment = Variables{{"MallocNanoZone", "1"}};
+    EXPECT_EQ(testing_support::runProgram(listing).out, "MallocNanoZone=1\n");
 }
 
 }  // namespace

@@ -348,9 +348,8 @@ std::string runOnTerminal(const Sandbox& sandbox, const std::vector<std::string>
     std::vector<char*> argv;
     for (auto& a : argvStrings) argv.push_back(a.data());
     argv.push_back(nullptr);
-    std::vector<std::string> envStrings;
-    for (const auto& [name, value] : sandbox.environmentWith())
-        envStrings.push_back(name + "=" + value);
+    std::vector<std::string> envStrings =
+        testing_support::environmentStrings(sandbox.environmentWith());
     std::vector<char*> envp;
     for (auto& e : envStrings) envp.push_back(e.data());
     envp.push_back(nullptr);

@@ -583,7 +583,7 @@ TEST_F(RecordFileEndToEnd, ARecordKeptElsewhereThroughALinkStaysThere) {
     std::filesystem::create_symlink(real, recordFilePath());
     EXPECT_EQ(run("n\n").out, "No updates available\n");
     EXPECT_EQ(std::filesystem::read_symlink(recordFilePath()), real);
-    const auto stored = platform::storedLastRun(readFile(real));
+    const auto stored = platform::parseLastRun(readFile(real));
     ASSERT_TRUE(stored) << readFile(real);
     EXPECT_GT(*stored, nowMilliseconds() - 60000);
     EXPECT_EQ(run("n\n").out, "");

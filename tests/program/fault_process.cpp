@@ -11,13 +11,14 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/run_program.h"
+
 namespace fault_process {
 
 pid_t start(const Launch& launch) {
     // Everything the child needs is made before the fork: between fork and exec only
     // async-signal-safe calls.
-    std::vector<std::string> envStrings;
-    for (const auto& [name, value] : launch.environment) envStrings.push_back(name + "=" + value);
+    std::vector<std::string> envStrings = testing_support::environmentStrings(launch.environment);
     std::vector<char*> envp;
     for (auto& e : envStrings) envp.push_back(e.data());
     envp.push_back(nullptr);

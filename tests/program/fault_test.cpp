@@ -194,9 +194,9 @@ TEST_F(Faults, TwentyStartsAtOnceOnAnUnrunDayPromptOnce) {
 // [from, to].
 bool isWrittenRecord(const std::string& text, const std::string& old, std::int64_t from,
                      std::int64_t to) {
-    const auto stored = platform::storedLastRun(text);
+    const auto stored = platform::parseLastRun(text);
     return stored && *stored >= from && *stored <= to &&
-           text == platform::withLastRun(old, *stored);
+           text == platform::recordWithLastRun(old, *stored);
 }
 
 std::vector<std::string> strayFiles(const std::string& directory) {
@@ -504,7 +504,7 @@ TEST_F(RecordFileFaults, ARecordThatIsNoFileOfOursNeitherHangsNorFloods) {
         if (c.left) {
             EXPECT_TRUE(recordFile() == large);
         } else {
-            EXPECT_TRUE(platform::storedLastRun(recordFile()));
+            EXPECT_TRUE(platform::parseLastRun(recordFile()));
         }
     }
 }
@@ -734,7 +734,7 @@ TEST_F(Faults, StandardInputClosedAtThePrompt) {
 // and nothing is left beside it.
 TEST_F(RecordFileFaults, StandardInputClosedAtThePromptLeavesNoPartialFile) {
     EXPECT_EQ(runWithStandardInputClosed().status, 0);
-    EXPECT_TRUE(platform::storedLastRun(recordFile()));
+    EXPECT_TRUE(platform::parseLastRun(recordFile()));
     EXPECT_EQ(strayFiles(state()), std::vector<std::string>{});
 }
 

@@ -1,6 +1,7 @@
 // The built binary keeps its record in the store of the build, as the sandbox's record helpers
-// see it: the record file, or the user-defaults domain (the stand-in's on systems without
-// CoreFoundation). Every case has its own home, state directory, TMPDIR and domain.
+// see it: the record file, or with the Mac's parts the user-defaults domain (the stand-ins' on
+// systems without CoreFoundation). Every case has its own home, state directory, TMPDIR and
+// domain.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,8 +11,8 @@
 
 #include "platform/clock.h"
 #include "platform/corefoundation/domain_file.h"
-#include "platform/record_store_choice.h"
 #include "platform/system_record.h"
+#include "support/build_parts.h"
 #include "support/fixed_terminal.h"
 #include "support/golden.h"
 #include "support/map_environment.h"
@@ -71,7 +72,7 @@ TEST_F(RecordStore, TheFirstStartOfTheDayChecksAndLaterOnesDoNotUnlessForced) {
     EXPECT_TRUE(record().holdsDateWithin(beforeForce, nowMilliseconds()));
 
     // The record and the lock are where the build keeps them, and nowhere else.
-    if (platform::recordIsAFile) {
+    if (!testing_support::macParts) {
         EXPECT_EQ(filesNamed("tovaline.json"), std::vector<std::string>{recordFilePath()});
         EXPECT_EQ(filesNamed("tovaline.lock"),
                   std::vector<std::string>{state() + "/tovaline.lock"});
@@ -98,14 +99,14 @@ TEST_F(RecordStore, TheFirstStartOfTheDayChecksAndLaterOnesDoNotUnlessForced) {
 // domain; the other is the built binary's.
 TEST_F(RecordStore, ARunThatRecordsTheDayBeforeTheLockKeepsAnotherFromAskingBrew) {
     const testing_support::MapEnvironment sandbox({environment.begin(), environment.end()});
-    auto record = platform::systemRecordStore(sandbox);
+    const auto record = platform::systemRecordStore(sandbox);
     platform::SystemClock clock;
     update_fakes::FakeConsole console;
     update_fakes::FakeLock lock;
     update_fakes::FakeProcessRunner brew;
     brew.report = R"({"formulae":[{"name":"a"}],"casks":[]})";
     const testing_support::FixedTerminal terminal;
-    update::Services services{console, clock, record, lock, brew, terminal};
+    update::Services services{console, clock, *record, lock, brew, terminal};
     lock.onAcquire = [&] {
         const auto other = run(std::nullopt, {"--force"});
         EXPECT_EQ(other.status, 0);
@@ -163,7 +164,7 @@ TEST_F(RecordStore, WithNoRecordEveryStartIsTheFirst) {
     EXPECT_EQ(brewCalls(), 2u);
 }
 
-#if !TOVALINE_RECORD_IS_A_FILE
+#if TOVALINE_MAC_PARTS
 // Neither the home nor TMPDIR moves the record or its lock where they are the user defaults: the
 // preferences daemon serves the user's domains wherever the home is (CFFIXED_USER_HOME included),
 // and the lock lies in the user's own temporary directory, which TMPDIR has no part in.
@@ -203,7 +204,8 @@ TEST_F(RecordStore, NeitherTheHomeNorTmpdirMovesTheDomainOrItsLock) {
 }
 #endif
 
-#if !TOVALINE_RECORD_IS_A_FILE && !defined(__APPLE__)
+// Against the stand-in for CoreFoundation, where there is no Mac.
+#if TOVALINE_MAC_PARTS && !defined(__APPLE__)
 // A domain that the preferences store cannot write (the stand-in's, holding what it cannot read,
 // which it never writes over, or a directory under its name), no domain at all (no home), or a
 // domain named in no form of the tests': the run is silent about it and ends with status 0, and

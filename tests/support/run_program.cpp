@@ -31,6 +31,13 @@ void check(int result, const char* what) {
 
 }  // namespace
 
+std::vector<std::string> environmentStrings(std::map<std::string, std::string> environment) {
+    if (TOVALINE_SANITIZED) environment.emplace("MallocNanoZone", "0");
+    std::vector<std::string> strings;
+    for (const auto& [name, value] : environment) strings.push_back(name + "=" + value);
+    return strings;
+}
+
 ProgramResult runProgram(const ProgramRun& run) {
     int outPipe[2], errPipe[2], inPipe[2];
     check(pipe(outPipe), "pipe");
@@ -60,7 +67,7 @@ ProgramResult runProgram(const ProgramRun& run) {
     std::vector<char*> envp;
     char** envArray = environ;
     if (run.environment) {
-        for (const auto& [k, v] : *run.environment) envStrings.push_back(k + "=" + v);
+        envStrings = environmentStrings(*run.environment);
         for (auto& e : envStrings) envp.push_back(e.data());
         envp.push_back(nullptr);
         envArray = envp.data();

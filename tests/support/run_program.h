@@ -27,6 +27,12 @@ struct ProgramRun {
 // Runs a program to its end, feeding `input` and capturing standard output and error.
 ProgramResult runProgram(const ProgramRun& run);
 
+// An environment that a test gives a program whole, as its "NAME=value" strings. A sanitized
+// build adds MallocNanoZone=0 where the test sets none: a Mac's malloc otherwise writes "malloc:
+// nano zone abandoned due to inability to reserve vm space." to the standard error of
+// AddressSanitizer's programs. Elsewhere the variable means nothing.
+std::vector<std::string> environmentStrings(std::map<std::string, std::string> environment);
+
 // A new empty directory under the system's temporary directory, removed with the object.
 class TemporaryDirectory {
 public:

@@ -16,8 +16,8 @@
 
 #include "platform/absolute_time.h"
 #include "platform/corefoundation/domain_file.h"
-#include "platform/record_store_choice.h"
 #include "platform/timestamp.h"
+#include "support/build_parts.h"
 #include "support/run_program.h"
 
 namespace testing_support {
@@ -573,7 +573,8 @@ std::optional<RecordValue> fromPlist(const PlistNode& node) {
     return withBytes(RecordValue::Kind::Other, "<" + node.tag + ">");
 }
 
-#ifdef __APPLE__
+// Whether a record is there is read from what the domain holds, not from the status of `defaults
+// export`, which may well be 0 for a domain that does not exist.
 class UserDefaultsRecord final : public SandboxRecord {
 public:
     UserDefaultsRecord(std::string domain, std::string scratch)
@@ -589,35 +590,47 @@ public:
         EXPECT_EQ(imported.status, 0) << "defaults import: " << imported.err;
     }
 
-    std::optional<RecordEntries> read() const override {
-        const std::string list = scratch_ + "/exported.plist";
-        std::filesystem::remove(list);
-        if (defaults({"export", domain_, list}).status != 0) return std::nullopt;
-        ProgramRun convert;
-        convert.program = "/usr/bin/plutil";
-        convert.arguments = {"-convert", "xml1", list};
-        if (runProgram(convert).status != 0) return std::nullopt;
-        return parsePropertyListXml(contentsOf(list));
-    }
+    std::optional<RecordEntries> read() const override { return exported().entries; }
 
     std::optional<std::string> stored() const override {
-        // The binary property list, which keeps a date's every bit.
-        const std::string list = scratch_ + "/stored.plist";
-        std::filesystem::remove(list);
-        if (defaults({"export", domain_, list}).status != 0) return std::nullopt;
-        return contentsOf(list);
+        auto found = exported();
+        if (!found.entries) return std::nullopt;
+        return std::move(found.bytes);
     }
 
     void remove() override { defaults({"delete", domain_}); }
+    bool keepsAnEmptyRecord() const override { return false; }
     std::int64_t resolution() const override { return 1000; }
     std::string where() const override { return "the user-defaults domain " + domain_; }
 
 private:
+    struct Export {
+        std::string bytes;                     // the binary property list: a date's every bit
+        std::optional<RecordEntries> entries;  // nothing without a key, or no property list
+    };
+
+    Export exported() const {
+        const std::string binary = scratch_ + "/exported.plist";
+        const std::string xml = scratch_ + "/exported.xml";
+        std::filesystem::remove(binary);
+        std::filesystem::remove(xml);
+        if (defaults({"export", domain_, binary}).status != 0) return {};
+        Export found{contentsOf(binary), std::nullopt};
+        std::filesystem::copy_file(binary, xml);
+        ProgramRun convert;
+        convert.program = TOVALINE_PLUTIL_COMMAND;
+        convert.arguments = {"-convert", "xml1", xml};
+        if (runProgram(convert).status != 0) return found;
+        found.entries = parsePropertyListXml(contentsOf(xml));
+        if (found.entries && found.entries->empty()) found.entries.reset();
+        return found;
+    }
+
     // In the test process's own environment: the user's daemon serves the domain whatever it
     // says.
     ProgramResult defaults(std::vector<std::string> arguments) const {
         ProgramRun run;
-        run.program = "/usr/bin/defaults";
+        run.program = TOVALINE_DEFAULTS_COMMAND;
         run.arguments = std::move(arguments);
         return runProgram(run);
     }
@@ -625,7 +638,6 @@ private:
     std::string domain_;
     std::string scratch_;
 };
-#endif
 
 }  // namespace
 
@@ -752,22 +764,16 @@ std::unique_ptr<SandboxRecord> standInDomain(std::string domain) {
     return std::make_unique<StandInRecord>(std::move(domain));
 }
 
-#ifdef __APPLE__
 std::unique_ptr<SandboxRecord> userDefaults(std::string domain, std::string scratch) {
+    EXPECT_TRUE(macParts) << "no `defaults` without the Mac's parts";
     return std::make_unique<UserDefaultsRecord>(std::move(domain), std::move(scratch));
 }
-#endif
 
-std::unique_ptr<SandboxRecord> recordOfThisBuild([[maybe_unused]] const std::string& domain,
-                                                 [[maybe_unused]] const std::string& stateDirectory,
-                                                 [[maybe_unused]] const std::string& scratch) {
-#if TOVALINE_RECORD_IS_A_FILE
+std::unique_ptr<SandboxRecord> recordOfThisBuild(const std::string& domain,
+                                                 const std::string& stateDirectory,
+                                                 const std::string& scratch) {
+    if (macParts) return userDefaults(domain, scratch);
     return recordFileIn(stateDirectory);
-#elif defined(__APPLE__)
-    return userDefaults(domain, scratch);
-#else
-    return standInDomain(domain);
-#endif
 }
 
 std::string propertyListXml(const RecordEntries& entries) {

@@ -4,10 +4,10 @@
 // it, so that a test says what it plants (a date, a foreign value, nothing) whatever the store:
 //
 // - the record file, a JSON object in the state directory (platform/record_file.h);
-// - a user-defaults domain of the CoreFoundation stand-in, a file of its own in the stand-in's
-//   user directory (tests/platform/corefoundation/domain_file.h);
-// - on Apple systems, a real user-defaults domain, through `defaults import`, `export` and
-//   `delete`.
+// - a user-defaults domain, through `defaults import`, `export` and `delete` (a Mac's, or the
+//   Darwin stand-in's over the CoreFoundation stand-in's domains);
+// - a domain of the CoreFoundation stand-in directly, a file of its own in the stand-in's user
+//   directory (tests/platform/corefoundation/domain_file.h).
 //
 // A domain is never the user's own "tovaline": each sandbox names one of its own
 // (uniqueTestDomain), which the built tovaline of a build with the tests takes from
@@ -73,6 +73,9 @@ public:
     virtual std::optional<std::string> stored() const = 0;
     // No record at all.
     virtual void remove() = 0;
+    // Whether a record without a key is still one: `defaults` cannot tell an empty domain from
+    // none, so in the user defaults it reads as no record.
+    virtual bool keepsAnEmptyRecord() const { return true; }
     // How finely the store gives back a date, in milliseconds: 1, or 1000 for the real user
     // defaults, whose exported dates are whole seconds.
     virtual std::int64_t resolution() const { return 1; }
@@ -97,11 +100,10 @@ public:
 std::unique_ptr<SandboxRecord> recordFileIn(std::string stateDirectory);
 // The stand-in's domain `domain`, in its user directory.
 std::unique_ptr<SandboxRecord> standInDomain(std::string domain);
-#ifdef __APPLE__
-// The real domain `domain`, through /usr/bin/defaults; `scratch` is a directory for the property
-// lists handed to it.
+// The user-defaults domain `domain`, through the Mac's `defaults` and `plutil` (the Darwin
+// stand-in's outside Apple systems); `scratch` is a directory for the property lists handed to
+// them. Only with the Mac's parts.
 std::unique_ptr<SandboxRecord> userDefaults(std::string domain, std::string scratch);
-#endif
 
 // The store of this build, for a sandbox with this domain (of the tests' form) and state
 // directory and a scratch directory of its own.

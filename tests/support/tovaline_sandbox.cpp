@@ -5,7 +5,6 @@
 #include <chrono>
 #include <filesystem>
 
-#include "platform/corefoundation/domain_file.h"
 #include "platform/preferences_domain.h"
 #include "support/golden.h"
 
@@ -18,7 +17,7 @@ std::int64_t nowMilliseconds() {
 }
 
 std::string usersTemporaryDirectory() {
-#ifdef __APPLE__
+#if TOVALINE_MAC_PARTS
     char buffer[1024];
     const std::size_t length = confstr(_CS_DARWIN_USER_TEMP_DIR, buffer, sizeof buffer);
     EXPECT_TRUE(length > 1 && length <= sizeof buffer) << "confstr(_CS_DARWIN_USER_TEMP_DIR)";
@@ -26,7 +25,7 @@ std::string usersTemporaryDirectory() {
     while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
     return directory;
 #else
-    return corefoundation_stand_in::userTemporaryDirectory();
+    return "";
 #endif
 }
 
@@ -46,12 +45,16 @@ TovalineSandbox::TovalineSandbox() : domain_(uniqueTestDomain()) {
     record_ = recordOfThisBuild(domain_, state(), root() + "/scratch");
 }
 
-// The domain and the lock lie outside the root where the record is the user defaults.
+// The domain and the lock lie outside the root where the record is the user defaults: the lock's
+// names, and whatever a test made stand under them, are removed from the user's own temporary
+// directory.
 TovalineSandbox::~TovalineSandbox() {
-    if (platform::recordIsAFile) return;
+    if (!macParts) return;
     record_->remove();
     std::error_code ignored;
-    std::filesystem::remove(lockPath(), ignored);
+    for (const char* suffix : {"", ".1", ".2", ".3"}) {
+        std::filesystem::remove_all(lockPath() + suffix, ignored);
+    }
 }
 
 void TovalineSandbox::writeBrew(const std::string& script, unsigned mode) {
@@ -62,7 +65,7 @@ void TovalineSandbox::writeBrew(const std::string& script, unsigned mode) {
 void TovalineSandbox::report(const std::string& text) { writeFile(reportPath(), text); }
 
 std::string TovalineSandbox::lockPath() const {
-    if (platform::recordIsAFile) return state() + "/tovaline.lock";
+    if (!macParts) return state() + "/tovaline.lock";
     return usersTemporaryDirectory() + "/" + domain_ + ".lock";
 }
 

@@ -19,23 +19,23 @@
 #include <string>
 #include <vector>
 
-#include "platform/record_store_choice.h"
+#include "support/build_parts.h"
 #include "support/run_program.h"
 #include "support/sandbox_record.h"
 
 // Tests of the record file itself (its bytes, its size, links to it, its mode and directory, the
 // quick look at it that the start on a day already run takes) are in suites named for it
-// (RecordFileEndToEnd, RecordFileFaults), whose SetUp begins with this: the preferences build has
-// no record file. Every other test plants and reads the record through record(), in the terms of
-// the build's store, and runs in both.
-#if TOVALINE_RECORD_IS_A_FILE
-#define TOVALINE_SKIP_IN_THE_PREFERENCES_BUILD() static_cast<void>(0)
-#else
-#define TOVALINE_SKIP_IN_THE_PREFERENCES_BUILD()                                                 \
-    GTEST_SKIP() << "a test of the record file, which the preferences build "                    \
-                    "(TOVALINE_RECORD_STORE=preferences) does not have: it keeps the record in " \
-                    "the user-defaults domain"
-#endif
+// (RecordFileEndToEnd, RecordFileFaults), whose SetUp begins with this: the build of the Mac's
+// parts, the preferences build, has no record file. Every other test plants and reads the record
+// through record(), in the terms of the build's store, and runs in both.
+#define TOVALINE_SKIP_IN_THE_PREFERENCES_BUILD()                                       \
+    do {                                                                               \
+        if (testing_support::macParts) {                                               \
+            GTEST_SKIP() << "a test of the record file, which the build of the Mac's " \
+                            "parts (TOVALINE_MAC_PARTS) does not have: it keeps the "  \
+                            "record in the user-defaults domain";                      \
+        }                                                                              \
+    } while (false)
 
 namespace testing_support {
 
@@ -55,7 +55,7 @@ public:
     std::string temporary() const { return root() + "/tmp"; }
     // The sandbox's own user-defaults domain, of the tests' form.
     const std::string& domain() const { return domain_; }
-    // The record file, where the build keeps one (platform::recordIsAFile).
+    // The record file, where the build keeps one (without the Mac's parts).
     std::string recordFilePath() const { return state() + "/tovaline.json"; }
     // The run lock: beside the record file, or where the record is the domain, named after the
     // domain in the user's own temporary directory (outside the root, whatever TMPDIR says).
@@ -91,8 +91,8 @@ private:
     std::unique_ptr<SandboxRecord> record_;
 };
 
-// The user's own temporary directory, as the system gives it whatever the environment says:
-// confstr(_CS_DARWIN_USER_TEMP_DIR) on Apple systems, the CoreFoundation stand-in's elsewhere.
+// The user's own temporary directory, as Darwin's confstr(_CS_DARWIN_USER_TEMP_DIR) gives it
+// whatever the environment says, without its last slash; empty without the Mac's parts.
 std::string usersTemporaryDirectory();
 
 }  // namespace testing_support

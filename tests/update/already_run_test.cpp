@@ -82,7 +82,7 @@ std::string recordText(Form form, std::int64_t instant) {
     const std::string date = platform::formatTimestamp(instant);
     switch (form) {
         case Form::Written:
-            return platform::withLastRun("", instant);
+            return platform::recordWithLastRun("", instant);
         case Form::ForeignKeys:
             return "{\"theme\":\"dark\",\"lastRunDate\":\"" + date + "\",\"n\":[1,2]}\n";
         case Form::PrettyPrinted:
@@ -105,7 +105,7 @@ struct Decision {
 };
 
 Decision decide(const std::string& directory, platform::Clock& clock) {
-    const auto written = platform::lastRunDateAsWritten(directory, std::nullopt);
+    const auto written = platform::canonicalRecordFileLastRun(directory, std::nullopt);
     platform::RecordFile record(directory);
     return {written.has_value(), written && update::liesWithinToday(*written, clock),
             update::hasRunToday(record, clock)};
@@ -162,7 +162,7 @@ TEST(AlreadyRun, ARecordWithoutADateIsLeftToTheRun) {
     const std::string directory = temporary.path();
     const std::string path = directory + "/tovaline.json";
     const std::int64_t now = at("2026-12-22T10:00:00Z");
-    const std::string written = platform::withLastRun("", now);
+    const std::string written = platform::recordWithLastRun("", now);
     struct Case {
         const char* name;
         std::function<void()> plant;

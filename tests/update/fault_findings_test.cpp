@@ -21,12 +21,12 @@ TEST(FaultFindings, ARecordWithANumberBeyondADoubleIsWrittenAsJson) {
     };
     for (const char* record : cases) {
         SCOPED_TRACE(record);
-        const std::string written = platform::withLastRun(record, now);
-        EXPECT_EQ(platform::storedLastRun(written), now) << written;
+        const std::string written = platform::recordWithLastRun(record, now);
+        EXPECT_EQ(platform::parseLastRun(written), now) << written;
         EXPECT_EQ(written.find("Infinity"), std::string::npos) << written;
     }
     // Every number is kept as it was written, beyond a double's range or not.
-    EXPECT_EQ(platform::withLastRun(R"({"n":1e300,"ca":11e999})", now),
+    EXPECT_EQ(platform::recordWithLastRun(R"({"n":1e300,"ca":11e999})", now),
               R"({"n":1e300,"ca":11e999,"lastRunDate":"2026-12-22T00:51:20.123Z"})");
 }
 

@@ -133,7 +133,7 @@ TEST(Run, DayAlreadyRunDoesNothingAtAll) {
     EXPECT_EQ(world.record.writeCount, 0);
     // One quick look: nothing is synchronized on the way.
     EXPECT_EQ(world.record.readCount, 1);
-    EXPECT_EQ(world.record.latestReadCount, 0);
+    EXPECT_EQ(world.record.synchronizedReadCount, 0);
 }
 
 TEST(Run, ForceRunsOnADayAlreadyRunAndReplacesTheDate) {
@@ -197,7 +197,7 @@ TEST(Run, TheLockHolderLooksAtTheRecordAgainAsStoredNow) {
     EXPECT_EQ(world.console.out, "");
     EXPECT_TRUE(world.processes.captured.empty());
     EXPECT_EQ(world.record.readCount, 1);
-    EXPECT_EQ(world.record.latestReadCount, 1);
+    EXPECT_EQ(world.record.synchronizedReadCount, 1);
 }
 
 TEST(Run, ForceRunsWhateverTheLockSays) {

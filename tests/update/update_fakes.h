@@ -29,13 +29,13 @@ class FakeRecordStore final : public platform::RecordStore {
 public:
     FakeRecordStore() = default;
     explicit FakeRecordStore(std::optional<std::int64_t> date) : stored(date) {}
-    std::optional<std::int64_t> lastRunDate() override {
+    std::optional<std::int64_t> readLastRunDate() override {
         ++readCount;
         if (!served_) served_ = stored;
         return available ? *served_ : std::nullopt;
     }
-    std::optional<std::int64_t> latestLastRunDate() override {
-        ++latestReadCount;
+    std::optional<std::int64_t> synchronizeAndReadLastRunDate() override {
+        ++synchronizedReadCount;
         served_ = stored;
         return available ? stored : std::nullopt;
     }
@@ -51,7 +51,7 @@ public:
     std::optional<std::int64_t> stored;
     bool available = true;
     int readCount = 0;
-    int latestReadCount = 0;
+    int synchronizedReadCount = 0;
     int writeCount = 0;
     std::function<void()> onWrite;
 

@@ -424,12 +424,6 @@ std::optional<std::string> userDirectoryOfThisProcess() {
     return std::nullopt;
 }
 
-std::string userTemporaryDirectory() {
-    const std::string directory = userDirectory() + "/tmp";
-    makeParentDirectories(directory + "/");
-    return directory;
-}
-
 std::optional<std::string> domainFilePath(std::string_view user, std::string_view domain) {
     if (user.empty() || user.front() != '/') return std::nullopt;
     if (domain.empty() || domain == "." || domain == ".." ||

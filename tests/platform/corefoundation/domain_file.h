@@ -81,14 +81,11 @@ std::string formatDomain(const Domain& domain);
 std::optional<Domain> parseDomain(std::string_view text);
 
 // The directory of the stand-in's user, fixed when the stand-in is built (a directory of the
-// build, TOVALINE_STAND_IN_USER_DIRECTORY): the user's domains and temporary directory are in it.
+// build, TOVALINE_STAND_IN_USER_DIRECTORY): the user's domains are in it.
 const std::string& userDirectory();
 // The user directory whose domains this process sees: userDirectory(), whatever HOME and
 // CFFIXED_USER_HOME say, or nothing when neither is an absolute path.
 std::optional<std::string> userDirectoryOfThisProcess();
-// The user's own temporary directory, <user directory>/tmp, private to the user (0700, made when
-// missing), as confstr(_CS_DARWIN_USER_TEMP_DIR) gives the one under /var/folders on a Mac.
-std::string userTemporaryDirectory();
 
 // The file of `domain` in the user directory `user`; nothing when that is no absolute path or the
 // domain's name could not be a file name of that directory (empty, ".", "..", holding a slash or

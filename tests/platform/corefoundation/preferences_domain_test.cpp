@@ -70,8 +70,7 @@ protected:
 };
 
 // Compiled as the release compiles it, the store keeps the record in the user's domain tovaline,
-// whatever the environment names; a lock named after it, in the user's own temporary directory
-// that the system gives (here the stand-in), whatever TMPDIR says.
+// whatever the environment names.
 TEST(PreferencesDomainOfTheRelease, IsTheDomainTovaline) {
     EXPECT_EQ(PreferencesDomain().name(), "tovaline");
     for (const char* named : {"tovaline-test-1", "tovaline", "com.apple.Terminal", ""}) {
@@ -83,27 +82,8 @@ TEST(PreferencesDomainOfTheRelease, IsTheDomainTovaline) {
     EXPECT_EQ(platform::recordDomainOf(testing_support::MapEnvironment()), "tovaline");
 }
 
-TEST(PreferencesDomainOfTheRelease, TheUsersTemporaryDirectoryIsTheSystemsWhateverTmpdirSays) {
-    const char* saved = std::getenv("TMPDIR");
-    const std::string savedValue = saved != nullptr ? saved : "";
-    setenv("TMPDIR", "/tmp", 1);
-    const auto directory = platform::userTemporaryDirectory();
-    if (saved != nullptr) {
-        setenv("TMPDIR", savedValue.c_str(), 1);
-    } else {
-        unsetenv("TMPDIR");
-    }
-    ASSERT_TRUE(directory);
-    EXPECT_EQ(*directory, standIn::userTemporaryDirectory());
-    EXPECT_EQ(directory->rfind(standIn::userDirectory(), 0), 0u) << *directory;
-    struct stat status {};
-    ASSERT_EQ(stat(directory->c_str(), &status), 0);
-    EXPECT_TRUE(S_ISDIR(status.st_mode));
-    EXPECT_EQ(status.st_mode & 07777, 0700u);
-}
-
 TEST_F(PreferencesDomainTest, NoValueIsNoDate) {
-    EXPECT_EQ(domain.lastRunDate(), std::nullopt);
+    EXPECT_EQ(domain.readLastRunDate(), std::nullopt);
     EXPECT_FALSE(update::hasRunToday(domain, clock));
 }
 
@@ -123,7 +103,7 @@ TEST_F(PreferencesDomainTest, ADateIsReadAndJudgedOnTheLocalCalendar) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
         standIn::plant(own, "lastRunDate", standIn::date(absolute(at(c.stored))));
-        EXPECT_EQ(domain.latestLastRunDate(), at(c.stored));
+        EXPECT_EQ(domain.synchronizeAndReadLastRunDate(), at(c.stored));
         EXPECT_EQ(update::hasRunToday(domain, clock), c.today);
     }
 }
@@ -138,7 +118,7 @@ TEST_F(PreferencesDomainTest, WhatIsStoredReadsBackToTheMillisecond) {
         SCOPED_TRACE(instant);
         ASSERT_TRUE(succeeded(domain.setLastRunDate(instant)));
         EXPECT_EQ(storedRecord(), standIn::date(absolute(instant)));
-        EXPECT_EQ(domain.lastRunDate(), instant);
+        EXPECT_EQ(domain.readLastRunDate(), instant);
     }
 }
 
@@ -151,13 +131,14 @@ TEST_F(PreferencesDomainTest, AForeignDateIsTakenToTheMillisecondItLiesIn) {
     for (const Case& c : {Case{0.1234, 123}, Case{0.9999, 999}, Case{-0.0004, -1}}) {
         SCOPED_TRACE(c.seconds);
         standIn::plant(own, "lastRunDate", standIn::date(base + c.seconds));
-        EXPECT_EQ(domain.latestLastRunDate(), at("2026-12-22T09:30:00Z") + c.milliseconds);
+        EXPECT_EQ(domain.synchronizeAndReadLastRunDate(),
+                  at("2026-12-22T09:30:00Z") + c.milliseconds);
     }
     for (const double odd : {std::numeric_limits<double>::quiet_NaN(),
                              std::numeric_limits<double>::infinity(), -1e300}) {
         SCOPED_TRACE(odd);
         standIn::plant(own, "lastRunDate", standIn::date(odd));
-        EXPECT_EQ(domain.latestLastRunDate(), std::nullopt);
+        EXPECT_EQ(domain.synchronizeAndReadLastRunDate(), std::nullopt);
     }
 }
 
@@ -176,7 +157,7 @@ TEST_F(PreferencesDomainTest, AValueThatIsNoDateCountsAsNoneAndIsReplaced) {
     for (const Value& foreign : foreigns) {
         SCOPED_TRACE(standIn::formatDomain({{"lastRunDate", foreign}}));
         standIn::plant(own, "lastRunDate", foreign);
-        EXPECT_EQ(domain.latestLastRunDate(), std::nullopt);
+        EXPECT_EQ(domain.synchronizeAndReadLastRunDate(), std::nullopt);
         EXPECT_FALSE(update::hasRunToday(domain, clock));
         update::markRunToday(domain, clock);
         EXPECT_EQ(storedRecord(), standIn::date(absolute(clock.nowMilliseconds())));
@@ -214,7 +195,7 @@ TEST_F(PreferencesDomainTest, AnUnusableDomainFileFailsTheSynchronizeAndIsKept) 
     // over, and the mark stays silent, with nothing stored.
     const std::string unreadable = "# not a domain\n";
     testing_support::writeFile(domainFile(), unreadable, 0600);
-    EXPECT_EQ(domain.lastRunDate(), std::nullopt);
+    EXPECT_EQ(domain.readLastRunDate(), std::nullopt);
     const auto written = domain.setLastRunDate(clock.nowMilliseconds());
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error().operation, "CFPreferencesAppSynchronize");
@@ -222,7 +203,7 @@ TEST_F(PreferencesDomainTest, AnUnusableDomainFileFailsTheSynchronizeAndIsKept) 
     EXPECT_EQ(contentsOf(domainFile()), unreadable);
     // This process still sees its own change, as CoreFoundation keeps a change it could not
     // write; a process of its own would not.
-    EXPECT_EQ(domain.lastRunDate(), clock.nowMilliseconds());
+    EXPECT_EQ(domain.readLastRunDate(), clock.nowMilliseconds());
 }
 
 // The stand-in's own rule: a process without a home sees no domain.
@@ -238,7 +219,7 @@ TEST_F(PreferencesDomainTest, WithoutAHomeThereIsNoDomain) {
             unsetenv("HOME");
         }
         standIn::reset();
-        EXPECT_EQ(domain.lastRunDate(), std::nullopt);
+        EXPECT_EQ(domain.readLastRunDate(), std::nullopt);
         EXPECT_FALSE(domain.setLastRunDate(clock.nowMilliseconds()));
     }
     if (realHome != nullptr) setenv("HOME", savedHome.c_str(), 1);
@@ -259,7 +240,7 @@ TEST_F(PreferencesDomainTest, NeitherHomeNorCfFixedUserHomeMovesTheDomain) {
     setenv("HOME", second.path().c_str(), 1);
     setenv("CFFIXED_USER_HOME", second.path().c_str(), 1);
     standIn::reset();
-    EXPECT_EQ(domain.lastRunDate(), at("2026-12-22T08:00:00Z"));
+    EXPECT_EQ(domain.readLastRunDate(), at("2026-12-22T08:00:00Z"));
     unsetenv("CFFIXED_USER_HOME");
     if (realHome != nullptr) setenv("HOME", savedHome.c_str(), 1);
     EXPECT_EQ(storedRecord(), standIn::date(absolute(at("2026-12-22T08:00:00Z"))));
@@ -270,9 +251,9 @@ TEST_F(PreferencesDomainTest, NeitherHomeNorCfFixedUserHomeMovesTheDomain) {
 // CoreFoundation reads a domain once in a process and serves the process from that copy until it
 // synchronizes: a date that another process recorded after the first look is seen only then.
 TEST_F(PreferencesDomainTest, AProcessKeepsTheDomainAsItFirstReadItUntilItSynchronizes) {
-    EXPECT_EQ(domain.lastRunDate(), std::nullopt);
+    EXPECT_EQ(domain.readLastRunDate(), std::nullopt);
     standIn::plant(own, "lastRunDate", standIn::date(absolute(at("2026-12-22T09:00:00Z"))));
-    EXPECT_EQ(domain.lastRunDate(), std::nullopt);
+    EXPECT_EQ(domain.readLastRunDate(), std::nullopt);
     EXPECT_FALSE(update::hasRunToday(domain, clock));
     EXPECT_EQ(standIn::synchronizations(), 0);
     EXPECT_TRUE(update::hasRunTodayAsStoredNow(domain, clock));
@@ -296,7 +277,7 @@ TEST_F(PreferencesDomainTest, ProcessesShareTheDomain) {
             // A process of its own: nothing of the parent's stand-in state but the file.
             standIn::reset();
             PreferencesDomain theirs(own);
-            const bool sawParent = theirs.lastRunDate() == at("2026-12-21T08:00:00Z");
+            const bool sawParent = theirs.readLastRunDate() == at("2026-12-21T08:00:00Z");
             const std::string key = "writer" + std::to_string(i);
             standIn::plant(own, key, standIn::number(i));
             _exit(sawParent ? 0 : 1);
@@ -314,8 +295,8 @@ TEST_F(PreferencesDomainTest, ProcessesShareTheDomain) {
         EXPECT_EQ(stored.count("writer" + std::to_string(i)), 1u) << i;
     }
     standIn::plant(own, "lastRunDate", standIn::date(absolute(at("2026-12-22T08:00:00Z"))));
-    EXPECT_EQ(domain.lastRunDate(), at("2026-12-21T08:00:00Z"));
-    EXPECT_EQ(domain.latestLastRunDate(), at("2026-12-22T08:00:00Z"));
+    EXPECT_EQ(domain.readLastRunDate(), at("2026-12-21T08:00:00Z"));
+    EXPECT_EQ(domain.synchronizeAndReadLastRunDate(), at("2026-12-22T08:00:00Z"));
     EXPECT_TRUE(update::hasRunToday(domain, clock));
 }
 

@@ -251,11 +251,4 @@ CFStringRef StandInConstantString(const char* text) {
     return static_cast<CFStringRef>(static_cast<const void*>(&entry->second));
 }
 
-// Made again at each call when it has gone, as the system makes its own.
-const char* StandInUserTemporaryDirectory(void) {
-    static std::string directory;
-    directory = standIn::userTemporaryDirectory();
-    return directory.c_str();
-}
-
 }  // extern "C"

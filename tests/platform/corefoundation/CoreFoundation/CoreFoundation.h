@@ -3,7 +3,7 @@
 // A stand-in for the few CoreFoundation types and functions that the preferences-domain record
 // store calls, declared with the signatures of Apple's reference documentation, so that the
 // store's source is built and tested where there is no CoreFoundation, in a test program of its
-// own and in the whole program of a build that keeps the record in the preferences domain.
+// own and in the whole program of a build of the Mac's parts.
 // Behind it are preferences domains in files that the user's processes share (domain_file.h),
 // cached in each process until it synchronizes as CoreFoundation caches them, and the tests'
 // view of them (stand_in.h). It is part of the tests only.
@@ -45,12 +45,6 @@ Boolean CFPreferencesAppSynchronize(CFStringRef applicationID);
 
 // What CFSTR comes to here: the constant string of a literal, never to be released.
 CFStringRef StandInConstantString(const char* text);
-
-// Not CoreFoundation's but the system's, which the stand-in stands in for too: the directory of
-// the user's own temporary files, as confstr(_CS_DARWIN_USER_TEMP_DIR) gives it on a Mac. A
-// directory of the stand-in's user (domain_file.h), private to the user and made when missing,
-// whatever the environment says.
-const char* StandInUserTemporaryDirectory(void);
 
 #ifdef __cplusplus
 }
