@@ -181,7 +181,13 @@ if [[ $EUID == 0 ]]; then
     runuser -u "$owner" -- env HOME="$work/home" USER="$owner" LOGNAME="$owner" \
         bash "$work/tree/tools/formula-check.sh" --as-owner "$work"
 else
-    sudo "$brewkit/setup.sh" "$work/brewkit"
+    # Root only for what the setup lacks (Debian packages, Ruby's source): on a WORK set up
+    # before, it needs none.
+    if command -v sudo >/dev/null 2>&1; then
+        sudo "$brewkit/setup.sh" "$work/brewkit"
+    else
+        "$brewkit/setup.sh" "$work/brewkit"
+    fi
     HOME=$work/home bash "$work/tree/tools/formula-check.sh" --as-owner "$work"
 fi
 
