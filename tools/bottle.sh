@@ -9,10 +9,10 @@
 #
 # build: FORMULA (the formula tools/release.sh wrote) in a local tap of its own, with ARCHIVE, the
 #   archive its url names, put where Homebrew keeps that download, so that nothing need be served
-#   yet; `brew install --build-bottle`, then `brew bottle --json --root-url ROOT_URL`, which makes
-#   the bottle for this machine and its JSON. Both go into OUT, the bottle under the name it has at
-#   ROOT_URL (tovaline-VERSION.TAG.bottle.tar.gz); then the bottle's build is uninstalled and the
-#   tap removed.
+#   yet; its dependencies installed, then `brew install --build-bottle` and `brew bottle --json
+#   --root-url ROOT_URL`, which makes the bottle for this machine and its JSON. Both go into OUT,
+#   the bottle under the name it has at ROOT_URL (tovaline-VERSION.TAG.bottle.tar.gz); then the
+#   bottle's build is uninstalled and the tap removed.
 # merge: `brew bottle --merge --write` of the JSONs that build wrote, on any number of machines,
 #   into FORMULA, which then has a `bottle do` block with a checksum for each.
 # pourable: each NAME that `brew install` would pour here rather than build: installed already,
@@ -96,6 +96,8 @@ build() {
     mkdir -p "$out"
     make_tap "$source_formula"
     cp "$archive" "$(brew --cache --build-from-source "$formula")"
+    # --build-bottle takes its dependencies from bottles alone: what has none here is built first.
+    brew install --only-dependencies "$formula"
     brew install --build-bottle "$formula"
     (cd "$out" && brew_bottle "$root_url" "$formula")
     # brew bottle names the file NAME--VERSION...; it is served as NAME-VERSION...

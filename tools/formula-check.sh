@@ -18,9 +18,10 @@
 #      formula and a cask planted outdated, the summary, a yes that upgrades both, the day
 #      recorded in a record of the run's own (XDG_STATE_HOME and HOME of the run), and a second
 #      start that day that does nothing
-#   4. the bottle: made (tools/bottle.sh build), merged into the formula, the formula's build
-#      dependencies removed, then brew install, which must pour it, brew test and brew linkage;
-#      tools/bottle.sh pourable answers for the formula before and after it has its bottle
+#   4. the bottle: made (tools/bottle.sh build, the formula's build dependencies removed before,
+#      as on a fresh machine, and after), merged into the formula, then brew install, which must
+#      pour it and install nothing of the build's, brew test and brew linkage; tools/bottle.sh
+#      pourable answers for the formula before and after it has its bottle
 #   5. the tap and everything installed removed
 #
 # Homebrew refuses to run as root outside a container: as root, the steps run as the system user
@@ -73,8 +74,10 @@ as_owner() {
     tap_check source
     end_to_end "$work/run"
 
+    # What only the build needs: the bottle's build installs it itself, as on the release's fresh
+    # machine, and the bottle's install must do without it.
+    brew uninstall --formula boost cmake
     TOVALINE_BREW_BOTTLE_WITHOUT_GEMS=1 tap_check bottle
-    # What only the build needs, which a bottle's install must do without.
     brew uninstall --formula boost cmake
     pourable=$(sh "$bottle" pourable "$tap_formula")
     [[ $pourable == "$tap_formula" ]] ||
