@@ -178,18 +178,25 @@ git ls-files -z | while IFS= read -r -d '' path; do
     if [[ -e $path || -L $path ]]; then printf '%s\0' "$path"; fi
 done | tar --null -T - -cf - | tar -xf - -C "$work/tree"
 
+# A copy of the setup, which the owner may not reach where it is (under /root, say).
+rm -rf "${work:?}/setup"
+cp -R "$brewkit" "$work/setup"
+chmod -R u+w "$work/setup"
+
 if [[ $EUID == 0 ]]; then
     chown -R "$owner:" "$work"
-    SUDO_USER=$owner "$brewkit/setup.sh" "$work/brewkit"
+    runuser -u "$owner" -- test -w "$work" ||
+        fail "the user $owner cannot reach $work: give a WORK outside root's own folders"
+    SUDO_USER=$owner "$work/setup/setup.sh" "$work/brewkit"
     runuser -u "$owner" -- env HOME="$work/home" USER="$owner" LOGNAME="$owner" \
         bash "$work/tree/tools/formula-check.sh" --as-owner "$work"
 else
     # Root only for what the setup lacks (Debian packages, Ruby's source): on a WORK set up
     # before, it needs none.
     if command -v sudo >/dev/null 2>&1; then
-        sudo "$brewkit/setup.sh" "$work/brewkit"
+        sudo "$work/setup/setup.sh" "$work/brewkit"
     else
-        "$brewkit/setup.sh" "$work/brewkit"
+        "$work/setup/setup.sh" "$work/brewkit"
     fi
     HOME=$work/home bash "$work/tree/tools/formula-check.sh" --as-owner "$work"
 fi
