@@ -5,10 +5,12 @@ set -eu
 # clang-format for the format check, clang-tidy (with run-clang-tidy) for tools/clang-tidy.sh,
 # tmux for a terminal that reflows when it is resized, mandoc for the manual page as macOS renders
 # it, shellcheck for the scripts that .ci/run checks, strace to see that the record is on the
-# disk before it is renamed into place.
+# disk before it is renamed into place; git, curl, file, procps, xz-utils and the libraries of
+# Ruby's build for the offline Homebrew that tools/formula-check.sh sets up.
 packages="build-essential cmake pkg-config libboost-json1.81-dev libutf8proc-dev libgtest-dev
   googletest unicode-data bash zsh fish util-linux clang libclang-rt-14-dev libc++-14-dev
-  libc++abi-14-dev clang-format clang-tidy ruby groff-base man-db tmux mandoc shellcheck strace"
+  libc++abi-14-dev clang-format clang-tidy ruby groff-base man-db tmux mandoc shellcheck strace
+  git curl file procps xz-utils libssl-dev libyaml-dev zlib1g-dev libffi-dev libgmp-dev"
 # Node runs the workflow linter below; a machine that has a Node of its own keeps it.
 if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
     packages="$packages nodejs npm"

@@ -9,10 +9,12 @@
 #   test          cmake --workflow --preset test: the record in the user defaults, through the
 #                 real CoreFoundation
 #   sanitize      cmake --workflow --preset sanitize
-#   formula       the formula as a tap takes it: tools/release.sh with a file:// base, a local tap
-#                 (brew tap-new), brew install --build-from-source, brew test, brew audit --strict,
-#                 brew style; the binary holds none of the tests' own domains. The tap and what it
-#                 installed are removed again
+#   formula       the formula as a tap takes it (tools/tap-check.sh): the release from a clone
+#                 with a file:// base, a local tap (brew tap-new), brew install
+#                 --build-from-source, brew test, brew linkage, brew audit --strict, brew style;
+#                 the binary holds none of the tests' own domains; then the bottle of this Mac
+#                 (tools/bottle.sh), merged into the formula and poured by brew install. The tap
+#                 and what it installed are removed again
 #   startup       the start on a day already run against the C reference, in paired wall time
 #                 (bench/startup-macos.sh), into figures/startup.txt
 #
@@ -20,6 +22,10 @@
 # releases the commit checked out (not uncommitted changes), in a clone of its own that it gives
 # the homepage TOVALINE_HOMEPAGE (default: the https address of git's remote origin), as
 # tools/release.sh refuses the project's placeholder.
+#
+# TOVALINE_CI_WITHOUT names programs of the tests that this machine may go without (the hosting
+# service's Intel runner, where Homebrew builds no new bottles): the dependencies step leaves out
+# those of them that Homebrew would have to build here, and the tests that need them skip.
 #
 # No step may change the user's own record: the user-defaults domain tovaline is read before each
 # step and after it (tests/users_record_check.sh, through `defaults export`, which only reads), and
@@ -32,7 +38,6 @@ case $out in
     /*) ;;
     *) out=$root/$out ;;
 esac
-tap=tovaline-check/local
 
 fail() {
     printf 'mac-check: %s\n' "$1" >&2
@@ -47,7 +52,21 @@ CMAKE_PREFIX_PATH=$(brew --prefix)
 export CMAKE_PREFIX_PATH
 
 dependencies() {
-    brew install cmake boost utf8proc googletest bash fish tmux groff
+    programs=""
+    for program in bash fish tmux groff; do
+        case " ${TOVALINE_CI_WITHOUT:-} " in
+            *" $program "*)
+                if [ -z "$(sh tools/bottle.sh pourable "$program")" ]; then
+                    echo "mac-check: $program left out: Homebrew has no bottle of it, or of what it needs, for this Mac, and TOVALINE_CI_WITHOUT lets the tests go without it"
+                    continue
+                fi
+                ;;
+        esac
+        programs="$programs $program"
+    done
+    # What is installed already serves: an upgrade might have to be built.
+    # shellcheck disable=SC2086
+    HOMEBREW_NO_INSTALL_UPGRADE=1 brew install cmake boost utf8proc googletest $programs
 }
 
 test_workflow() {
@@ -64,10 +83,9 @@ formula() {
     fi
     work=$out/formula
     rm -rf "$work"
-    mkdir -p "$work/served"
+    mkdir -p "$work"
 
-    # The commit checked out, in a clone of its own with a homepage of its own, committed: a
-    # release is made from a commit.
+    # The release's homepage: tools/release.sh refuses the project's placeholder.
     homepage=${TOVALINE_HOMEPAGE:-}
     if [ -z "$homepage" ]; then
         origin=$(git remote get-url origin 2>/dev/null || :)
@@ -84,41 +102,17 @@ formula() {
         https://*) ;;
         *) fail "no homepage for the release: set TOVALINE_HOMEPAGE to the project's https address" ;;
     esac
-    git clone --quiet --no-checkout --no-hardlinks "$root" "$work/source"
-    source=$work/source
-    git -C "$source" checkout --quiet --detach "$(git rev-parse HEAD)"
-    # HOMEPAGE_URL in project(), where the release takes the formula's homepage from, and the
-    # formula's own line, for a release script that takes it from there.
-    sed -E 's|(HOMEPAGE_URL[[:space:]]+)"[^"]*"|\1"'"$homepage"'"|' "$source/CMakeLists.txt" \
-        >"$work/CMakeLists.txt"
-    mv "$work/CMakeLists.txt" "$source/CMakeLists.txt"
-    sed -E 's|^  homepage "[^"]*"$|  homepage "'"$homepage"'"|' \
-        "$source/packaging/homebrew/tovaline.rb" >"$work/tovaline.rb"
-    mv "$work/tovaline.rb" "$source/packaging/homebrew/tovaline.rb"
-    git -C "$source" -c user.name=mac-check -c user.email=mac-check@localhost \
-        commit --quiet --allow-empty --no-verify -am "The release checked on a Mac, at $homepage"
-    version=$(sed -n -E \
-        's/^[[:space:]]*project[[:space:]]*\([[:space:]]*tovaline[[:space:]]+VERSION[[:space:]]+([0-9.]+).*/\1/p' \
-        "$source/CMakeLists.txt")
-    "$source/tools/release.sh" "$version" "file://$work/served"
-    mv "$source/dist/tovaline-$version.tar.gz" "$work/served/"
+    TOVALINE_HOMEPAGE=$homepage
+    export TOVALINE_HOMEPAGE
 
-    # A local tap, as users' taps are, holding the formula that the release wrote.
-    brew untap "$tap" >/dev/null 2>&1 || :
-    trap 'brew uninstall --formula "$tap/tovaline" >/dev/null 2>&1 || :; brew untap "$tap" >/dev/null 2>&1 || :' EXIT
-    brew tap-new --no-git "$tap"
-    cp "$source/dist/tovaline.rb" "$(brew --repository "$tap")/Formula/tovaline.rb"
-    brew install --build-from-source "$tap/tovaline"
-    brew test "$tap/tovaline"
-    brew audit --strict "$tap/tovaline"
-    brew style "$tap/tovaline"
+    trap 'sh tools/tap-check.sh "$work" clean >/dev/null 2>&1 || :' EXIT
+    sh tools/tap-check.sh "$work" release tap source
     # The build without the tests knows the domain tovaline alone.
-    binary=$(brew --prefix "$tap/tovaline")/bin/tovaline
+    binary=$(brew --prefix tovaline-check/local/tovaline)/bin/tovaline
     if strings "$binary" | grep -q TOVALINE_TEST_PREFERENCES_DOMAIN; then
         fail "$binary reads TOVALINE_TEST_PREFERENCES_DOMAIN: the formula's build has the tests' own domains"
     fi
-    brew uninstall --formula "$tap/tovaline"
-    brew untap "$tap"
+    sh tools/tap-check.sh "$work" bottle pour clean
     trap - EXIT
 }
 

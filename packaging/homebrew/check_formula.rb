@@ -1,23 +1,19 @@
-# Runs the formula's `test do` block (and, with --install or --build, its `install` method)
-# outside Homebrew, on any machine with Ruby, so that the formula's logic is checked where
-# Homebrew is not available. Only the few parts of Homebrew's formula interface that tovaline.rb
-# uses are stood in for here, with Homebrew's documented behaviour; the assertions are Minitest's,
-# as in Homebrew.
+# Runs the formula's `test do` block as on macOS (and, with --build, its `install` method first)
+# outside Homebrew, for what Homebrew itself cannot run here: the block's macOS branch on Linux,
+# and the build from the release's archive that the release test makes, with no network and no
+# git. Homebrew runs the rest under tools/formula-check.sh. Only the few parts of Homebrew's
+# formula interface that tovaline.rb uses are stood in for here, with Homebrew's documented
+# behaviour; the assertions are Minitest's, as in Homebrew.
 #
 #   ruby check_formula.rb FORMULA --prefix DIR                 # test an installed prefix
-#   ruby check_formula.rb FORMULA --install SOURCE --prefix DIR # build SOURCE, then test
 #   ruby check_formula.rb FORMULA --build TREE --prefix DIR     # build TREE in place, then test
 #
-# --install builds the committed tree of the git work tree SOURCE (as `git archive HEAD`, like a
-# release archive) in a temporary directory, so the work tree itself is left untouched; --build
-# builds TREE in place, as Homebrew builds the release archive it has unpacked.
+# --build builds TREE in place, as Homebrew builds the release archive it has unpacked.
 #
-# The test block runs once as on the system it runs on and, on Linux, once more as on macOS
-# (OS.mac? true), so that the macOS branch runs here too: with a Linux binary that keeps its
-# record in a file (every build but the preferences one, for testing only), that run must leave no
-# record file behind. On a Mac it runs as on macOS only, since the Linux branch would record the
-# day in the user's own domain there, and the domain must read the same after it as before
-# (`defaults export`, which writes nothing).
+# The test block runs as on macOS (OS.mac? true), with a binary that keeps its record in a file
+# on Linux (every build but the preferences one, for testing only): that run must leave no record
+# file behind. On a Mac the block's macOS branch is the one that runs anyway, and the user's own
+# domain must read the same after it as before (`defaults export`, which writes nothing).
 #
 # Prints "formula test passed" and exits 0, or prints the failure and exits 1.
 
@@ -28,6 +24,20 @@ require "optparse"
 require "pathname"
 require "tmpdir"
 
+# Homebrew's Pathname#write: it makes the directory, and refuses to write over a file but to
+# append to it, so that a test that writes a file twice fails here as it does there.
+module WriteRefusesToOverwrite
+  def write(content, offset = nil, **options)
+    if exist? && offset.nil? && !options[:mode].to_s.match?(/\Aa\+?\z/)
+      raise "Will not overwrite #{self}"
+    end
+
+    dirname.mkpath
+    offset.nil? ? super(content, **options) : super
+  end
+end
+Pathname.prepend(WriteRefusesToOverwrite)
+
 # The subset of Homebrew's Formula class that tovaline.rb relies on.
 class Formula
   include Minitest::Assertions
@@ -37,7 +47,7 @@ class Formula
     attr_reader :test_block
 
     # Metadata and dependencies are Homebrew's business, not this check's.
-    %i[desc homepage url sha256 license head depends_on].each do |name|
+    %i[desc homepage url sha256 license head bottle depends_on].each do |name|
       define_method(name) { |*_args, **_options| nil }
     end
 
@@ -208,60 +218,34 @@ end
 options = {}
 OptionParser.new do |parser|
   parser.on("--prefix DIR") { |value| options[:prefix] = File.expand_path(value) }
-  parser.on("--install SOURCE") { |value| options[:source] = File.expand_path(value) }
   parser.on("--build TREE") { |value| options[:tree] = File.expand_path(value) }
 end.parse!
-usage = "usage: check_formula.rb FORMULA --prefix DIR [--install SOURCE | --build TREE]"
+usage = "usage: check_formula.rb FORMULA --prefix DIR [--build TREE]"
 formula_file = ARGV.fetch(0) { abort usage }
 abort "--prefix is required" unless options[:prefix]
-abort usage if options[:source] && options[:tree]
 
 load File.expand_path(formula_file)
 formula_class = ObjectSpace.each_object(Class).find { |c| c < Formula }
 abort "#{formula_file} defines no formula" unless formula_class
 formula = formula_class.new(File.basename(formula_file, ".rb"), options[:prefix])
 
-def install_from(source, formula)
-  Dir.mktmpdir("formula-build") do |directory|
-    archive = IO.popen(["git", "-C", source, "archive", "--format=tar", "HEAD"], &:read)
-    raise "git archive of #{source} failed" unless $CHILD_STATUS.success?
-
-    IO.popen(["tar", "-x", "-C", directory], "w") { |tar| tar.write(archive) }
-    raise "unpacking the archive of #{source} failed" unless $CHILD_STATUS.success?
-
-    Dir.chdir(directory) { formula.install }
-  end
-end
-
 # The user's own domain on a Mac, read and never written, to show that the test left it as it was.
 def user_domain
   IO.popen(%w[defaults export tovaline -], err: File::NULL, &:read)
 end
 
-# The systems whose branch of the test block runs here: the macOS branch everywhere, the Linux one
-# only off a Mac.
 on_a_mac = RUBY_PLATFORM.include?("darwin")
-systems = on_a_mac ? %i[macos] : %i[linux macos]
 begin
-  install_from(options[:source], formula) if options[:source]
   Dir.chdir(options[:tree]) { formula.install } if options[:tree]
-  systems.each do |system|
-    OS.current = system
-    domain_before = user_domain if on_a_mac
-    formula.run_test do |testpath|
-      next unless system == :macos
-
-      records = Dir.glob("**/tovaline.json", File::FNM_DOTMATCH, base: testpath.to_s)
-      unless records.empty?
-        formula.flunk "the test as on macOS left a record behind: #{records.join(", ")}"
-      end
-      if on_a_mac && user_domain != domain_before
-        formula.flunk "the test changed the user's domain tovaline"
-      end
-    end
+  OS.current = :macos
+  domain_before = user_domain if on_a_mac
+  formula.run_test do |testpath|
+    records = Dir.glob("**/tovaline.json", File::FNM_DOTMATCH, base: testpath.to_s)
+    formula.flunk "the test left a record behind: #{records.join(", ")}" unless records.empty?
+    formula.flunk "the test changed the user's domain tovaline" if on_a_mac && user_domain != domain_before
   end
 rescue Minitest::Assertion, RuntimeError => e
-  warn "formula test failed#{" (as on #{OS.current})" if OS.current}: #{e.message}"
+  warn "formula test failed (as on macOS): #{e.message}"
   exit 1
 end
-puts "formula test passed (#{formula.assertions} assertions, as on #{systems.join(" and ")})"
+puts "formula test passed (#{formula.assertions} assertions, as on macOS)"

@@ -54,10 +54,10 @@ class Tovaline < Formula
     SH
     chmod 0755, testpath/"bin/brew"
     ENV.prepend_path "PATH", testpath/"bin"
-    # The record file and the lock of Linux, and the lock of macOS where the system lets it, are
-    # kept here.
+    # The record file of Linux, and the lock beside it, are kept here. On macOS neither moves:
+    # the record is the user's domain (below) and the lock lies in the user's own temporary
+    # directory, confstr(_CS_DARWIN_USER_TEMP_DIR), whatever TMPDIR says.
     ENV["XDG_STATE_HOME"] = testpath.to_s
-    ENV["TMPDIR"] = testpath.to_s
 
     # What writes no record, on every system.
     assert_match "USAGE: tovaline [--force]", shell_output("#{bin}/tovaline --help")
@@ -80,7 +80,9 @@ class Tovaline < Formula
       assert_empty shell_output(bin/"tovaline")
       assert_equal calls, (testpath/"brew-calls").read
 
-      # One outdated formula, and the question answered no: brew upgrade is not run.
+      # One outdated formula, and the question answered no: brew upgrade is not run. Homebrew's
+      # Pathname#write refuses to overwrite, so the first report goes first.
+      (testpath/"brew-report").delete
       (testpath/"brew-report").write <<~JSON
         {"formulae":[{"name":"wget","installed_versions":["1.25.0"],"current_version":"1.25.0_1",
           "pinned":false,"pinned_version":null}],"casks":[]}

@@ -12,6 +12,7 @@
 #include "support/golden.h"
 #include "support/run_program.h"
 #include "support/sample_command.h"
+#include "support/tools_on_path.h"
 
 namespace {
 
@@ -133,8 +134,13 @@ ToolDescription rigDescription() {
     return tool;
 }
 
-#define REQUIRE_FISH(fish) \
-    if (!(fish).available()) FAIL() << "fish is not installed (tools/install-deps.sh installs it)"
+#define REQUIRE_FISH(fish)                                                     \
+    if (!(fish).available()) {                                                 \
+        if (testing_support::ciGoesWithout("fish")) {                          \
+            GTEST_SKIP() << testing_support::goesWithoutNote("fish");          \
+        }                                                                      \
+        FAIL() << "fish is not installed (tools/install-deps.sh installs it)"; \
+    }
 
 struct CompletionCase {
     std::string line;
