@@ -414,6 +414,48 @@ TEST_F(Completion, ScriptRequestsFindTheShell) {
     }
 }
 
+// Of a request given twice, the last shell counts, whichever form each takes; one without a
+// shell among them asks for the login shell's, unless the other has its shell attached.
+TEST_F(Completion, AScriptRequestGivenTwiceTakesTheLastShell) {
+    const std::string option = "--generate-completion-script";
+    const auto separate = [&](const std::string& shell) { return Words{option, shell}; };
+    const auto attached = [&](const std::string& shell) { return Words{option + "=" + shell}; };
+    const Words bare = {option};
+    struct Case {
+        Words first;
+        Words second;
+        std::optional<Shell> shell;  // nothing: no request at all
+    };
+    const std::vector<Case> cases = {
+        {separate("zsh"), separate("fish"), Shell::Fish},
+        {separate("fish"), separate("zsh"), Shell::Zsh},
+        {attached("zsh"), attached("fish"), Shell::Fish},
+        {attached("fish"), attached("zsh"), Shell::Zsh},
+        {separate("zsh"), attached("fish"), Shell::Fish},
+        {attached("fish"), separate("zsh"), Shell::Zsh},
+        {separate("zsh"), separate("zsh"), Shell::Zsh},
+        // one of them without a shell: the login shell's, bash here
+        {separate("zsh"), bare, Shell::Bash},
+        {bare, separate("zsh"), Shell::Bash},
+        {bare, bare, Shell::Bash},
+        // a shell attached to one rules out the flag, and the other rules out the option
+        {attached("zsh"), bare, std::nullopt},
+        {bare, attached("zsh"), std::nullopt},
+    };
+    const MapEnvironment environment = environmentOf({{"SHELL", "/bin/bash"}});
+    for (const auto& c : cases) {
+        Words arguments = c.first;
+        arguments.insert(arguments.end(), c.second.begin(), c.second.end());
+        const auto outcome = scriptAnswered(sweep, split(arguments), environment);
+        if (!c.shell) {
+            EXPECT_FALSE(outcome.has_value()) << joined(arguments);
+            continue;
+        }
+        ASSERT_TRUE(outcome.has_value()) << joined(arguments);
+        expectOutcome(*outcome, Outcome::cleanExit(scriptOf(*c.shell, sweep)), joined(arguments));
+    }
+}
+
 TEST_F(Completion, ShellMessagesInTheirReports) {
     const std::string tail =
         "Please use --generate-completion-script=<shell> with one of:\n"
