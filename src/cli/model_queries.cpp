@@ -1,5 +1,7 @@
 #include "cli/model_queries.h"
 
+#include <utility>
+
 #include "cli/command_name.h"
 
 namespace cli {
@@ -32,12 +34,32 @@ std::vector<std::string> commandPathNames(const CommandPath& path) {
     return names;
 }
 
+const CommandDefinition* subcommandNamed(const CommandDefinition& command, std::string_view word) {
+    for (const CommandDefinition* subcommand : subcommandsOf(command)) {
+        if (commandName(*subcommand) == word) return subcommand;
+        for (const std::string& alias : subcommand->aliases) {
+            if (alias == word) return subcommand;
+        }
+    }
+    return nullptr;
+}
+
 std::optional<Name> preferredName(const std::vector<Name>& names) {
     for (const Name& name : names) {
         if (name.kind != NameKind::Short) return name;
     }
     if (names.empty()) return std::nullopt;
     return names.front();
+}
+
+std::string valueNameOf(const ArgumentDefinition& argument) {
+    if (!argument.valueName.empty()) return argument.valueName;
+    if (std::optional<Name> preferred = preferredName(argument.names)) {
+        return std::move(preferred->name);
+    }
+    std::string converted = commandNameFromTypeName(argument.key);
+    if (!converted.empty()) return converted;
+    return "value";
 }
 
 bool isShownAt(const ArgumentDefinition& argument, Visibility level) {

@@ -1,43 +1,28 @@
 #include "update/tovaline_command.h"
 
-#include <cstddef>
-#include <vector>
+#include "cli/declaration.h"
 
 namespace update {
 
 namespace {
 
-// The definition and, into it, each of the program's own arguments, by which the parsed values
-// are read.
+// The definition, and the handles by which the parsed line is read.
 struct CommandLine {
     cli::CommandDefinition definition;
-    const cli::ArgumentDefinition* force = nullptr;
+    cli::FlagHandle force;
 };
 
-// Built in place, where it stays: moving a definition member by member costs as much as
-// building it.
-const CommandLine* makeCommandLine() {
-    auto* line = new CommandLine;
-    line->definition.typeName = "Tovaline";
-    std::vector<cli::ArgumentDefinition>& arguments = line->definition.arguments;
-
-    const std::size_t force = arguments.size();
-    cli::ArgumentDefinition& forceFlag = arguments.emplace_back();
-    forceFlag.kind = cli::ArgumentKind::Flag;
-    forceFlag.names.push_back(cli::longName("force"));
-    forceFlag.key = "force";
-    forceFlag.help = "Skip the daily run check and run regardless.";
-
-    // Only now that every argument is declared do their addresses stay: each emplace_back may
-    // move those before it.
-    line->force = &arguments[force];
+CommandLine declareCommandLine() {
+    cli::CommandDeclaration tovaline("Tovaline");
+    CommandLine line;
+    line.force = tovaline.add(cli::flag("force", {cli::longName("force")},
+                                        "Skip the daily run check and run regardless."));
+    line.definition = std::move(tovaline).definition();
     return line;
 }
 
 const CommandLine& commandLine() {
-    // Never destroyed: a destructor registered with atexit would cost every start, and most
-    // starts end a moment later having done nothing else.
-    static const CommandLine& line = *makeCommandLine();
+    static const CommandLine line = declareCommandLine();
     return line;
 }
 
@@ -47,7 +32,7 @@ const cli::CommandDefinition& tovalineDefinition() { return commandLine().defini
 
 Tovaline tovalineFromValues(const cli::ParsedValues& values) {
     Tovaline command;
-    command.force = values.has(*commandLine().force);
+    command.force = values.flag(commandLine().force);
     return command;
 }
 

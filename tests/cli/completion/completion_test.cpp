@@ -13,6 +13,7 @@
 #include "cli/description.h"
 #include "cli/dump.h"
 #include "cli/entry.h"
+#include "cli/parser.h"
 #include "support/builders.h"
 #include "support/declaration_invariants.h"
 #include "support/map_environment.h"
@@ -68,13 +69,16 @@ Outcome answered(const CommandDefinition& root, const Words& arguments,
     return completionOutcome(answerCompletionCallback(root, arguments, environment), {&root});
 }
 
-// What the entry makes of the completion-script request's answer; nothing without a request.
+// What the entry makes of the completion-script request that the line makes; nothing without a
+// request.
 std::optional<Outcome> scriptAnswered(const CommandDefinition& root,
                                       const std::vector<Element>& elements,
                                       const Environment& environment) {
-    auto answer = answerCompletionScriptRequest(root, elements, environment);
-    if (!answer) return std::nullopt;
-    return completionOutcome(std::move(*answer), {&root});
+    const std::optional<RequestFound> found = requestBeforeOwnArguments({&root}, elements);
+    if (!found) return std::nullopt;
+    EXPECT_EQ(found->request, BuiltinRequest::CompletionScript);
+    return completionOutcome(answerCompletionScriptRequest(root, found->value, environment),
+                             {&root});
 }
 
 void expectOutcome(const Outcome& actual, const Outcome& expected, const std::string& what) {
@@ -205,11 +209,10 @@ TEST_F(Completion, EveryCallbackOfACommandWithoutRoutinesIsTheInvalidStateReport
 // -tag, which has a single-dash long name, has a long name.
 CommandDefinition probeCommand() {
     const auto custom = [](const std::string& name, CompletionKind completion) {
-        return testing_support::option(name,
-                                       {name == "tag" ? singleDashName(name) : longName(name)},
-                                       "value", "", std::move(completion));
+        return cli::option(name, {name == "tag" ? singleDashName(name) : longName(name)}, "value",
+                           "", std::move(completion));
     };
-    return testing_support::wellFormed(testing_support::command(
+    return testing_support::wellFormed(cli::command(
         "Probe",
         {
             custom("boom", CompletionKind::customRoutine(
@@ -297,8 +300,8 @@ TEST_F(Completion, ShellNames) {
 
 std::vector<Element> split(const Words& arguments) {
     auto result = splitArguments(arguments);
-    EXPECT_TRUE(std::holds_alternative<std::vector<Element>>(result)) << joined(arguments);
-    if (auto* elements = std::get_if<std::vector<Element>>(&result)) return *elements;
+    EXPECT_TRUE(result) << joined(arguments);
+    if (result) return *result;
     return {};
 }
 
@@ -528,7 +531,7 @@ TEST(CompletionProgram, SampleToolRoundTrip) {
     }
     const auto dump = run(SAMPLE_TOOL_BINARY, {"--experimental-dump-help"}, {});
     const CommandDefinition sample = sampleCommand();
-    EXPECT_EQ(dump.out, renderDump({&sample}) + "\n");
+    EXPECT_EQ(dump.out, renderDump({&sample}).value_or("") + "\n");
 }
 
 }  // namespace
