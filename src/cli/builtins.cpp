@@ -43,7 +43,8 @@ CommandDefinition makeHelpCommand() {
 
 }  // namespace
 
-BuiltinNamesInForce::BuiltinNamesInForce(const CommandPath& path) : root_(path.size() == 1) {
+BuiltinNamesInForce::BuiltinNamesInForce(std::span<const CommandDefinition* const> path)
+    : root_(path.size() == 1) {
     for (auto command = path.rbegin(); command != path.rend(); ++command) {
         if (setHelpNames_ == nullptr && (*command)->helpNames) {
             setHelpNames_ = &*(*command)->helpNames;
@@ -65,6 +66,8 @@ std::optional<std::string> BuiltinNamesInForce::hiddenHelpName() const {
 std::vector<Name> BuiltinNamesInForce::of(const Builtin& builtin) const {
     std::vector<Name> names;
     any(builtin, [&names](NameView name) {
+        // Help's pair in one allocation, which help screens, dumps and reports save (bench/).
+        if (names.empty()) names.reserve(2);
         names.emplace_back(name);
         return false;
     });
@@ -103,7 +106,9 @@ std::vector<Name> helpNames(const CommandPath& path) {
 }
 
 const CommandDefinition& builtInHelpCommand() {
-    static const CommandDefinition help = makeHelpCommand();
+    // Never destroyed: its destructor at exit would cost every dump and script about 700
+    // instructions (bench/startup.sh).
+    static const CommandDefinition& help = *new CommandDefinition(makeHelpCommand());
     return help;
 }
 

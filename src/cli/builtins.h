@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -99,7 +100,7 @@ inline constexpr std::array<NameView, 2> defaultHelpNames = {
 // the help names in force, the version text in force) is read once.
 class BuiltinNamesInForce {
 public:
-    explicit BuiltinNamesInForce(const CommandPath& path);
+    explicit BuiltinNamesInForce(std::span<const CommandDefinition* const> path);
 
     // The names by which the command line of the path's last command gives the request as an
     // option: none for a whole argument, and none where the request is not in force on the path

@@ -1,39 +1,45 @@
 #include "cli/declaration.h"
 
-#include <cassert>
 #include <utility>
 
 #include "cli/command_name.h"
 
 namespace cli {
 
-FlagDefinition flag(std::string key, std::vector<Name> names, std::string help) {
-    FlagDefinition argument;
-    argument.kind = ArgumentKind::Flag;
+namespace {
+
+void fill(ArgumentDefinition& argument, ArgumentKind kind, std::string key, std::string help) {
+    argument.kind = kind;
     argument.key = std::move(key);
-    argument.names = std::move(names);
     argument.help = std::move(help);
+    argument.optional = kind != ArgumentKind::Positional;
+}
+
+}  // namespace
+
+ArgumentDefinition flag(std::string key, std::vector<Name> names, std::string help) {
+    ArgumentDefinition argument;
+    fill(argument, ArgumentKind::Flag, std::move(key), std::move(help));
+    argument.names = std::move(names);
     return argument;
 }
 
-ValueDefinition option(std::string key, std::vector<Name> names, std::string valueName,
-                       std::string help, CompletionKind completion) {
-    ValueDefinition argument;
-    argument.kind = ArgumentKind::Option;
-    argument.key = std::move(key);
+ArgumentDefinition option(std::string key, std::vector<Name> names, std::string valueName,
+                          std::string help, CompletionKind completion) {
+    ArgumentDefinition argument;
+    fill(argument, ArgumentKind::Option, std::move(key), std::move(help));
     argument.names = std::move(names);
     argument.valueName = std::move(valueName);
-    argument.help = std::move(help);
     argument.completion = std::move(completion);
     return argument;
 }
 
-ValueDefinition positional(std::string key, std::string valueName, std::string help,
-                           CompletionKind completion) {
-    ValueDefinition argument =
-        option(std::move(key), {}, std::move(valueName), std::move(help), std::move(completion));
-    argument.kind = ArgumentKind::Positional;
-    argument.optional = false;
+ArgumentDefinition positional(std::string key, std::string valueName, std::string help,
+                              CompletionKind completion) {
+    ArgumentDefinition argument;
+    fill(argument, ArgumentKind::Positional, std::move(key), std::move(help));
+    argument.valueName = std::move(valueName);
+    argument.completion = std::move(completion);
     return argument;
 }
 
@@ -48,19 +54,40 @@ CommandDeclaration::CommandDeclaration(std::string typeName) {
     definition_.typeName = std::move(typeName);
 }
 
-FlagHandle CommandDeclaration::add(FlagDefinition flag) {
-    assert(flag.kind == ArgumentKind::Flag);
-    definition_.arguments.push_back(std::move(flag));
+// Made in its place among the arguments, where it stays.
+ArgumentDefinition& CommandDeclaration::declare(ArgumentKind kind, std::string key,
+                                                std::string help) {
+    ArgumentDefinition& argument = definition_.arguments.emplace_back();
+    fill(argument, kind, std::move(key), std::move(help));
+    return argument;
+}
+
+FlagHandle CommandDeclaration::flag(std::string key, std::vector<Name> names, std::string help) {
+    declare(ArgumentKind::Flag, std::move(key), std::move(help)).names = std::move(names);
     return {definition_.arguments.size() - 1};
 }
 
-ValueHandle CommandDeclaration::add(ValueDefinition argument) {
-    assert(argument.kind != ArgumentKind::Flag);
-    definition_.arguments.push_back(std::move(argument));
+ValueHandle CommandDeclaration::option(std::string key, std::vector<Name> names,
+                                       std::string valueName, std::string help,
+                                       CompletionKind completion) {
+    ArgumentDefinition& argument = declare(ArgumentKind::Option, std::move(key), std::move(help));
+    argument.names = std::move(names);
+    argument.valueName = std::move(valueName);
+    argument.completion = std::move(completion);
     return {definition_.arguments.size() - 1};
 }
 
-SubcommandHandle CommandDeclaration::add(CommandDefinition subcommand, const std::string& group) {
+ValueHandle CommandDeclaration::positional(std::string key, std::string valueName, std::string help,
+                                           CompletionKind completion) {
+    ArgumentDefinition& argument =
+        declare(ArgumentKind::Positional, std::move(key), std::move(help));
+    argument.valueName = std::move(valueName);
+    argument.completion = std::move(completion);
+    return {definition_.arguments.size() - 1};
+}
+
+SubcommandHandle CommandDeclaration::subcommand(CommandDefinition subcommand,
+                                                const std::string& group) {
     SubcommandHandle handle{commandName(subcommand)};
     if (group.empty()) {
         definition_.subcommands.push_back(std::move(subcommand));

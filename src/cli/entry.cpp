@@ -72,15 +72,15 @@ Outcome answer(const Asked& asked, const std::vector<std::string>& arguments,
 Decision decideCommandLine(const CommandDefinition& root, const std::vector<std::string>& arguments,
                            const Environment& environment, const Screen& screen,
                            const Validation& validate) {
-    const CommandPath path{&root};
     // The requests of the table, each in the step of its recognition, and the steps in order.
     if (const std::optional<BuiltinRequest> request = requestByFirstArgument(arguments)) {
-        return answer({*request, path, std::nullopt}, arguments, environment, screen);
+        return answer({*request, {&root}, std::nullopt}, arguments, environment, screen);
     }
     Result<std::vector<Element>> split = splitArguments(arguments);
-    if (!split) return report(split.error(), path, arguments, environment, screen);
-    if (std::optional<RequestFound> found = requestBeforeOwnArguments(path, *split)) {
-        return answer({found->request, path, std::move(found->value)}, arguments, environment,
+    if (!split) return report(split.error(), {&root}, arguments, environment, screen);
+    const CommandDefinition* const rootPath[] = {&root};
+    if (std::optional<RequestFound> found = requestBeforeOwnArguments(rootPath, *split)) {
+        return answer({found->request, {&root}, std::move(found->value)}, arguments, environment,
                       screen);
     }
     Result<ParsedLine, ParseFailure> parsed = parseCommandLine(root, std::move(*split));
@@ -88,8 +88,8 @@ Decision decideCommandLine(const CommandDefinition& root, const std::vector<std:
         return report(parsed.error().error, parsed.error().path, arguments, environment, screen);
     }
     if (parsed->request) {
-        return answer({*parsed->request, parsed->path, std::nullopt}, arguments, environment,
-                      screen);
+        return answer({*parsed->request, std::move(parsed->path), std::nullopt}, arguments,
+                      environment, screen);
     }
     if (validate) {
         if (std::optional<ParseError> error = validate(parsed->values)) {

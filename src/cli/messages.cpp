@@ -235,18 +235,25 @@ std::string errorHelpLine(const ParseError& error, const CommandPath& path) {
 namespace {
 
 // "Error: " and the message, and a line feed; nothing when the message is empty.
-std::string errorLine(const ParseError& error, const CommandPath& path) {
+void appendErrorLine(std::string& report, const ParseError& error, const CommandPath& path) {
     const std::string message = errorMessage(error, path);
-    if (message.empty()) return {};
-    return concat({"Error: ", message, "\n"});
+    if (message.empty()) return;
+    report += "Error: ";
+    report += message;
+    report += '\n';
 }
 
 }  // namespace
 
 Outcome composeReport(const ParseError& error, const CommandPath& path) {
-    std::string report = errorLine(error, path);
+    std::string report;
+    appendErrorLine(report, error, path);
     const std::string helpLine = errorHelpLine(error, path);
-    if (!helpLine.empty()) report += concat({"Help:  ", helpLine, "\n"});
+    if (!helpLine.empty()) {
+        report += "Help:  ";
+        report += helpLine;
+        report += '\n';
+    }
     const std::string usage = renderUsageMessage(path);
     if (!usage.empty()) {
         report += usage;
@@ -264,7 +271,8 @@ Outcome composeReport(const ParseError& error, const CommandPath& path) {
 Outcome composeEmptyLineReport(const ParseError& error, const CommandPath& path,
                                std::int64_t screenWidth) {
     // The help screen takes the place of the help line too.
-    std::string report = errorLine(error, path);
+    std::string report;
+    appendErrorLine(report, error, path);
     report += '\n';
     report += renderHelpScreen(path, Visibility::Default, screenWidth);
     return Outcome::usageError(std::move(report));

@@ -1,7 +1,5 @@
 #include "cli/model_queries.h"
 
-#include <utility>
-
 #include "cli/command_name.h"
 
 namespace cli {
@@ -44,19 +42,26 @@ const CommandDefinition* subcommandNamed(const CommandDefinition& command, std::
     return nullptr;
 }
 
-std::optional<Name> preferredName(const std::vector<Name>& names) {
+namespace {
+
+const Name* preferredIn(const std::vector<Name>& names) {
     for (const Name& name : names) {
-        if (name.kind != NameKind::Short) return name;
+        if (name.kind != NameKind::Short) return &name;
     }
-    if (names.empty()) return std::nullopt;
-    return names.front();
+    return names.empty() ? nullptr : &names.front();
+}
+
+}  // namespace
+
+std::optional<Name> preferredName(const std::vector<Name>& names) {
+    const Name* preferred = preferredIn(names);
+    if (preferred == nullptr) return std::nullopt;
+    return *preferred;
 }
 
 std::string valueNameOf(const ArgumentDefinition& argument) {
     if (!argument.valueName.empty()) return argument.valueName;
-    if (std::optional<Name> preferred = preferredName(argument.names)) {
-        return std::move(preferred->name);
-    }
+    if (const Name* preferred = preferredIn(argument.names)) return preferred->name;
     std::string converted = commandNameFromTypeName(argument.key);
     if (!converted.empty()) return converted;
     return "value";

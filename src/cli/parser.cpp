@@ -1,6 +1,7 @@
 #include "cli/parser.h"
 
 #include <algorithm>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -70,13 +71,6 @@ bool takesSeveral(ParsingStrategy strategy) {
            strategy == ParsingStrategy::PostTerminator;
 }
 
-// One command of the path: where its part of the line starts. A default subcommand shares its
-// parent's part and takes what the parent left of it.
-struct Level {
-    const CommandDefinition* command;
-    std::size_t start;
-};
-
 // The positional arguments of a command as the values come: those that take the plain values
 // in turn, and those that take the values after "--".
 struct Positionals {
@@ -94,8 +88,7 @@ struct Positionals {
 class Parser {
 public:
     Parser(const CommandDefinition& root, std::vector<Element> elements)
-        : elements_(std::move(elements)), used_(elements_.size(), false) {
-        levels_.push_back({&root, 0});
+        : elements_(std::move(elements)), used_(elements_.size(), false), path_{&root} {
         for (std::size_t i = 0; i < elements_.size(); ++i) {
             if (elements_[i].kind == Element::Kind::Terminator) {
                 terminator_ = i;
@@ -108,66 +101,72 @@ public:
         for (std::size_t depth = 0;; ++depth) {
             const CommandDefinition* subcommand = nullptr;
             std::size_t word = none;
-            if (auto error = parseLevel(depth, subcommand, word)) return fail(*error, depth);
+            if (auto error = parseLevel(depth, subcommand, word))
+                return fail(std::move(*error), depth);
             if (subcommand != nullptr) {
                 used_[word] = true;
-                levels_.push_back({subcommand, word + 1});
+                path_.push_back(subcommand);
+                starts_.push_back(word + 1);
                 continue;
             }
-            const CommandDefinition& command = *levels_[depth].command;
+            const CommandDefinition& command = *path_[depth];
             if (!command.defaultSubcommand) break;
             const CommandDefinition* byDefault =
                 subcommandNamed(command, *command.defaultSubcommand);
             if (byDefault == nullptr) break;
-            levels_.push_back({byDefault, levels_[depth].start});
+            path_.push_back(byDefault);
+            starts_.push_back(start(depth));
         }
         std::stable_sort(values_.uses.begin(), values_.uses.end(), before);
+        for (std::size_t depth = 1; depth < path_.size(); ++depth) {
+            values_.subcommands.push_back(commandName(*path_[depth]));
+        }
 
         ParsedLine line;
-        for (const Level& level : levels_) line.path.push_back(level.command);
-        for (std::size_t depth = 1; depth < levels_.size(); ++depth) {
-            values_.subcommands.push_back(commandName(*levels_[depth].command));
-        }
         if (auto request = builtinRequest()) {
-            line.path.resize(request->second + 1);
+            path_.resize(request->second + 1);
+            line.path = std::move(path_);
             line.request = request->first;
             return line;
         }
-        if (auto error = collectUnrecognized()) return fail(error->first, error->second);
-        if (auto error = leftovers()) return fail(error->first, error->second);
-        for (std::size_t depth = 0; depth < levels_.size(); ++depth) {
-            if (auto error = missingRequiredValue(depth)) return fail(*error, depth);
+        if (auto error = collectUnrecognized()) return fail(std::move(error->first), error->second);
+        if (auto error = leftovers()) return fail(std::move(error->first), error->second);
+        for (std::size_t depth = 0; depth < path_.size(); ++depth) {
+            if (auto error = missingRequiredValue(depth)) return fail(std::move(*error), depth);
         }
-        if (!subcommandsOf(*levels_.back().command).empty()) {
-            return fail(MissingRequiredSubcommand{}, levels_.size() - 1);
+        if (hasSubcommands(*path_.back())) {
+            return fail(MissingRequiredSubcommand{}, path_.size() - 1);
         }
-        if (isHelpCommand(1)) return helpRequested(std::move(line));
+        if (isHelpCommand(1)) return helpRequested();
+        line.path = std::move(path_);
         line.values = std::move(values_);
         return line;
     }
 
 private:
-    ParseFailure fail(ParseError error, std::size_t depth) const {
-        return {std::move(error), pathTo(depth)};
+    ParseFailure fail(ParseError error, std::size_t depth) {
+        path_.resize(depth + 1);
+        return {std::move(error), std::move(path_)};
     }
 
-    CommandPath pathTo(std::size_t depth) const {
-        CommandPath path;
-        for (std::size_t d = 0; d <= depth && d < levels_.size(); ++d) {
-            path.push_back(levels_[d].command);
-        }
-        return path;
+    // Where the part of the line of the command at `depth` starts.
+    std::size_t start(std::size_t depth) const { return depth == 0 ? 0 : starts_[depth - 1]; }
+
+    static bool hasSubcommands(const CommandDefinition& command) {
+        return !command.subcommands.empty() ||
+               std::any_of(command.groups.begin(), command.groups.end(),
+                           [](const SubcommandGroup& group) { return !group.subcommands.empty(); });
     }
 
     bool isHelpCommand(std::size_t depth) const {
-        return depth < levels_.size() && levels_[depth].command == &builtInHelpCommand();
+        return depth < path_.size() && path_[depth] == &builtInHelpCommand();
     }
 
     // The root answers `help` when it has subcommands and none of its own is named so.
     const CommandDefinition* subcommandNamedBy(std::size_t depth, std::string_view word) const {
-        const CommandDefinition& command = *levels_[depth].command;
+        const CommandDefinition& command = *path_[depth];
         if (const CommandDefinition* subcommand = subcommandNamed(command, word)) return subcommand;
-        if (depth == 0 && word == helpWord && !subcommandsOf(command).empty()) {
+        if (depth == 0 && word == helpWord && hasSubcommands(command)) {
             return &builtInHelpCommand();
         }
         return nullptr;
@@ -177,8 +176,8 @@ private:
     // subcommand that shares its part, the parent.
     std::size_t owner(std::size_t element) const {
         std::size_t depth = 0;
-        for (std::size_t d = 1; d < levels_.size(); ++d) {
-            if (levels_[d].start <= element && levels_[d].start > levels_[depth].start) depth = d;
+        for (std::size_t d = 1; d < path_.size(); ++d) {
+            if (start(d) <= element && start(d) > start(depth)) depth = d;
         }
         return depth;
     }
@@ -203,7 +202,7 @@ private:
     std::optional<ParseError> record(std::size_t depth, std::size_t argument,
                                      std::optional<NameView> name, Position where,
                                      std::optional<std::string> value, std::string_view typed) {
-        const CommandDefinition& command = *levels_[depth].command;
+        const CommandDefinition& command = *path_[depth];
         const ArgumentDefinition& definition = command.arguments[argument];
         if (definition.exclusive) {
             const auto field = std::find_if(
@@ -290,7 +289,7 @@ private:
     std::optional<ParseError> useValues(std::size_t depth, std::size_t argument, NameView name,
                                         Position where, std::string_view typed,
                                         std::vector<std::string> values) {
-        const ArgumentDefinition& definition = levels_[depth].command->arguments[argument];
+        const ArgumentDefinition& definition = path_[depth]->arguments[argument];
         if (values.empty()) {
             // An option that collects what nothing else takes may find nothing.
             return record(depth, argument, name, where, std::nullopt, typed);
@@ -307,7 +306,7 @@ private:
     // One named use: a flag must not carry a value, an option must find one.
     std::optional<ParseError> useNamed(std::size_t depth, std::size_t argument, std::size_t index,
                                        std::size_t next) {
-        const ArgumentDefinition& definition = levels_[depth].command->arguments[argument];
+        const ArgumentDefinition& definition = path_[depth]->arguments[argument];
         const Element& element = elements_[index];
         if (!definition.takesValue()) {
             if (element.attachedValue) {
@@ -336,7 +335,7 @@ private:
     // used up only when every letter is; otherwise it stays and is reported by its whole name.
     std::optional<ParseError> useGroupMembers(std::size_t depth, std::size_t group,
                                               std::size_t end) {
-        const CommandDefinition& command = *levels_[depth].command;
+        const CommandDefinition& command = *path_[depth];
         bool allUsed = true;
         for (std::size_t i = group + 1; i < end; ++i) {
             const Element& member = elements_[i];
@@ -458,12 +457,12 @@ private:
     // argument takes all that remains.
     std::optional<ParseError> parseLevel(std::size_t depth, const CommandDefinition*& subcommand,
                                          std::size_t& word) {
-        const CommandDefinition& command = *levels_[depth].command;
+        const CommandDefinition& command = *path_[depth];
         Positionals positionals = positionalsOf(command);
         const std::size_t firstPositionalUse = values_.uses.size();
         std::size_t plainValues = 0;
         lineEnded_ = false;
-        for (std::size_t i = levels_[depth].start; i < elements_.size() && !lineEnded_; ++i) {
+        for (std::size_t i = start(depth); i < elements_.size() && !lineEnded_; ++i) {
             const Element& element = elements_[i];
             if (element.kind == Element::Kind::Terminator) {
                 optionMet(command, positionals);
@@ -538,7 +537,7 @@ private:
 
     // A named argument that collects what nothing else takes, once the line has given it.
     void collectorGiven(std::size_t depth, std::size_t argument) {
-        const ArgumentDefinition& definition = levels_[depth].command->arguments[argument];
+        const ArgumentDefinition& definition = path_[depth]->arguments[argument];
         if (definition.parsingStrategy != ParsingStrategy::AllUnrecognized) return;
         if (std::none_of(collectors_.begin(), collectors_.end(),
                          [&](const auto& collector) { return collector.first == depth; })) {
@@ -550,21 +549,22 @@ private:
     // only options count, so nothing after the terminator is a request. A request is answered
     // for the command whose part of the line it stands in.
     std::optional<std::pair<BuiltinRequest, std::size_t>> builtinRequest() const {
-        std::vector<BuiltinNamesInForce> inForce;
-        for (std::size_t depth = 0; depth < levels_.size(); ++depth) {
-            inForce.emplace_back(pathTo(depth));
+        const auto freeOption = [&](std::size_t i) { return !used_[i] && elements_[i].isOption(); };
+        bool anyOption = false;
+        for (std::size_t i = 0; i < elements_.size() && !anyOption; ++i) anyOption = freeOption(i);
+        if (!anyOption) return std::nullopt;
+        const BuiltinNamesInForce atRoot(std::span<const CommandDefinition* const>(path_).first(1));
+        std::vector<BuiltinNamesInForce> below;
+        for (std::size_t depth = 1; depth < path_.size(); ++depth) {
+            below.emplace_back(std::span(path_).first(depth + 1));
         }
-        std::vector<std::size_t> options;
-        for (std::size_t i = 0; i < elements_.size(); ++i) {
-            if (!used_[i] && elements_[i].isOption()) options.push_back(i);
-        }
-        if (options.empty()) return std::nullopt;
         for (const Builtin& builtin : builtins) {
             if (builtin.recognition != Recognition::AfterOwnArguments) continue;
-            for (const std::size_t i : options) {
+            for (std::size_t i = 0; i < elements_.size(); ++i) {
+                if (!freeOption(i)) continue;
                 const std::size_t depth = owner(i);
-                if (inForce[depth].any(builtin,
-                                       [&](NameView name) { return name == elements_[i].name; })) {
+                const BuiltinNamesInForce& names = depth == 0 ? atRoot : below[depth - 1];
+                if (names.any(builtin, [&](NameView name) { return name == elements_[i].name; })) {
                     return std::make_pair(builtin.request, depth);
                 }
             }
@@ -575,7 +575,7 @@ private:
     // The argument of the level that takes every element that nothing else took: its first
     // positional argument of that strategy, or a named one that the line gave.
     std::optional<std::size_t> collectorOf(std::size_t depth) const {
-        const CommandDefinition& command = *levels_[depth].command;
+        const CommandDefinition& command = *path_[depth];
         for (std::size_t i = 0; i < command.arguments.size(); ++i) {
             const ArgumentDefinition& argument = command.arguments[i];
             if (argument.parsingStrategy != ParsingStrategy::AllUnrecognized) continue;
@@ -589,13 +589,15 @@ private:
 
     // Hands what nothing took to the deepest command of its part of the line that collects it.
     std::optional<std::pair<ParseError, std::size_t>> collectUnrecognized() {
-        std::vector<std::optional<std::size_t>> collectors;
         bool any = false;
-        for (std::size_t depth = 0; depth < levels_.size(); ++depth) {
-            collectors.push_back(collectorOf(depth));
-            any = any || collectors.back().has_value();
+        for (std::size_t depth = 0; depth < path_.size() && !any; ++depth) {
+            any = collectorOf(depth).has_value();
         }
         if (!any) return std::nullopt;
+        std::vector<std::optional<std::size_t>> collectors;
+        for (std::size_t depth = 0; depth < path_.size(); ++depth) {
+            collectors.push_back(collectorOf(depth));
+        }
         const std::size_t firstUse = values_.uses.size();
         for (std::size_t i = 0; i < elements_.size(); ++i) {
             if (used_[i] || isGroupMember(elements_[i]) ||
@@ -603,13 +605,12 @@ private:
                 continue;
             }
             std::optional<std::size_t> depth;
-            for (std::size_t d = owner(i); d < levels_.size(); ++d) {
-                if (d != owner(i) && levels_[d].start != levels_[owner(i)].start) break;
+            for (std::size_t d = owner(i); d < path_.size(); ++d) {
+                if (d != owner(i) && start(d) != start(owner(i))) break;
                 if (collectors[d]) depth = d;
             }
             if (!depth) continue;
-            const ArgumentDefinition& argument =
-                levels_[*depth].command->arguments[*collectors[*depth]];
+            const ArgumentDefinition& argument = path_[*depth]->arguments[*collectors[*depth]];
             const Position where = elements_[i].position;
             const std::string_view typed = elements_[i].typed;
             std::string value = takeElement(i);
@@ -650,7 +651,7 @@ private:
     }
 
     std::optional<ParseError> missingRequiredValue(std::size_t depth) const {
-        const CommandDefinition& command = *levels_[depth].command;
+        const CommandDefinition& command = *path_[depth];
         for (const ArgumentDefinition& definition : command.arguments) {
             if (definition.optional) continue;
             const bool given =
@@ -665,15 +666,15 @@ private:
 
     // `help` and the subcommands it names: their help screen, each named subcommand a
     // subcommand of the one before it.
-    Result<ParsedLine, ParseFailure> helpRequested(ParsedLine line) const {
-        CommandPath target{levels_[0].command};
+    Result<ParsedLine, ParseFailure> helpRequested() {
+        ParsedLine line;
+        line.path = {path_.front()};
         for (const ParsedValue& use : values_.uses) {
             if (use.command != 1 || use.name || !use.value) continue;
-            const CommandDefinition* next = subcommandNamed(*target.back(), *use.value);
+            const CommandDefinition* next = subcommandNamed(*line.path.back(), *use.value);
             if (next == nullptr) return fail(NotParentCommand{*use.value}, 1);
-            target.push_back(next);
+            line.path.push_back(next);
         }
-        line.path = std::move(target);
         line.request = BuiltinRequest::Help;
         return line;
     }
@@ -688,7 +689,9 @@ private:
 
     std::vector<Element> elements_;
     std::vector<bool> used_;
-    std::vector<Level> levels_;
+    CommandPath path_;  // the commands that the line has chosen so far
+    // Where each subcommand's part of the line starts; a default subcommand's is its parent's.
+    std::vector<std::size_t> starts_;
     std::size_t terminator_ = none;
     bool lineEnded_ = false;  // an option took all that remains
     std::vector<FirstExclusiveUse> exclusive_;
@@ -734,8 +737,12 @@ Result<ParsedLine, ParseFailure> parseCommandLine(const CommandDefinition& root,
     return Parser(root, std::move(elements)).parse();
 }
 
-std::optional<RequestFound> requestBeforeOwnArguments(const CommandPath& path,
-                                                      const std::vector<Element>& elements) {
+std::optional<RequestFound> requestBeforeOwnArguments(
+    std::span<const CommandDefinition* const> path, const std::vector<Element>& elements) {
+    if (std::none_of(elements.begin(), elements.end(),
+                     [](const Element& element) { return element.isOption(); })) {
+        return std::nullopt;
+    }
     const BuiltinNamesInForce names(path);
     for (const Builtin& builtin : builtins) {
         if (builtin.recognition != Recognition::BeforeOwnArguments) continue;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -103,7 +104,7 @@ struct RequestFound {
 // the line makes. Two trial parses over the whole line, which know nothing else of it: the
 // request as an option taking one value (attached, or the plain value after it; of several, the
 // last counts), then as a flag that takes none.
-std::optional<RequestFound> requestBeforeOwnArguments(const CommandPath& path,
-                                                      const std::vector<Element>& elements);
+std::optional<RequestFound> requestBeforeOwnArguments(
+    std::span<const CommandDefinition* const> path, const std::vector<Element>& elements);
 
 }  // namespace cli

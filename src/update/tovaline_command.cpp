@@ -6,29 +6,23 @@ namespace update {
 
 namespace {
 
-// The definition, and the handles by which the parsed line is read.
+// The declaration, and the handles by which the parsed line is read.
 struct CommandLine {
-    cli::CommandDefinition definition;
-    cli::FlagHandle force;
+    cli::CommandDeclaration tovaline{"Tovaline"};
+    cli::FlagHandle force = tovaline.flag("force", {cli::longName("force")},
+                                          "Skip the daily run check and run regardless.");
 };
 
-CommandLine declareCommandLine() {
-    cli::CommandDeclaration tovaline("Tovaline");
-    CommandLine line;
-    line.force = tovaline.add(cli::flag("force", {cli::longName("force")},
-                                        "Skip the daily run check and run regardless."));
-    line.definition = std::move(tovaline).definition();
-    return line;
-}
-
 const CommandLine& commandLine() {
-    static const CommandLine line = declareCommandLine();
+    // Never destroyed: its destructor at exit would cost every built-in request about 700
+    // instructions (bench/startup.sh).
+    static const CommandLine& line = *new CommandLine;
     return line;
 }
 
 }  // namespace
 
-const cli::CommandDefinition& tovalineDefinition() { return commandLine().definition; }
+const cli::CommandDefinition& tovalineDefinition() { return commandLine().tovaline.definition(); }
 
 Tovaline tovalineFromValues(const cli::ParsedValues& values) {
     Tovaline command;

@@ -550,15 +550,14 @@ TEST(Parser, ASubcommandComesAfterThePositionalArguments) {
 // definition.
 TEST(Parser, ValuesAreReadThroughTheHandlesOfTheDeclaration) {
     cli::CommandDeclaration remote("Remote");
-    const cli::FlagHandle mirror = remote.add(flag("mirror", {cli::longName("mirror")}));
-    const cli::ValueHandle name = remote.add(positional("name", "name"));
+    const cli::FlagHandle mirror = remote.flag("mirror", {cli::longName("mirror")});
+    const cli::ValueHandle name = remote.positional("name", "name");
     cli::CommandDeclaration tool("Tool");
-    const cli::FlagHandle verbose = tool.add(flag("verbose", {cli::shortName('v')}));
-    ArgumentDefinition includes = option("include", {cli::longName("include")}, "dir");
-    includes.repeating = true;
-    const cli::ValueHandle include = tool.add(cli::ValueDefinition{std::move(includes)});
-    const cli::SubcommandHandle remoteCommand = tool.add(std::move(remote).definition());
-    const cli::SubcommandHandle other = tool.add(command("Other"), "More");
+    const cli::FlagHandle verbose = tool.flag("verbose", {cli::shortName('v')});
+    const cli::ValueHandle include = tool.option("include", {cli::longName("include")}, "dir");
+    tool[include].repeating = true;
+    const cli::SubcommandHandle remoteCommand = tool.subcommand(std::move(remote).definition());
+    const cli::SubcommandHandle other = tool.subcommand(command("Other"), "More");
     const CommandDefinition declared = testing_support::wellFormed(std::move(tool).definition());
     const CommandDefinition copy = declared;
 

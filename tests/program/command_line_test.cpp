@@ -269,8 +269,8 @@ TEST(CommandLine, CompletionRequestsWinOverEverythingTheyPrecede) {
     const testing_support::MapEnvironment noShell;
     const auto scriptFor = [&](const std::vector<std::string>& arguments) {
         const auto elements = cli::splitArguments(arguments);
-        const auto found =
-            cli::requestBeforeOwnArguments({&update::tovalineDefinition()}, *elements);
+        const cli::CommandPath path{&update::tovalineDefinition()};
+        const auto found = cli::requestBeforeOwnArguments(path, *elements);
         if (!found) return std::string("no script");
         return cli::completionOutcome(cli::answerCompletionScriptRequest(
                                           update::tovalineDefinition(), found->value, noShell),

@@ -74,7 +74,8 @@ Outcome answered(const CommandDefinition& root, const Words& arguments,
 std::optional<Outcome> scriptAnswered(const CommandDefinition& root,
                                       const std::vector<Element>& elements,
                                       const Environment& environment) {
-    const std::optional<RequestFound> found = requestBeforeOwnArguments({&root}, elements);
+    const CommandPath path{&root};
+    const std::optional<RequestFound> found = requestBeforeOwnArguments(path, elements);
     if (!found) return std::nullopt;
     EXPECT_EQ(found->request, BuiltinRequest::CompletionScript);
     return completionOutcome(answerCompletionScriptRequest(root, found->value, environment),
