@@ -94,12 +94,9 @@ struct Discussion {
     }
 };
 
-// Program-supplied completion routines, for the custom completion kinds.
-//   words: the words the script passed on (for Custom and CustomAsync without the two
-//          leading integers); index: the position among them of the word being completed;
-//   prefix: the part of that word before the cursor.
-// A CustomAsync routine has the same form: the callback runs it on a thread of its own and
-// waits for its candidates.
+// A program's routine for the custom completion kinds: the words the script passed on (without
+// the two leading integers), the place among them of the word being completed, and the part of
+// that word before the cursor. A CustomAsync one runs on a thread of its own.
 using CompletionRoutine = std::function<std::vector<std::string>(
     const std::vector<std::string>& words, std::int64_t index, const std::string& prefix)>;
 // The deprecated form: all words, unparsed.

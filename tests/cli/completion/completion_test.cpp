@@ -146,7 +146,7 @@ TEST_F(Completion, CallbackFaultsAreTheInvalidStateReport) {
         {},
         {"--"},
         {"bogus", "--", "--name", "0", "0"},  // no such subcommand
-        {"help", "--", "subcommands"},        // the help command is only described
+        {"help", "--", "subcommands"},        // the walk is of the command's own subcommands
         {"remote"},                           // a walk with no identifier
         {"--", "--"},
         {"--", "---"},  // what scripts write when they cannot name the argument
