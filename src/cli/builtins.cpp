@@ -17,30 +17,6 @@ constexpr bool inTheOrderOfTheEnumeration() {
 }
 static_assert(inTheOrderOfTheEnumeration(), "builtin() finds a request by its place in the table");
 
-CommandDefinition makeHelpCommand() {
-    CommandDefinition help;
-    help.typeName = "HelpCommand";
-    help.name = helpWord;
-    help.abstract = "Show subcommand help information.";
-    help.helpNames = std::vector<Name>{};
-
-    ArgumentDefinition subcommands;
-    subcommands.kind = ArgumentKind::Positional;
-    subcommands.key = "subcommands";
-    subcommands.optional = true;
-    subcommands.repeating = true;
-    help.arguments.push_back(std::move(subcommands));
-
-    ArgumentDefinition flag;
-    flag.kind = ArgumentKind::Flag;
-    flag.names = {Name(defaultHelpNames[0]), Name(defaultHelpNames[1]),
-                  singleDashName(std::string(helpWord))};
-    flag.key = helpWord;
-    flag.visibility = Visibility::Private;
-    help.arguments.push_back(std::move(flag));
-    return help;
-}
-
 }  // namespace
 
 BuiltinNamesInForce::BuiltinNamesInForce(std::span<const CommandDefinition* const> path)
@@ -105,10 +81,27 @@ std::vector<Name> helpNames(const CommandPath& path) {
     return builtinNames(builtin(BuiltinRequest::Help), path);
 }
 
-const CommandDefinition& builtInHelpCommand() {
-    // Never destroyed: its destructor at exit would cost every dump and script about 700
-    // instructions (bench/startup.sh).
-    static const CommandDefinition& help = *new CommandDefinition(makeHelpCommand());
+CommandDefinition builtInHelpCommand() {
+    CommandDefinition help;
+    help.typeName = "HelpCommand";
+    help.name = helpWord;
+    help.abstract = "Show subcommand help information.";
+    help.helpNames = std::vector<Name>{};
+
+    ArgumentDefinition subcommands;
+    subcommands.kind = ArgumentKind::Positional;
+    subcommands.key = "subcommands";
+    subcommands.optional = true;
+    subcommands.repeating = true;
+    help.arguments.push_back(std::move(subcommands));
+
+    ArgumentDefinition flag;
+    flag.kind = ArgumentKind::Flag;
+    flag.names = {Name(defaultHelpNames[0]), Name(defaultHelpNames[1]),
+                  singleDashName(std::string(helpWord))};
+    flag.key = helpWord;
+    flag.visibility = Visibility::Private;
+    help.arguments.push_back(std::move(flag));
     return help;
 }
 

@@ -174,9 +174,9 @@ void forEachListedBuiltin(const CommandPath& path, List&& list) {
 // and "--help".
 std::vector<Name> helpNames(const CommandPath& path);
 
-// The `help` subcommand: listed by every description below its command, whether or not the
-// command's parser knows it; answered by a root command that has subcommands of its own, with
-// the help screen of the subcommands it names.
-const CommandDefinition& builtInHelpCommand();
+// The `help` subcommand, named helpWord: listed by every description below its command, whether
+// or not the command's parser knows it; answered by a root command that has subcommands of its
+// own, with the help screen of the subcommands it names.
+CommandDefinition builtInHelpCommand();
 
 }  // namespace cli

@@ -50,38 +50,41 @@ CommandDefinition command(std::string typeName, std::vector<ArgumentDefinition> 
     return definition;
 }
 
-CommandDeclaration::CommandDeclaration(std::string typeName) {
-    definition_.typeName = std::move(typeName);
+CommandDeclaration::CommandDeclaration(std::string_view typeName) {
+    definition_.typeName = typeName;
 }
 
 // Made in its place among the arguments, where it stays.
-ArgumentDefinition& CommandDeclaration::declare(ArgumentKind kind, std::string key,
-                                                std::string help) {
+ArgumentDefinition& CommandDeclaration::declare(ArgumentKind kind, std::string_view key,
+                                                std::string_view help) {
     ArgumentDefinition& argument = definition_.arguments.emplace_back();
-    fill(argument, kind, std::move(key), std::move(help));
+    argument.kind = kind;
+    argument.key = key;
+    argument.help = help;
+    argument.optional = kind != ArgumentKind::Positional;
     return argument;
 }
 
-FlagHandle CommandDeclaration::flag(std::string key, std::vector<Name> names, std::string help) {
-    declare(ArgumentKind::Flag, std::move(key), std::move(help)).names = std::move(names);
+FlagHandle CommandDeclaration::flag(std::string_view key, std::vector<Name> names,
+                                    std::string_view help) {
+    declare(ArgumentKind::Flag, key, help).names = std::move(names);
     return {definition_.arguments.size() - 1};
 }
 
-ValueHandle CommandDeclaration::option(std::string key, std::vector<Name> names,
-                                       std::string valueName, std::string help,
+ValueHandle CommandDeclaration::option(std::string_view key, std::vector<Name> names,
+                                       std::string_view valueName, std::string_view help,
                                        CompletionKind completion) {
-    ArgumentDefinition& argument = declare(ArgumentKind::Option, std::move(key), std::move(help));
+    ArgumentDefinition& argument = declare(ArgumentKind::Option, key, help);
     argument.names = std::move(names);
-    argument.valueName = std::move(valueName);
+    argument.valueName = valueName;
     argument.completion = std::move(completion);
     return {definition_.arguments.size() - 1};
 }
 
-ValueHandle CommandDeclaration::positional(std::string key, std::string valueName, std::string help,
-                                           CompletionKind completion) {
-    ArgumentDefinition& argument =
-        declare(ArgumentKind::Positional, std::move(key), std::move(help));
-    argument.valueName = std::move(valueName);
+ValueHandle CommandDeclaration::positional(std::string_view key, std::string_view valueName,
+                                           std::string_view help, CompletionKind completion) {
+    ArgumentDefinition& argument = declare(ArgumentKind::Positional, key, help);
+    argument.valueName = valueName;
     argument.completion = std::move(completion);
     return {definition_.arguments.size() - 1};
 }

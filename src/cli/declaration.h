@@ -5,6 +5,7 @@
 // each kind for a command declared whole, whose values are read by their places.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/model.h"
@@ -27,13 +28,14 @@ CommandDefinition command(std::string typeName, std::vector<ArgumentDefinition> 
 // a flag's, or an option's or positional argument's.
 class CommandDeclaration {
 public:
-    explicit CommandDeclaration(std::string typeName);
+    explicit CommandDeclaration(std::string_view typeName);
 
-    FlagHandle flag(std::string key, std::vector<Name> names, std::string help = {});
-    ValueHandle option(std::string key, std::vector<Name> names, std::string valueName = {},
-                       std::string help = {}, CompletionKind completion = {});
-    ValueHandle positional(std::string key, std::string valueName = {}, std::string help = {},
-                           CompletionKind completion = {});
+    FlagHandle flag(std::string_view key, std::vector<Name> names, std::string_view help = {});
+    ValueHandle option(std::string_view key, std::vector<Name> names,
+                       std::string_view valueName = {}, std::string_view help = {},
+                       CompletionKind completion = {});
+    ValueHandle positional(std::string_view key, std::string_view valueName = {},
+                           std::string_view help = {}, CompletionKind completion = {});
     // A subcommand, in the group of this title when it is not empty.
     SubcommandHandle subcommand(CommandDefinition subcommand, const std::string& group = {});
 
@@ -48,7 +50,7 @@ public:
     CommandDefinition definition() && { return std::move(definition_); }
 
 private:
-    ArgumentDefinition& declare(ArgumentKind kind, std::string key, std::string help);
+    ArgumentDefinition& declare(ArgumentKind kind, std::string_view key, std::string_view help);
 
     CommandDefinition definition_;
 };

@@ -112,8 +112,9 @@ ToolDescription describeTool(const CommandPath& path) {
     ToolDescription tool;
     if (path.empty()) return tool;
     tool.command = describeCommand(path);
+    const CommandDefinition help = builtInHelpCommand();
     CommandPath helpPath = path;
-    helpPath.push_back(&builtInHelpCommand());
+    helpPath.push_back(&help);
     tool.command.subcommands.push_back(describeCommand(helpPath));
     return tool;
 }

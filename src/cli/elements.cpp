@@ -39,6 +39,16 @@ NameAndValue splitAtEquals(std::string_view text) {
     return {text.substr(0, equals), text.substr(equals + 1)};
 }
 
+// Room for `more` elements: a long group's members in one allocation of the size they need, where
+// doubling would hold up to three times that at its peak (bench/arguments.sh); still geometric,
+// so that many groups do not make it quadratic.
+void makeRoom(std::vector<Element>& elements, std::size_t more) {
+    const std::size_t needed = elements.size() + more;
+    if (needed > elements.capacity()) {
+        elements.reserve(std::max(needed, 2 * elements.capacity()));
+    }
+}
+
 }  // namespace
 
 Result<std::vector<Element>> splitArguments(const std::vector<std::string>& arguments) {
@@ -83,6 +93,7 @@ Result<std::vector<Element>> splitArguments(const std::vector<std::string>& argu
                 optionElement({NameKind::Short, name}, attachedValue, position, argument));
             continue;
         }
+        makeRoom(elements, attachedValue ? 1 : 1 + letters);
         elements.push_back(
             optionElement({NameKind::LongWithSingleDash, name}, attachedValue, position, argument));
         if (attachedValue) continue;

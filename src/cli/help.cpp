@@ -276,7 +276,7 @@ std::string renderSections(const std::vector<Section>& sections, std::int64_t wi
 // "See 'tool help <subcommand>' ...", with the help command after the root's name.
 std::string subcommandHint(const CommandPath& path) {
     std::vector<std::string> names = commandPathNames(path);
-    names.insert(names.begin() + (names.empty() ? 0 : 1), commandName(builtInHelpCommand()));
+    names.insert(names.begin() + (names.empty() ? 0 : 1), std::string(helpWord));
     return concat({"\n  See '", join(names, " "), " <subcommand>' for detailed help."});
 }
 

@@ -52,6 +52,13 @@ constexpr std::size_t none = static_cast<std::size_t>(-1);
 
 bool isGroupMember(const Element& element) { return element.position.offset.has_value(); }
 
+// The help command as a command of a parsed path, which outlives the parse.
+const CommandDefinition& helpCommand() {
+    // Never destroyed, as a destructor at exit would cost every request (bench/startup.sh).
+    static const CommandDefinition& help = *new CommandDefinition(builtInHelpCommand());
+    return help;
+}
+
 // A copy of the name, for what outlives the command line's text: a parsed value, an error.
 std::optional<Name> owned(std::optional<NameView> name) {
     if (!name) return std::nullopt;
@@ -116,8 +123,10 @@ public:
             if (byDefault == nullptr) break;
             path_.push_back(byDefault);
             starts_.push_back(start(depth));
+            // It reads its parent's part of the line again, after the parent.
+            outOfOrder_ = true;
         }
-        std::stable_sort(values_.uses.begin(), values_.uses.end(), before);
+        if (outOfOrder_) std::stable_sort(values_.uses.begin(), values_.uses.end(), before);
         for (std::size_t depth = 1; depth < path_.size(); ++depth) {
             values_.subcommands.push_back(commandName(*path_[depth]));
         }
@@ -159,7 +168,7 @@ private:
     }
 
     bool isHelpCommand(std::size_t depth) const {
-        return depth < path_.size() && path_[depth] == &builtInHelpCommand();
+        return depth < path_.size() && path_[depth] == &helpCommand();
     }
 
     // The root answers `help` when it has subcommands and none of its own is named so.
@@ -167,7 +176,7 @@ private:
         const CommandDefinition& command = *path_[depth];
         if (const CommandDefinition* subcommand = subcommandNamed(command, word)) return subcommand;
         if (depth == 0 && word == helpWord && hasSubcommands(command)) {
-            return &builtInHelpCommand();
+            return &helpCommand();
         }
         return nullptr;
     }
@@ -622,6 +631,7 @@ private:
                 return std::make_pair(*error, *depth);
             }
         }
+        // Collected last, from anywhere on the line.
         if (values_.uses.size() != firstUse) {
             std::stable_sort(values_.uses.begin(), values_.uses.end(), before);
         }
@@ -694,6 +704,8 @@ private:
     std::vector<std::size_t> starts_;
     std::size_t terminator_ = none;
     bool lineEnded_ = false;  // an option took all that remains
+    // The uses come in command-line order, but for a default subcommand's.
+    bool outOfOrder_ = false;
     std::vector<FirstExclusiveUse> exclusive_;
     std::vector<std::pair<std::size_t, std::size_t>> collectors_;  // depth, argument
     ParsedValues values_;
