@@ -104,14 +104,15 @@ template <class T, class E = ParseError>
 class [[nodiscard]] Result {
 public:
     // A value, or what one is made from.
-    template <class U = T>
-    requires(std::is_constructible_v<T, U&&> && !std::is_same_v<std::remove_cvref_t<U>, Result>)
-        Result(U&& value)
-        : state_(std::in_place_index<0>, std::forward<U>(value)) {}
+    template <class U = T, std::enable_if_t<std::is_constructible_v<T, U&&> &&
+                                                !std::is_same_v<std::remove_cvref_t<U>, Result>,
+                                            int> = 0>
+    Result(U&& value) : state_(std::in_place_index<0>, std::forward<U>(value)) {}
     // An error, or any of the kinds it is made of.
-    template <class F>
-    requires(!std::is_constructible_v<T, F&&> && std::is_constructible_v<E, F&&>) Result(F&& error)
-        : state_(std::in_place_index<1>, std::forward<F>(error)) {}
+    template <class F,
+              std::enable_if_t<!std::is_constructible_v<T, F&&> && std::is_constructible_v<E, F&&>,
+                               int> = 0>
+    Result(F&& error) : state_(std::in_place_index<1>, std::forward<F>(error)) {}
 
     bool ok() const { return state_.index() == 0; }
     explicit operator bool() const { return ok(); }

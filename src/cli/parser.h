@@ -89,8 +89,8 @@ struct ParseFailure {
 // arguments come first (a value given to a flag, a missing value and a disallowed value are errors
 // at once), then the built-in requests recognized after them, in the table's order, then
 // whatever is left over (unknown options before extra values), then the required arguments that
-// got no value and a subcommand that none was chosen of: so that a help request on an incomplete
-// line is still answered.
+// got no value and the subcommand that is missing: so that a help request on an incomplete line
+// is still answered.
 Result<ParsedLine, ParseFailure> parseCommandLine(const CommandDefinition& root,
                                                   std::vector<Element> elements);
 
