@@ -51,7 +51,7 @@ std::string_view dropIndent(std::string_view wrapped, std::int64_t count) {
 // Rows from argument definitions
 
 std::string labelOf(const ArgumentDefinition& argument) {
-    if (!argument.isNamed()) return "<" + valueNameOf(argument) + ">";
+    if (!argument.isNamed()) return concat({"<", valueNameOf(argument), ">"});
     std::string label;
     bool first = true;
     for (const bool shortPass : {true, false}) {
@@ -62,7 +62,7 @@ std::string labelOf(const ArgumentDefinition& argument) {
             label += name.written();
         }
     }
-    if (argument.takesValue()) label += " <" + valueNameOf(argument) + ">";
+    if (argument.takesValue()) label += concat({" <", valueNameOf(argument), ">"});
     return label;
 }
 
@@ -287,12 +287,12 @@ std::string subcommandHint(const CommandPath& path) {
 std::string argumentSynopsis(const ArgumentDefinition& argument) {
     std::string synopsis;
     if (!argument.isNamed()) {
-        synopsis = "<" + valueNameOf(argument) + ">";
+        synopsis = concat({"<", valueNameOf(argument), ">"});
     } else {
         if (const std::optional<Name> name = preferredName(argument.names)) {
             synopsis = name->written();
         }
-        if (argument.takesValue()) synopsis += " <" + valueNameOf(argument) + ">";
+        if (argument.takesValue()) synopsis += concat({" <", valueNameOf(argument), ">"});
     }
     if (argument.repeating) synopsis += " ...";
     if (argument.optional) synopsis = "[" + synopsis + "]";

@@ -38,7 +38,7 @@ const ArgumentDefinition* definitionWithKey(const CommandDefinition* command,
 std::string helpLineFor(const std::optional<Name>& name, const ArgumentDefinition& argument) {
     std::string line;
     if (name) line = name->written() + " ";
-    line += "<" + valueNameOf(argument) + ">";
+    line += concat({"<", valueNameOf(argument), ">"});
     if (!argument.help.empty()) {
         line += "  ";
         line += argument.help;
@@ -66,7 +66,7 @@ std::string unknownOptionMessage(const Name& name, const CommandDefinition* comm
 std::string missingValueMessage(const Name& name, const CommandDefinition* command) {
     const ArgumentDefinition* argument = definitionWithName(command, name);
     if (argument == nullptr) return "Missing value for '" + name.written() + "'";
-    return "Missing value for '" + name.written() + " <" + valueNameOf(*argument) + ">'";
+    return concat({"Missing value for '", name.written(), " <", valueNameOf(*argument), ">'"});
 }
 
 // The n-th character (grapheme cluster) of `text`, empty when there is none.
