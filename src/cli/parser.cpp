@@ -13,6 +13,12 @@ namespace cli {
 // ---------------------------------------------------------------------------------------------
 // Reading the values
 
+bool CommandValues::flag(const FlagHandle& flag) const {
+    return std::any_of(line_->uses.begin(), line_->uses.end(), [&](const ParsedValue& use) {
+        return use.command == depth_ && use.argument == flag.index;
+    });
+}
+
 std::size_t CommandValues::count(const FlagHandle& flag) const {
     return static_cast<std::size_t>(
         std::count_if(line_->uses.begin(), line_->uses.end(), [&](const ParsedValue& use) {
@@ -87,7 +93,7 @@ struct Positionals {
     std::size_t nextTerminated = 0;
     std::size_t takenByNext = 0;  // values that the next plain one has taken
     // How many plain values the command takes before a word names a subcommand; none when a
-    // positional argument repeats. The completion scripts count the same way.
+    // positional argument repeats, as the completion scripts count too, or without subcommands.
     std::optional<std::size_t> beforeSubcommand = 0;
 };
 
@@ -226,7 +232,7 @@ private:
                                                 {where, std::string(typed)}};
             }
         }
-        values_.uses.push_back(ParsedValue{depth, argument, owned(name), where, std::move(value)});
+        values_.uses.emplace_back(depth, argument, owned(name), where, std::move(value));
         return std::nullopt;
     }
 
@@ -397,7 +403,10 @@ private:
             (argument.takesValuesAfterTerminator() ? positionals.terminated : positionals.plain)
                 .push_back(i);
         }
-        positionals.beforeSubcommand = repeats ? std::nullopt : std::optional<std::size_t>(count);
+        // A command without subcommands has no word that names one.
+        const bool named = hasSubcommands(command);
+        positionals.beforeSubcommand =
+            repeats || !named ? std::nullopt : std::optional<std::size_t>(count);
         return positionals;
     }
 
@@ -554,6 +563,13 @@ private:
         }
     }
 
+    bool freeOptionNamed(NameView name) const {
+        for (std::size_t i = 0; i < elements_.size(); ++i) {
+            if (!used_[i] && elements_[i].isOption() && elements_[i].name == name) return true;
+        }
+        return false;
+    }
+
     // The built-in requests looked for after the commands' own arguments, in the table's order;
     // only options count, so nothing after the terminator is a request. A request is answered
     // for the command whose part of the line it stands in.
@@ -569,6 +585,14 @@ private:
         }
         for (const Builtin& builtin : builtins) {
             if (builtin.recognition != Recognition::AfterOwnArguments) continue;
+            // On the root's line each name is looked for once along it, as a long line of options
+            // needs (bench/arguments.sh); below it, each option by the names of its command's part.
+            if (path_.size() == 1) {
+                if (atRoot.any(builtin, [&](NameView name) { return freeOptionNamed(name); })) {
+                    return std::make_pair(builtin.request, std::size_t{0});
+                }
+                continue;
+            }
             for (std::size_t i = 0; i < elements_.size(); ++i) {
                 if (!freeOption(i)) continue;
                 const std::size_t depth = owner(i);

@@ -33,7 +33,7 @@ struct ParsedValues;
 class CommandValues {
 public:
     // Whether the flag was given, and how often.
-    bool flag(const FlagHandle& flag) const { return count(flag) != 0; }
+    bool flag(const FlagHandle& flag) const;
     std::size_t count(const FlagHandle& flag) const;
     // The last value given to the argument; nothing when none was.
     std::optional<std::string> value(const ValueHandle& argument) const;
