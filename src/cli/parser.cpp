@@ -232,7 +232,7 @@ private:
                                                 {where, std::string(typed)}};
             }
         }
-        values_.uses.emplace_back(depth, argument, owned(name), where, std::move(value));
+        values_.uses.push_back(ParsedValue{depth, argument, owned(name), where, std::move(value)});
         return std::nullopt;
     }
 
