@@ -42,16 +42,21 @@ for reference in reference reference-static reference-linked; do
 done
 [ -z "$(fixed "$binary" 2>&1)" ] || { echo "tovaline did not find today's record" >&2; exit 1; }
 
-# name|arguments: the requests, each measured against /bin/true. The completion callback of a
-# command without routines of its own is answered with a report, like an error.
+# name|arguments: the requests, each measured against /bin/true, a script for every shell that
+# the binary has one for (the last line of its message for a shell it has none for). The
+# completion callback of a command without routines of its own is answered with a report, like
+# an error.
+shells=$(fixed "$binary" --generate-completion-script=none 2>&1 | sed -n 's/^    //p')
 requests='help|--help
 hidden help|--help-hidden
 error report|--bogus
-JSON dump|--experimental-dump-help
-bash script|--generate-completion-script bash
-zsh script|--generate-completion-script zsh
-fish script|--generate-completion-script fish
-callback|---completion -- --force 0 0'
+JSON dump|--experimental-dump-help'
+for shell in $shells; do
+    requests="$requests
+$shell script|--generate-completion-script $shell"
+done
+requests="$requests
+callback|---completion -- --force 0 0"
 
 count() {
     fixed valgrind --tool=callgrind --callgrind-out-file="${profile:-/dev/null}" "$@" 2>&1 \

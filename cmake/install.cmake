@@ -11,32 +11,26 @@ install(FILES ${TOVALINE_MANUAL_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 if(TOVALINE_COMPLETIONS)
+    # Where each shell looks for a command's script is the library's shell table's to say: a
+    # helper prints it, and every script is generated there below the build's completions/.
+    add_executable(tovaline_completion_places src/completion_places.cpp)
+    target_link_libraries(tovaline_completion_places PRIVATE tovaline_update tovaline_cli
+                                                             tovaline_platform tovaline_warnings)
     set(_completions_dir ${PROJECT_BINARY_DIR}/completions)
-    # shell, file name the shell looks for, directory below the data directory
-    set(_completion_scripts
-        "bash|tovaline|bash-completion/completions"
-        "zsh|_tovaline|zsh/site-functions"
-        "fish|tovaline.fish|fish/vendor_completions.d")
-    set(_completion_outputs)
-    foreach(_entry IN LISTS _completion_scripts)
-        string(REPLACE "|" ";" _entry "${_entry}")
-        list(GET _entry 0 _shell)
-        list(GET _entry 1 _file)
-        list(GET _entry 2 _destination)
-        set(_output ${_completions_dir}/${_shell}/${_file})
-        add_custom_command(
-            OUTPUT ${_output}
-            COMMAND ${CMAKE_COMMAND}
-                    "-DTOVALINE=$<TARGET_FILE:tovaline>"
-                    "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
-                    -DSHELL_NAME=${_shell}
-                    -DOUTPUT=${_output}
-                    -P ${PROJECT_SOURCE_DIR}/cmake/generate_completion.cmake
-            DEPENDS tovaline ${PROJECT_SOURCE_DIR}/cmake/generate_completion.cmake
-            COMMENT "Generating the ${_shell} completion script"
-            VERBATIM)
-        list(APPEND _completion_outputs ${_output})
-        install(FILES ${_output} DESTINATION ${CMAKE_INSTALL_DATADIR}/${_destination})
-    endforeach()
-    add_custom_target(tovaline_completions ALL DEPENDS ${_completion_outputs})
+    set(_completions_stamp ${PROJECT_BINARY_DIR}/completions.stamp)
+    add_custom_command(
+        OUTPUT ${_completions_stamp}
+        COMMAND ${CMAKE_COMMAND}
+                "-DTOVALINE=$<TARGET_FILE:tovaline>"
+                "-DPLACES=$<TARGET_FILE:tovaline_completion_places>"
+                "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
+                -DDIRECTORY=${_completions_dir}
+                -DSTAMP=${_completions_stamp}
+                -P ${PROJECT_SOURCE_DIR}/cmake/generate_completion.cmake
+        DEPENDS tovaline tovaline_completion_places
+                ${PROJECT_SOURCE_DIR}/cmake/generate_completion.cmake
+        COMMENT "Generating the completion scripts"
+        VERBATIM)
+    add_custom_target(tovaline_completions ALL DEPENDS ${_completions_stamp})
+    install(DIRECTORY ${_completions_dir}/ DESTINATION ${CMAKE_INSTALL_DATADIR})
 endif()

@@ -1,6 +1,7 @@
 // The whole command line: arbitrary arguments (invalid UTF-8 included) and environment through
 // the completion callback, splitting, the completion-script request, parsing and the rendering
-// of the outcome, for tovaline and for the tests' richer sample command. Every outcome must be
+// of the outcome, for tovaline and for the tests' richer sample command, whose subcommands the
+// parser descends into. Every outcome must be
 // one the exit step knows; for tovaline a second reading of its small grammar, written here
 // from its rules, must come to the same outcome and the same error line.
 //
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "cli/entry.h"
+#include "cli/model_queries.h"
 #include "cli/ports.h"
 #include "fuzz_support.h"
 #include "support/fixed_terminal.h"
@@ -270,6 +272,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                          [](const std::string& f) { return fuzz::isValidUtf8(f); });
         fuzz::check(!validIn || fuzz::isValidUtf8(outcome->text), "invalid UTF-8 in the output",
                     outcome->text);
+    }
+    // A line that runs names each value's definition among the commands it chose.
+    if (const auto* values = std::get_if<cli::ParsedValues>(&decision)) {
+        std::vector<const cli::CommandDefinition*> path = {&root};
+        for (const std::string& name : values->subcommands) {
+            const cli::CommandDefinition* next = cli::subcommandNamed(*path.back(), name);
+            fuzz::check(next != nullptr, "a subcommand chosen that is none", name);
+            if (next == nullptr) return 0;
+            path.push_back(next);
+        }
+        for (const cli::ParsedValue& use : values->uses) {
+            fuzz::check(
+                use.command < path.size() && use.argument < path[use.command]->arguments.size(),
+                "a value of no definition", outcomeText(decision));
+        }
     }
     if (!useSample) checkTovaline(arguments, decision, environment, terminal);
     return 0;

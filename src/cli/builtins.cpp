@@ -1,6 +1,5 @@
 #include "cli/builtins.h"
 
-#include <algorithm>
 #include <string>
 
 #include "cli/model_queries.h"
@@ -20,16 +19,14 @@ static_assert(inTheOrderOfTheEnumeration(), "builtin() finds a request by its pl
 
 }  // namespace
 
-BuiltinNamesInForce::BuiltinNamesInForce(const CommandPath& path) : root_(path.size() == 1) {
+BuiltinNamesInForce::BuiltinNamesInForce(std::span<const CommandDefinition* const> path)
+    : root_(path.size() == 1) {
     for (auto command = path.rbegin(); command != path.rend(); ++command) {
-        if ((*command)->helpNames) {
+        if (setHelpNames_ == nullptr && (*command)->helpNames) {
             setHelpNames_ = &*(*command)->helpNames;
-            break;
         }
+        if (version_ == nullptr && !(*command)->version.empty()) version_ = &(*command)->version;
     }
-    versioned_ = std::any_of(path.begin(), path.end(), [](const CommandDefinition* command) {
-        return !command->version.empty();
-    });
 }
 
 std::optional<std::string> BuiltinNamesInForce::hiddenHelpName() const {
@@ -43,17 +40,10 @@ std::optional<std::string> BuiltinNamesInForce::hiddenHelpName() const {
 }
 
 std::vector<Name> BuiltinNamesInForce::of(const Builtin& builtin) const {
-    // Counted first, so that the names take one allocation: help, the description and the error
-    // report list every request, and growing the vector costs each of them about 200
-    // instructions more.
-    std::size_t count = 0;
-    any(builtin, [&count](NameView) {
-        ++count;
-        return false;
-    });
     std::vector<Name> names;
-    names.reserve(count);
     any(builtin, [&names](NameView name) {
+        // Help's pair in one allocation, which help screens, dumps and reports save (bench/).
+        if (names.empty()) names.reserve(2);
         names.emplace_back(name);
         return false;
     });
@@ -62,6 +52,17 @@ std::vector<Name> BuiltinNamesInForce::of(const Builtin& builtin) const {
 
 std::vector<Name> builtinNames(const Builtin& builtin, const CommandPath& path) {
     return BuiltinNamesInForce(path).of(builtin);
+}
+
+std::optional<BuiltinRequest> requestByFirstArgument(const std::vector<std::string>& arguments) {
+    if (arguments.empty()) return std::nullopt;
+    for (const Builtin& builtin : builtins) {
+        if (builtin.recognition == Recognition::FirstArgument &&
+            builtin.names == BuiltinNames::WholeArgument && arguments.front() == builtin.word) {
+            return builtin.request;
+        }
+    }
+    return std::nullopt;
 }
 
 ArgumentDefinition listedArgument(const Builtin& builtin, std::vector<Name> names) {
@@ -78,6 +79,30 @@ ArgumentDefinition listedArgument(const Builtin& builtin, std::vector<Name> name
 
 std::vector<Name> helpNames(const CommandPath& path) {
     return builtinNames(builtin(BuiltinRequest::Help), path);
+}
+
+CommandDefinition builtInHelpCommand() {
+    CommandDefinition help;
+    help.typeName = "HelpCommand";
+    help.name = helpWord;
+    help.abstract = "Show subcommand help information.";
+    help.helpNames = std::vector<Name>{};
+
+    ArgumentDefinition subcommands;
+    subcommands.kind = ArgumentKind::Positional;
+    subcommands.key = "subcommands";
+    subcommands.optional = true;
+    subcommands.repeating = true;
+    help.arguments.push_back(std::move(subcommands));
+
+    ArgumentDefinition flag;
+    flag.kind = ArgumentKind::Flag;
+    flag.names = {Name(defaultHelpNames[0]), Name(defaultHelpNames[1]),
+                  singleDashName(std::string(helpWord))};
+    flag.key = helpWord;
+    flag.visibility = Visibility::Private;
+    help.arguments.push_back(std::move(flag));
+    return help;
 }
 
 }  // namespace cli

@@ -1,14 +1,15 @@
 #pragma once
 
-// The requests that the interface answers itself, and the built-in flags that help screens and
-// descriptions list after a command's own arguments, in one table: their names, when a command
-// line is searched for them and in what precedence, whether they take a value, and how they are
-// listed. The entry, the parser, the library's check of a definition, the help screen, the
-// description, the messages and the completion-script request all read them here.
+// The requests that the interface answers itself, in one table: their names, when a command line
+// is looked through for them and in what precedence, whether they take a value, and how help
+// screens and descriptions list them. The entry, the parser, the library's check of a definition,
+// the help screen, the description, the messages and the completion requests read them here, and
+// the help command that descriptions list and that a command with subcommands answers.
 
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,37 +22,29 @@ namespace cli {
 // In the order of the table below.
 enum class BuiltinRequest { CompletionCallback, CompletionScript, Version, Help, HiddenHelp, Dump };
 
-// When a request is looked for. The entry takes the steps in this order; within a step, requests
-// are looked for in the order of the table, the first one present decides.
+// When a request is looked for. The entry takes the steps in this order; within a step the first
+// request of the table that is present decides.
 enum class Recognition {
-    // The very first argument, exactly as written, before the line is split: nothing else of
-    // the line counts.
-    FirstArgument,
-    // An option among the split elements, before the command's own arguments are parsed: it wins
-    // over everything on the line but a malformed argument.
-    BeforeOwnArguments,
-    // An option that the command's own arguments left, with or without an attached value, a
-    // member of a single-dash group included; nothing after the terminator.
-    AfterOwnArguments,
-    // Never: the flag is listed, and its name is the library's, but the parser does not answer it
-    // (a command's `--version` is an unknown option).
-    NotAnswered,
+    FirstArgument,       // the first argument as written, before the line is split
+    BeforeOwnArguments,  // an option of the split line, before the command's own arguments
+    AfterOwnArguments,   // an option that the command's own arguments left, with or without a
+                         // value, a group's letter included; nothing after "--"
 };
 
 // Where a request's names come from.
 enum class BuiltinNames {
-    Word,        // `word`, as written
-    LongName,    // "--" and `word`
-    Help,        // the help names in force on the path
-    HiddenHelp,  // the long help name followed by "-hidden"
-    Version,     // "--version", where some command of the path has a version text
+    WholeArgument,  // `word`, the whole argument
+    LongName,       // "--" and `word`
+    Help,           // the help names in force on the path
+    HiddenHelp,     // the long help name followed by "-hidden"
+    Version,        // "--version", where some command of the path has a version text
 };
 
 struct Builtin {
     BuiltinRequest request;
     Recognition recognition;
     BuiltinNames names;
-    std::string_view word = {};  // Word and LongName: the word, or the long name without dashes
+    std::string_view word = {};  // WholeArgument and LongName: the argument, or the long name
     // Only on the root command's line; below it the name is free for a command's own use.
     bool rootOnly = false;
     // Non-empty: takes an optional value, which messages show as "<valueName>". Otherwise any
@@ -62,12 +55,12 @@ struct Builtin {
     std::string_view help = {};
 };
 
-// The table. Its order is the order of the enumeration and the precedence within each step; the
-// version flag, which nothing looks for, stands before help because it is listed first.
+// The table. Its order is the order of the enumeration, the precedence within each step, and the
+// order in which help screens and descriptions list the requests.
 inline constexpr std::array<Builtin, 6> builtins = {{
     {.request = BuiltinRequest::CompletionCallback,
      .recognition = Recognition::FirstArgument,
-     .names = BuiltinNames::Word,
+     .names = BuiltinNames::WholeArgument,
      .word = "---completion",
      .rootOnly = true},
     {.request = BuiltinRequest::CompletionScript,
@@ -77,7 +70,7 @@ inline constexpr std::array<Builtin, 6> builtins = {{
      .rootOnly = true,
      .valueName = "shell"},
     {.request = BuiltinRequest::Version,
-     .recognition = Recognition::NotAnswered,
+     .recognition = Recognition::AfterOwnArguments,
      .names = BuiltinNames::Version,
      .help = "Show the version."},
     {.request = BuiltinRequest::Help,
@@ -97,15 +90,21 @@ constexpr const Builtin& builtin(BuiltinRequest request) {
     return builtins[static_cast<std::size_t>(request)];
 }
 
+// The word that help is named after: its short name is the first letter, its long name the word,
+// and the help command has it as its name.
+inline constexpr std::string_view helpWord = "help";
+inline constexpr std::array<NameView, 2> defaultHelpNames = {
+    {{NameKind::Short, helpWord.substr(0, 1)}, {NameKind::Long, helpWord}}};
+
 // The names of the requests on one path. What they depend on (whether the path is the root's,
-// the help names in force, whether some command of the path has a version text) is read once.
+// the help names in force, the version text in force) is read once.
 class BuiltinNamesInForce {
 public:
-    explicit BuiltinNamesInForce(const CommandPath& path);
+    explicit BuiltinNamesInForce(std::span<const CommandDefinition* const> path);
 
     // The names by which the command line of the path's last command gives the request as an
-    // option: none for a word, and none where the request is not in force on the path (below
-    // the root for a root-only one, without help names, without a version text).
+    // option: none for a whole argument, and none where the request is not in force on the path
+    // (below the root for a root-only one, without help names, without a version text).
     std::vector<Name> of(const Builtin& builtin) const;
 
     // Calls `visit` with each of those names, as a view into the path's definitions, the table
@@ -115,7 +114,7 @@ public:
     bool any(const Builtin& builtin, Visit&& visit) const {
         if (builtin.rootOnly && !root_) return false;
         switch (builtin.names) {
-            case BuiltinNames::Word:
+            case BuiltinNames::WholeArgument:
                 return false;
             case BuiltinNames::LongName:
                 return visit(NameView{NameKind::Long, builtin.word});
@@ -132,25 +131,28 @@ public:
                 return hidden && visit(NameView{NameKind::Long, *hidden});
             }
             case BuiltinNames::Version:
-                return versioned_ && visit(NameView{NameKind::Long, "version"});
+                return version_ != nullptr && visit(NameView{NameKind::Long, "version"});
         }
         return false;
     }
 
-private:
-    static constexpr std::array<NameView, 2> defaultHelpNames = {
-        {{NameKind::Short, "h"}, {NameKind::Long, "help"}}};
+    // The version text that `--version` prints: the innermost one of the path; nothing without.
+    const std::string* version() const { return version_; }
 
+private:
     // The first long help name followed by "-hidden"; nothing without a long help name.
     std::optional<std::string> hiddenHelpName() const;
 
     bool root_ = true;
     const std::vector<Name>* setHelpNames_ = nullptr;  // nullptr: the default pair is in force
-    bool versioned_ = false;
+    const std::string* version_ = nullptr;
 };
 
 // BuiltinNamesInForce(path).of(builtin), for one request.
 std::vector<Name> builtinNames(const Builtin& builtin, const CommandPath& path);
+
+// The request that the first argument makes as a whole; nothing when it makes none.
+std::optional<BuiltinRequest> requestByFirstArgument(const std::vector<std::string>& arguments);
 
 // A listed request as an argument among the command's own: a flag of these names (an option, for
 // one that takes a value) with its help text.
@@ -171,5 +173,10 @@ void forEachListedBuiltin(const CommandPath& path, List&& list) {
 // The help names in force for the path: set by the innermost command that sets any, else "-h"
 // and "--help".
 std::vector<Name> helpNames(const CommandPath& path);
+
+// The `help` subcommand, named helpWord: listed by every description below its command, whether
+// or not the command's parser knows it; answered by a root command that has subcommands of its
+// own, with the help screen of the subcommands it names.
+CommandDefinition builtInHelpCommand();
 
 }  // namespace cli

@@ -7,7 +7,7 @@
 
 namespace cli {
 
-// Derives a command name from a type name: "Tovaline" -> "tovaline", "XMLReader" ->
+// Derives a command name from a type name: "RepoTool" -> "repo-tool", "XMLReader" ->
 // "xml-reader", "ABC" -> "abc", "Check2Go" -> "check2-go".
 std::string commandNameFromTypeName(std::string_view typeName);
 

@@ -3,8 +3,8 @@
 #include <set>
 
 #include "cli/builtins.h"
+#include "cli/command_name.h"
 #include "cli/model_queries.h"
-#include "cli/parser.h"
 #include "cli/strings.h"
 
 namespace cli {
@@ -12,9 +12,7 @@ namespace cli {
 namespace {
 
 // Every name that the command line of the path's last command answers to: the command's own
-// definitions, then the built-in requests in force on the path, the flags that are listed but
-// not answered included, since a program that gives one of those a meaning of its own would
-// lose it to the library's.
+// definitions, then the built-in requests in force on the path.
 std::vector<std::string> namesAnswered(const CommandPath& path) {
     std::vector<std::string> names;
     for (const ArgumentDefinition& argument : path.back()->arguments) {
@@ -28,26 +26,35 @@ std::vector<std::string> namesAnswered(const CommandPath& path) {
     return names;
 }
 
+void add(std::vector<DefinitionProblem>& problems, DefinitionProblem::Kind kind,
+         const std::vector<std::string>& commandPath, std::string name) {
+    problems.push_back({kind, commandPath, std::move(name)});
+}
+
 void check(const CommandPath& path, std::vector<DefinitionProblem>& problems) {
     const CommandDefinition& command = *path.back();
     const std::vector<std::string> commandNames = commandPathNames(path);
     std::set<std::string> seen;
     for (const std::string& name : namesAnswered(path)) {
-        if (seen.insert(name).second) continue;
-        DefinitionProblem problem;
-        problem.kind = DefinitionProblem::Kind::DuplicateName;
-        problem.commandPath = commandNames;
-        problem.name = name;
-        problems.push_back(std::move(problem));
+        if (!seen.insert(name).second) {
+            add(problems, DefinitionProblem::Kind::DuplicateName, commandNames, name);
+        }
     }
-    for (const ArgumentDefinition& argument : command.arguments) {
-        if (isImplementedStrategy(argument.parsingStrategy)) continue;
-        DefinitionProblem problem;
-        problem.kind = DefinitionProblem::Kind::UnimplementedStrategy;
-        problem.commandPath = commandNames;
-        problem.key = argument.key;
-        problem.strategy = argument.parsingStrategy;
-        problems.push_back(std::move(problem));
+    std::set<std::string> words;
+    for (const CommandDefinition* subcommand : subcommandsOf(command)) {
+        std::vector<std::string> own = subcommand->aliases;
+        own.insert(own.begin(), commandName(*subcommand));
+        for (std::string& word : own) {
+            if (!words.insert(word).second) {
+                add(problems, DefinitionProblem::Kind::DuplicateSubcommand, commandNames,
+                    std::move(word));
+            }
+        }
+    }
+    if (command.defaultSubcommand &&
+        subcommandNamed(command, *command.defaultSubcommand) == nullptr) {
+        add(problems, DefinitionProblem::Kind::UnknownDefaultSubcommand, commandNames,
+            *command.defaultSubcommand);
     }
     for (const CommandDefinition* subcommand : subcommandsOf(command)) {
         CommandPath below = path;
@@ -70,10 +77,12 @@ std::string describeProblem(const DefinitionProblem& problem) {
         case DefinitionProblem::Kind::DuplicateName:
             return concat(
                 {"The command '", command, "' has two definitions named '", problem.name, "'"});
-        case DefinitionProblem::Kind::UnimplementedStrategy:
-            return concat({"The argument '", problem.key, "' of the command '", command,
-                           "' uses the parsing strategy '", parsingStrategyWord(problem.strategy),
-                           "', which the parser does not implement"});
+        case DefinitionProblem::Kind::DuplicateSubcommand:
+            return concat(
+                {"The command '", command, "' has two subcommands named '", problem.name, "'"});
+        case DefinitionProblem::Kind::UnknownDefaultSubcommand:
+            return concat({"The command '", command, "' has no subcommand '", problem.name,
+                           "' to be its default"});
     }
     return {};
 }

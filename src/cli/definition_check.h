@@ -1,8 +1,8 @@
 #pragma once
 
-// The library's own check of a command definition: what it refuses to work with, found before
-// any command line is parsed against it. Debug builds run it at the start of the main entry;
-// the tests run it over every definition they build.
+// The library's own check of a command definition: the faults of a program's declaration, found
+// before any command line is parsed against it. Debug builds run it at the start of the main
+// entry; the tests run it over every definition they build.
 
 #include <string>
 #include <vector>
@@ -16,14 +16,14 @@ struct DefinitionProblem {
         // Two definitions of one command answer to the same name, built-in requests included:
         // the later one could never be given.
         DuplicateName,
-        // An argument uses a parsing strategy that the parser does not implement.
-        UnimplementedStrategy,
+        // Two subcommands of one command answer to the same word, name or alias.
+        DuplicateSubcommand,
+        // The default subcommand is none of the command's subcommands.
+        UnknownDefaultSubcommand,
     };
     Kind kind = Kind::DuplicateName;
     std::vector<std::string> commandPath;  // the command's path, by name, from the root
-    std::string name;                      // DuplicateName: the name, as written
-    std::string key;                       // UnimplementedStrategy: the argument's key
-    ParsingStrategy strategy = ParsingStrategy::Default;
+    std::string name;  // the name as written, the subcommand's word, the default's name
     friend bool operator==(const DefinitionProblem&, const DefinitionProblem&) = default;
 };
 

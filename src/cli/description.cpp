@@ -11,16 +11,6 @@ namespace cli {
 
 namespace {
 
-std::string valueNameOf(const ArgumentDefinition& argument, const std::optional<Name>& preferred) {
-    if (!argument.valueName.empty()) return argument.valueName;
-    if (preferred) return preferred->name;
-    if (!argument.key.empty()) {
-        std::string converted = commandNameFromTypeName(argument.key);
-        if (!converted.empty()) return converted;
-    }
-    return "value";
-}
-
 std::optional<CompletionDescription> describeCompletion(const CompletionKind& completion) {
     if (completion.kind == CompletionKind::Kind::Default) return std::nullopt;
     CompletionDescription description;
@@ -49,7 +39,7 @@ ArgumentDescription describeArgument(const ArgumentDefinition& argument) {
     description.parsingStrategy = argument.parsingStrategy;
     description.names = argument.names;
     description.preferredName = preferredName(argument.names);
-    description.valueName = valueNameOf(argument, description.preferredName);
+    description.valueName = valueNameOf(argument);
     if (argument.kind == ArgumentKind::Flag) {
         // An on/off flag shows a default only when it is on.
         if (argument.defaultValue == "true") description.defaultValue = "true";
@@ -117,29 +107,6 @@ CommandDescription describeCommand(const CommandPath& path) {
 }
 
 }  // namespace
-
-CommandDefinition builtInHelpCommand() {
-    CommandDefinition help;
-    help.typeName = "HelpCommand";
-    help.name = "help";
-    help.abstract = "Show subcommand help information.";
-    help.helpNames = std::vector<Name>{};
-
-    ArgumentDefinition subcommands;
-    subcommands.kind = ArgumentKind::Positional;
-    subcommands.key = "subcommands";
-    subcommands.optional = true;
-    subcommands.repeating = true;
-    help.arguments.push_back(std::move(subcommands));
-
-    ArgumentDefinition flag;
-    flag.kind = ArgumentKind::Flag;
-    flag.names = {shortName('h'), longName("help"), singleDashName("help")};
-    flag.key = "help";
-    flag.visibility = Visibility::Private;
-    help.arguments.push_back(std::move(flag));
-    return help;
-}
 
 ToolDescription describeTool(const CommandPath& path) {
     ToolDescription tool;

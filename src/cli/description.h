@@ -62,8 +62,4 @@ struct ToolDescription {
 // to its subcommands.
 ToolDescription describeTool(const CommandPath& path);
 
-// The `help` subcommand that every description lists, whether or not the command's parser
-// knows it.
-CommandDefinition builtInHelpCommand();
-
 }  // namespace cli

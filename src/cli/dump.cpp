@@ -184,7 +184,7 @@ void writeCommand(JsonWriter& json, const CommandDescription& command) {
 
 }  // namespace
 
-std::string renderDump(const ToolDescription& description) {
+std::optional<std::string> renderDump(const ToolDescription& description) {
     JsonWriter json;
     json.beginObject();
     json.key("command");
@@ -192,9 +192,11 @@ std::string renderDump(const ToolDescription& description) {
     json.key("serializationVersion");
     json.number(description.serializationVersion);
     json.endObject();
-    return std::move(json).finish().value_or(std::string());
+    return std::move(json).finish();
 }
 
-std::string renderDump(const CommandPath& path) { return renderDump(describeTool(path)); }
+std::optional<std::string> renderDump(const CommandPath& path) {
+    return renderDump(describeTool(path));
+}
 
 }  // namespace cli

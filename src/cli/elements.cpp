@@ -39,9 +39,9 @@ NameAndValue splitAtEquals(std::string_view text) {
     return {text.substr(0, equals), text.substr(equals + 1)};
 }
 
-// Room for `more` elements. A group's members are made room for at once, so that a long group
-// takes one allocation of the size it needs instead of a doubling's spare half; the growth stays
-// geometric, so that many groups do not make it quadratic.
+// Room for `more` elements: a long group's members in one allocation of the size they need, where
+// doubling would hold up to three times that at its peak (bench/arguments.sh); still geometric,
+// so that many groups do not make it quadratic.
 void makeRoom(std::vector<Element>& elements, std::size_t more) {
     const std::size_t needed = elements.size() + more;
     if (needed > elements.capacity()) {
@@ -51,8 +51,7 @@ void makeRoom(std::vector<Element>& elements, std::size_t more) {
 
 }  // namespace
 
-std::variant<std::vector<Element>, InvalidOption> splitArguments(
-    const std::vector<std::string>& arguments) {
+Result<std::vector<Element>> splitArguments(const std::vector<std::string>& arguments) {
     std::vector<Element> elements;
     if (arguments.empty()) return elements;
     elements.reserve(arguments.size());
@@ -94,11 +93,10 @@ std::variant<std::vector<Element>, InvalidOption> splitArguments(
                 optionElement({NameKind::Short, name}, attachedValue, position, argument));
             continue;
         }
-        const bool formsGroup = !attachedValue.has_value();
-        makeRoom(elements, formsGroup ? 1 + letters : 1);
+        makeRoom(elements, attachedValue ? 1 : 1 + letters);
         elements.push_back(
             optionElement({NameKind::LongWithSingleDash, name}, attachedValue, position, argument));
-        if (!formsGroup) continue;
+        if (attachedValue) continue;
         GraphemeCursor cursor(name);
         for (std::size_t offset = 0; !cursor.atEnd(); ++offset) {
             elements.push_back(optionElement({NameKind::Short, cursor.next()}, std::nullopt,

@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "cli/errors.h"
@@ -32,9 +31,7 @@ struct Element {
 // Splits the arguments (without the program name). The first malformed argument is an
 // InvalidOption error. The elements refer to the arguments' text: the arguments must outlive
 // them.
-std::variant<std::vector<Element>, InvalidOption> splitArguments(
-    const std::vector<std::string>& arguments);
-std::variant<std::vector<Element>, InvalidOption> splitArguments(
-    std::vector<std::string>&& arguments) = delete;
+Result<std::vector<Element>> splitArguments(const std::vector<std::string>& arguments);
+Result<std::vector<Element>> splitArguments(std::vector<std::string>&& arguments) = delete;
 
 }  // namespace cli

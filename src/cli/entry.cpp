@@ -1,7 +1,6 @@
 #include "cli/entry.h"
 
 #include <cstdlib>
-#include <memory>
 #include <system_error>
 
 #include "cli/builtins.h"
@@ -19,32 +18,53 @@ namespace {
 
 // An error on an empty command line is reported together with the whole help screen, so only
 // its report asks the screen for its width.
-Outcome report(ParseError error, const CommandPath& path, const std::vector<std::string>& arguments,
-               const Environment& environment, const Screen& screen) {
-    if (!arguments.empty()) return composeReport(error, path, defaultScreenWidth);
-    return composeReport(NoArguments{std::make_shared<const ParseError>(std::move(error))}, path,
-                         queryScreenSize(environment, screen).width);
+Outcome report(const ParseError& error, const CommandPath& path,
+               const std::vector<std::string>& arguments, const Environment& environment,
+               const Screen& screen) {
+    if (!arguments.empty()) return composeReport(error, path);
+    return composeEmptyLineReport(error, path, queryScreenSize(environment, screen).width);
 }
 
-Outcome answer(BuiltinRequest request, const CommandPath& path, const Environment& environment,
-               const Screen& screen) {
-    switch (request) {
+// What the line asks the interface itself, and for which commands.
+struct Asked {
+    BuiltinRequest request;
+    CommandPath path;
+    std::optional<std::string> value;  // a request that takes one: the value given, if any
+};
+
+Outcome answer(const Asked& asked, const std::vector<std::string>& arguments,
+               const Environment& environment, const Screen& screen) {
+    const CommandDefinition& root = *asked.path.front();
+    switch (asked.request) {
+        case BuiltinRequest::CompletionCallback:
+            return completionOutcome(answerCompletionCallback(root, arguments, environment),
+                                     asked.path);
+        case BuiltinRequest::CompletionScript:
+            return completionOutcome(answerCompletionScriptRequest(root, asked.value, environment),
+                                     asked.path);
+        case BuiltinRequest::Version: {
+            // In force, as the parser found it, only where a command of the path has one.
+            const std::string* version = BuiltinNamesInForce(asked.path).version();
+            return Outcome::cleanExit(version != nullptr ? *version : std::string());
+        }
         case BuiltinRequest::Help:
         case BuiltinRequest::HiddenHelp: {
             const Visibility visibility =
-                request == BuiltinRequest::Help ? Visibility::Default : Visibility::Hidden;
+                asked.request == BuiltinRequest::Help ? Visibility::Default : Visibility::Hidden;
             const std::int64_t width = queryScreenSize(environment, screen).width;
-            return Outcome::cleanExit(renderHelpScreen(path, visibility, width));
+            return Outcome::cleanExit(renderHelpScreen(asked.path, visibility, width));
         }
-        case BuiltinRequest::Dump:
-            return Outcome::cleanExit(renderDump(path));
-        case BuiltinRequest::CompletionCallback:
-        case BuiltinRequest::CompletionScript:
-        case BuiltinRequest::Version:
-            // Answered before the parse, or not at all: the parser never gives these.
-            break;
+        case BuiltinRequest::Dump: {
+            std::optional<std::string> dump = renderDump(asked.path);
+            if (!dump) {
+                return Outcome::failure(
+                    "the help dump cannot be written: a text of the command's definition is not "
+                    "valid UTF-8");
+            }
+            return Outcome::cleanExit(std::move(*dump));
+        }
     }
-    return composeReport(InternalInvalidState{}, path, defaultScreenWidth);
+    return composeReport(InternalInvalidState{}, asked.path);
 }
 
 }  // namespace
@@ -52,42 +72,37 @@ Outcome answer(BuiltinRequest request, const CommandPath& path, const Environmen
 Decision decideCommandLine(const CommandDefinition& root, const std::vector<std::string>& arguments,
                            const Environment& environment, const Screen& screen,
                            const Validation& validate) {
-    const CommandPath path{&root};
-    if (!arguments.empty() &&
-        arguments.front() == builtin(BuiltinRequest::CompletionCallback).word) {
-        return completionOutcome(answerCompletionCallback(root, arguments, environment), path);
+    // The requests of the table, each in the step of its recognition, and the steps in order.
+    if (const std::optional<BuiltinRequest> request = requestByFirstArgument(arguments)) {
+        return answer({*request, {&root}, std::nullopt}, arguments, environment, screen);
     }
-
-    auto split = splitArguments(arguments);
-    if (auto* invalid = std::get_if<InvalidOption>(&split)) {
-        return report(std::move(*invalid), path, arguments, environment, screen);
+    Result<std::vector<Element>> split = splitArguments(arguments);
+    if (!split) return report(split.error(), {&root}, arguments, environment, screen);
+    const CommandDefinition* const rootPath[] = {&root};
+    if (std::optional<RequestFound> found = requestBeforeOwnArguments(rootPath, *split)) {
+        return answer({found->request, {&root}, std::move(found->value)}, arguments, environment,
+                      screen);
     }
-    auto& elements = std::get<std::vector<Element>>(split);
-
-    if (auto script = answerCompletionScriptRequest(root, elements, environment)) {
-        return completionOutcome(std::move(*script), path);
+    Result<ParsedLine, ParseFailure> parsed = parseCommandLine(root, std::move(*split));
+    if (!parsed) {
+        return report(parsed.error().error, parsed.error().path, arguments, environment, screen);
     }
-
-    ParseResult parsed = parseCommandLine(path, std::move(elements));
-    if (auto* error = std::get_if<ParseError>(&parsed)) {
-        return report(std::move(*error), path, arguments, environment, screen);
+    if (parsed->request) {
+        return answer({*parsed->request, std::move(parsed->path), std::nullopt}, arguments,
+                      environment, screen);
     }
-    if (auto* request = std::get_if<BuiltinRequest>(&parsed)) {
-        return answer(*request, path, environment, screen);
-    }
-    auto& values = std::get<ParsedValues>(parsed);
     if (validate) {
-        if (auto error = validate(values)) {
-            return report(std::move(*error), path, arguments, environment, screen);
+        if (std::optional<ParseError> error = validate(parsed->values)) {
+            return report(*error, parsed->path, arguments, environment, screen);
         }
     }
-    return std::move(values);
+    return std::move(parsed->values);
 }
 
 Outcome completionOutcome(CompletionAnswer answer, const CommandPath& path) {
-    if (auto* text = std::get_if<std::string>(&answer)) return Outcome::cleanExit(std::move(*text));
-    // Never the error of an empty command line, so the report needs no screen size.
-    return composeReport(std::get<ParseError>(answer), path, defaultScreenWidth);
+    if (answer) return Outcome::cleanExit(std::move(*answer));
+    // Never the error of an empty command line: that has no request.
+    return composeReport(answer.error(), path);
 }
 
 std::vector<std::string> argumentsOf(int argc, const char* const* argv) {
@@ -140,7 +155,7 @@ void mainEntry(const CommandDefinition& root, int argc, const char* const* argv,
     Decision decision = decideCommandLine(root, argumentsOf(argc, argv), services.environment,
                                           services.screen, validate);
     if (auto* outcome = std::get_if<Outcome>(&decision)) exitWith(*outcome, services.output);
-    exitWith(Outcome::ended(run(std::get<ParsedValues>(decision))), services.output);
+    exitWith(Outcome::commandRan(run(std::get<ParsedValues>(decision))), services.output);
 }
 
 }  // namespace cli

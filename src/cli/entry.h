@@ -26,7 +26,8 @@ struct EntryServices {
 };
 
 // The program's own check of a parsed line, run once the line is otherwise complete: it builds
-// the command's value (converting values may fail) and validates it. Nothing: accepted.
+// the command's value (converting values may fail) and validates it. Nothing: accepted; a
+// refusal in the program's words is a ValidationFailure.
 using Validation = std::function<std::optional<ParseError>(const ParsedValues&)>;
 
 // Runs the command with the parsed values and gives the process's exit status.
@@ -35,10 +36,11 @@ using RunCommand = std::function<int(const ParsedValues&)>;
 // How a command line ends: an outcome for the exit step, or the command runs with these values.
 using Decision = std::variant<Outcome, ParsedValues>;
 
-// Every step short of running the command, in their order: the completion callback, the split,
-// the completion-script request, the command's own arguments, the built-in requests looked for
-// after them, the leftovers, the program's validation. An error on an empty command line is
-// reported together with the whole help screen. Reads only what it is given; writes nothing.
+// Every step short of running the command, in their order: the requests of the first argument,
+// the split, the requests looked for before the commands' own arguments, the parse (their own
+// arguments, the subcommands, the requests looked for after them, the leftovers), the program's
+// validation. An error on an empty command line is reported together with the whole help
+// screen. Reads only what it is given; writes nothing.
 Decision decideCommandLine(const CommandDefinition& root, const std::vector<std::string>& arguments,
                            const Environment& environment, const Screen& screen,
                            const Validation& validate = {});

@@ -3,10 +3,12 @@
 // Errors of the command line as plain data. They are raised where they are found, carry what
 // their messages need, and become text in one place (the error report).
 
+#include <cassert>
 #include <cstddef>
-#include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -20,12 +22,6 @@ struct Position {
     std::size_t index = 0;
     std::optional<std::size_t> offset;
     friend bool operator==(const Position&, const Position&) = default;
-};
-
-// The origin of a value: a position on the command line, or something else described in words.
-struct Origin {
-    std::optional<Position> position;
-    std::string description;  // used when there is no position
 };
 
 struct UnknownOption {
@@ -56,10 +52,14 @@ struct LeftoverValue {
 struct UnexpectedExtraValues {
     std::vector<LeftoverValue> values;
 };
+// One use of an exclusive field: where, and the argument as typed (a letter's whole group).
+struct ExclusiveUse {
+    Position where;
+    std::string typed;
+};
 struct DuplicateExclusiveValues {
-    Origin earlier;
-    Origin later;
-    std::vector<std::string> arguments;  // the command line as typed
+    ExclusiveUse earlier;
+    ExclusiveUse later;
 };
 struct NoValue {
     std::string key;  // the argument definitions of this key got no value
@@ -71,6 +71,7 @@ struct UnableToParseValue {
     std::string key;                        // which argument definition
     std::optional<std::string> underlying;  // the conversion's own error description
 };
+// What a program's own validation of a parsed line refuses, in its words.
 struct ValidationFailure {
     std::string message;
 };
@@ -87,20 +88,61 @@ struct UnsupportedShell {
 struct UnsupportedAutodetectedShell {
     std::vector<std::string> supported;
 };
-struct InternalUnimplemented {};
 struct InternalInvalidState {};
 
-struct NoArguments;
+using ParseError =
+    std::variant<UnknownOption, InvalidOption, MissingValueForOption,
+                 MissingValueOrUnknownCompositeOption, UnexpectedValueForOption,
+                 UnexpectedExtraValues, DuplicateExclusiveValues, NoValue, UnableToParseValue,
+                 ValidationFailure, NotParentCommand, MissingRequiredSubcommand, UnsupportedShell,
+                 UnsupportedAutodetectedShell, InternalInvalidState>;
 
-using ParseError = std::variant<
-    UnknownOption, InvalidOption, MissingValueForOption, MissingValueOrUnknownCompositeOption,
-    UnexpectedValueForOption, UnexpectedExtraValues, DuplicateExclusiveValues, NoValue,
-    UnableToParseValue, ValidationFailure, NoArguments, NotParentCommand, MissingRequiredSubcommand,
-    UnsupportedShell, UnsupportedAutodetectedShell, InternalUnimplemented, InternalInvalidState>;
+// What a step of the command line that can fail gives: its value, or the error that ends the
+// line there. True when it succeeded, so that a failure reads as one: `if (!split) return
+// split.error();`. The value is there only when it succeeded, the error only when it failed.
+template <class T, class E = ParseError>
+class [[nodiscard]] Result {
+public:
+    // A value, or what one is made from.
+    template <class U = T, std::enable_if_t<std::is_constructible_v<T, U&&> &&
+                                                !std::is_same_v<std::remove_cvref_t<U>, Result>,
+                                            int> = 0>
+    Result(U&& value) : state_(std::in_place_index<0>, std::forward<U>(value)) {}
+    // An error, or any of the kinds it is made of.
+    template <class F,
+              std::enable_if_t<!std::is_constructible_v<T, F&&> && std::is_constructible_v<E, F&&>,
+                               int> = 0>
+    Result(F&& error) : state_(std::in_place_index<1>, std::forward<F>(error)) {}
 
-// A parse error on an empty command line: reported with the whole help screen.
-struct NoArguments {
-    std::shared_ptr<const ParseError> inner;
+    bool ok() const { return state_.index() == 0; }
+    explicit operator bool() const { return ok(); }
+
+    T& operator*() & { return *value(); }
+    const T& operator*() const& { return *value(); }
+    T&& operator*() && { return std::move(*value()); }
+    T* operator->() { return value(); }
+    const T* operator->() const { return value(); }
+
+    const E& error() const& {
+        assert(!ok());
+        return *std::get_if<1>(&state_);
+    }
+    E&& error() && {
+        assert(!ok());
+        return std::move(*std::get_if<1>(&state_));
+    }
+
+private:
+    T* value() {
+        assert(ok());
+        return std::get_if<0>(&state_);
+    }
+    const T* value() const {
+        assert(ok());
+        return std::get_if<0>(&state_);
+    }
+
+    std::variant<T, E> state_;
 };
 
 }  // namespace cli

@@ -51,7 +51,7 @@ std::string_view dropIndent(std::string_view wrapped, std::int64_t count) {
 // Rows from argument definitions
 
 std::string labelOf(const ArgumentDefinition& argument) {
-    if (!argument.isNamed()) return "<" + argument.valueName + ">";
+    if (!argument.isNamed()) return concat({"<", valueNameOf(argument), ">"});
     std::string label;
     bool first = true;
     for (const bool shortPass : {true, false}) {
@@ -62,7 +62,7 @@ std::string labelOf(const ArgumentDefinition& argument) {
             label += name.written();
         }
     }
-    if (argument.takesValue()) label += " <" + argument.valueName + ">";
+    if (argument.takesValue()) label += concat({" <", valueNameOf(argument), ">"});
     return label;
 }
 
@@ -276,7 +276,7 @@ std::string renderSections(const std::vector<Section>& sections, std::int64_t wi
 // "See 'tool help <subcommand>' ...", with the help command after the root's name.
 std::string subcommandHint(const CommandPath& path) {
     std::vector<std::string> names = commandPathNames(path);
-    names.insert(names.begin() + (names.empty() ? 0 : 1), "help");
+    names.insert(names.begin() + (names.empty() ? 0 : 1), std::string(helpWord));
     return concat({"\n  See '", join(names, " "), " <subcommand>' for detailed help."});
 }
 
@@ -287,12 +287,12 @@ std::string subcommandHint(const CommandPath& path) {
 std::string argumentSynopsis(const ArgumentDefinition& argument) {
     std::string synopsis;
     if (!argument.isNamed()) {
-        synopsis = "<" + argument.valueName + ">";
+        synopsis = concat({"<", valueNameOf(argument), ">"});
     } else {
         if (const std::optional<Name> name = preferredName(argument.names)) {
             synopsis = name->written();
         }
-        if (argument.takesValue()) synopsis += " <" + argument.valueName + ">";
+        if (argument.takesValue()) synopsis += concat({" <", valueNameOf(argument), ">"});
     }
     if (argument.repeating) synopsis += " ...";
     if (argument.optional) synopsis = "[" + synopsis + "]";

@@ -10,10 +10,10 @@
 
 namespace cli {
 
-// The usage line of the last command of the path: "tovaline [--force]".
+// The usage line of the last command of the path: "tool [--verbose] <file>".
 std::string buildUsageLine(const CommandPath& path, Visibility visibility);
 
-// One argument's part of the usage line: "[--force]", "<file> ...", "-- [<rest> ...]".
+// One argument's part of the usage line: "[--verbose]", "<file> ...", "-- [<rest> ...]".
 std::string argumentSynopsis(const ArgumentDefinition& argument);
 
 // "Usage: " + the usage line at the default level; empty when the usage line is empty.

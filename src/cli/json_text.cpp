@@ -6,8 +6,7 @@
 
 namespace cli {
 
-// Room for the documents written here, which are a few kilobytes long, so that they are not
-// copied again and again as they grow.
+// The dumps are a few kilobytes: one allocation instead of a dozen as they grow.
 JsonWriter::JsonWriter() { out_.reserve(4096); }
 
 void JsonWriter::newline() {

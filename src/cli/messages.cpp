@@ -37,12 +37,8 @@ const ArgumentDefinition* definitionWithKey(const CommandDefinition* command,
 // two spaces and the abstract when there is one.
 std::string helpLineFor(const std::optional<Name>& name, const ArgumentDefinition& argument) {
     std::string line;
-    if (name) {
-        line = name->written();
-        if (!argument.valueName.empty()) line += " <" + argument.valueName + ">";
-    } else {
-        line = "<" + argument.valueName + ">";
-    }
+    if (name) line = name->written() + " ";
+    line += concat({"<", valueNameOf(argument), ">"});
     if (!argument.help.empty()) {
         line += "  ";
         line += argument.help;
@@ -69,10 +65,8 @@ std::string unknownOptionMessage(const Name& name, const CommandDefinition* comm
 
 std::string missingValueMessage(const Name& name, const CommandDefinition* command) {
     const ArgumentDefinition* argument = definitionWithName(command, name);
-    if (argument == nullptr || argument->valueName.empty()) {
-        return "Missing value for '" + name.written() + "'";
-    }
-    return "Missing value for '" + name.written() + " <" + argument->valueName + ">'";
+    if (argument == nullptr) return "Missing value for '" + name.written() + "'";
+    return concat({"Missing value for '", name.written(), " <", valueNameOf(*argument), ">'"});
 }
 
 // The n-th character (grapheme cluster) of `text`, empty when there is none.
@@ -82,15 +76,12 @@ std::string_view clusterAt(std::string_view text, std::size_t index) {
     return cursor.next();
 }
 
-std::string describeElement(const Origin& origin, const std::vector<std::string>& arguments) {
-    if (!origin.position) return "position " + origin.description;
-    const Position& where = *origin.position;
-    if (where.index >= arguments.size()) return "position " + std::to_string(where.index);
-    const std::string& typed = arguments[where.index];
-    if (!where.offset) return "flag '" + typed + "'";
+// "flag '--fast'", or for a letter of a group "flag 's' in '-sv'".
+std::string describeElement(const ExclusiveUse& use) {
+    if (!use.where.offset) return "flag '" + use.typed + "'";
     // The offset counts the group's characters after its one leading dash.
-    const std::string_view group = std::string_view(typed).substr(typed.empty() ? 0 : 1);
-    return "flag '" + std::string(clusterAt(group, *where.offset)) + "' in '" + typed + "'";
+    const std::string_view group = std::string_view(use.typed).substr(use.typed.empty() ? 0 : 1);
+    return "flag '" + std::string(clusterAt(group, *use.where.offset)) + "' in '" + use.typed + "'";
 }
 
 std::string allowedValuesDetail(const std::vector<std::string>& values) {
@@ -119,7 +110,7 @@ std::string allowedValuesDetail(const std::vector<std::string>& values) {
 std::string unableToParseMessage(const UnableToParseValue& error,
                                  const CommandDefinition* command) {
     const ArgumentDefinition* argument = definitionWithKey(command, error.key);
-    const std::string valueName = argument != nullptr ? argument->valueName : std::string();
+    const std::string valueName = argument != nullptr ? valueNameOf(*argument) : std::string();
     std::string detail;
     if (error.underlying) {
         detail = ": " + *error.underlying;
@@ -192,16 +183,14 @@ std::string errorMessage(const ParseError& error, const CommandPath& path) {
             } else if constexpr (std::is_same_v<Kind, UnexpectedExtraValues>) {
                 return extraValuesMessage(e);
             } else if constexpr (std::is_same_v<Kind, DuplicateExclusiveValues>) {
-                return "Value to be set with " + describeElement(e.later, e.arguments) +
-                       " had already been set with " + describeElement(e.earlier, e.arguments);
+                return "Value to be set with " + describeElement(e.later) +
+                       " had already been set with " + describeElement(e.earlier);
             } else if constexpr (std::is_same_v<Kind, NoValue>) {
                 return noValueMessage(e, command);
             } else if constexpr (std::is_same_v<Kind, UnableToParseValue>) {
                 return unableToParseMessage(e, command);
             } else if constexpr (std::is_same_v<Kind, ValidationFailure>) {
                 return e.message;
-            } else if constexpr (std::is_same_v<Kind, NoArguments>) {
-                return e.inner ? errorMessage(*e.inner, path) : std::string();
             } else if constexpr (std::is_same_v<Kind, NotParentCommand>) {
                 return "Command '" + e.name + "' is not a parent of the current command.";
             } else if constexpr (std::is_same_v<Kind, MissingRequiredSubcommand>) {
@@ -215,9 +204,6 @@ std::string errorMessage(const ParseError& error, const CommandPath& path) {
                                shellAdvice(e.supported)});
             } else if constexpr (std::is_same_v<Kind, UnsupportedAutodetectedShell>) {
                 return "Can't autodetect a supported shell.\n" + shellAdvice(e.supported);
-            } else if constexpr (std::is_same_v<Kind, InternalUnimplemented>) {
-                return "Internal error. Parsing command-line arguments hit unimplemented code "
-                       "path.";
             } else {
                 static_assert(std::is_same_v<Kind, InternalInvalidState>);
                 return "Internal error. Invalid state while parsing command-line arguments.";
@@ -246,27 +232,28 @@ std::string errorHelpLine(const ParseError& error, const CommandPath& path) {
     return {};
 }
 
-Outcome composeReport(const ParseError& error, const CommandPath& path, std::int64_t screenWidth) {
-    std::string report;
+namespace {
+
+// "Error: " and the message, and a line feed; nothing when the message is empty.
+void appendErrorLine(std::string& report, const ParseError& error, const CommandPath& path) {
     const std::string message = errorMessage(error, path);
-    if (!message.empty()) {
-        report += "Error: ";
-        report += message;
-        report += '\n';
-    }
+    if (message.empty()) return;
+    report += "Error: ";
+    report += message;
+    report += '\n';
+}
+
+}  // namespace
+
+Outcome composeReport(const ParseError& error, const CommandPath& path) {
+    std::string report;
+    appendErrorLine(report, error, path);
     const std::string helpLine = errorHelpLine(error, path);
     if (!helpLine.empty()) {
         report += "Help:  ";
         report += helpLine;
         report += '\n';
     }
-
-    if (std::holds_alternative<NoArguments>(error)) {
-        report += '\n';
-        report += renderHelpScreen(path, Visibility::Default, screenWidth);
-        return Outcome::usageError(std::move(report));
-    }
-
     const std::string usage = renderUsageMessage(path);
     if (!usage.empty()) {
         report += usage;
@@ -278,6 +265,16 @@ Outcome composeReport(const ParseError& error, const CommandPath& path, std::int
         words.push_back(help->written());
         report += concat({"  See '", join(words, " "), "' for more information."});
     }
+    return Outcome::usageError(std::move(report));
+}
+
+Outcome composeEmptyLineReport(const ParseError& error, const CommandPath& path,
+                               std::int64_t screenWidth) {
+    // The help screen takes the place of the help line too.
+    std::string report;
+    appendErrorLine(report, error, path);
+    report += '\n';
+    report += renderHelpScreen(path, Visibility::Default, screenWidth);
     return Outcome::usageError(std::move(report));
 }
 

@@ -17,8 +17,12 @@ std::string errorMessage(const ParseError& error, const CommandPath& path);
 // The "Help:" reminder for the kinds that have one; empty otherwise.
 std::string errorHelpLine(const ParseError& error, const CommandPath& path);
 
-// The whole usage-error outcome: error line, help line, usage message and help hint. The
-// screen width is used only for the help screen that an empty command line's error shows.
-Outcome composeReport(const ParseError& error, const CommandPath& path, std::int64_t screenWidth);
+// The whole usage-error outcome: error line, help line, usage message and help hint.
+Outcome composeReport(const ParseError& error, const CommandPath& path);
+
+// The report of an error on an empty command line: the whole help screen, laid out for
+// `screenWidth`, in place of the usage message and the hint.
+Outcome composeEmptyLineReport(const ParseError& error, const CommandPath& path,
+                               std::int64_t screenWidth);
 
 }  // namespace cli

@@ -4,6 +4,7 @@
 // definitions. Everything the interface shows or parses (usage line, help screen, error
 // messages, the command description, completion scripts) is a pure function of this model.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -65,21 +66,15 @@ enum class ArgumentKind {
 // visibility is at most that level.
 enum class Visibility { Default = 0, Hidden = 1, Private = 2 };
 
-// How an option finds its value, or a positional argument its values. The description, the dump
-// and the scripts show all seven; the parser implements Default (the next argument, when it is a
-// plain value), ScanningForValue (the next unused plain value before "--"), Unconditional (the
-// next argument, whatever it is) and PostTerminator (a positional argument's values after
-// "--"). A command with an argument of any of the other three is refused: the library's check of
-// the definition names it, and the parser ends its every line in the internal error
-// "unimplemented" rather than parse it as something it does not say.
+// Where an argument's values come from on the command line.
 enum class ParsingStrategy {
-    Default,
-    ScanningForValue,
-    Unconditional,
-    UpToNextOption,     // not implemented by the parser
-    AllRemainingInput,  // not implemented by the parser
-    PostTerminator,
-    AllUnrecognized,  // not implemented by the parser
+    Default,            // the next argument, when it is a plain value; a positional: the next one
+    ScanningForValue,   // the next plain value that nothing took, before "--"
+    Unconditional,      // the next argument, whatever it is
+    UpToNextOption,     // every plain value up to the next option or "--"
+    AllRemainingInput,  // every argument after it, whatever it is; a positional: from its first
+    PostTerminator,     // the plain values after "--"
+    AllUnrecognized,    // every argument that nothing else takes, unknown options included
 };
 
 struct ValueDescription {
@@ -99,12 +94,9 @@ struct Discussion {
     }
 };
 
-// Program-supplied completion routines, for the custom completion kinds.
-//   words: the words the script passed on (for Custom and CustomAsync without the two
-//          leading integers); index: the position among them of the word being completed;
-//   prefix: the part of that word before the cursor.
-// A CustomAsync routine has the same form: the callback runs it on a thread of its own and
-// waits for its candidates.
+// A program's routine for the custom completion kinds: the words the script passed on (without
+// the two leading integers), the place among them of the word being completed, and the part of
+// that word before the cursor. A CustomAsync one runs on a thread of its own.
 using CompletionRoutine = std::function<std::vector<std::string>(
     const std::vector<std::string>& words, std::int64_t index, const std::string& prefix)>;
 // The deprecated form: all words, unparsed.
@@ -176,7 +168,7 @@ struct ArgumentDefinition {
     ArgumentKind kind = ArgumentKind::Flag;
     std::vector<Name> names;  // declared order; empty for a positional argument
     std::string key;          // the declared field this definition sets
-    std::string valueName;    // shown as "<valueName>"; may be empty
+    std::string valueName;    // shown as "<valueName>"; empty: derived (valueNameOf)
     std::string help;         // one-line abstract; may be empty
     Discussion discussion;
     std::optional<std::string> defaultValue;  // as help shows it; "true" for a flag on by default
@@ -188,6 +180,8 @@ struct ArgumentDefinition {
     // Set on each of the several definitions that one declared field produces together (a
     // flag and its negated form); such members follow one another and share `key`.
     bool composite = false;
+    // The definitions of this key exclude one another: a line gives one of them, not two.
+    bool exclusive = false;
     ParsingStrategy parsingStrategy = ParsingStrategy::Default;
     CompletionKind completion;
 
@@ -203,13 +197,8 @@ struct ArgumentDefinition {
 // ---------------------------------------------------------------------------------------------
 // Commands
 //
-// A command may have subcommands, in groups or not. The tree is what the help screen lists, the
-// description and the dump show, the completion scripts complete and the completion callback
-// walks to the argument's command. Parsing does not descend into it: parseCommandLine parses
-// the line of the command that ends the path it is given, and mainEntry gives it the root alone,
-// so a word that names a subcommand is a plain value there. tovaline has no subcommands; the
-// error kinds of a subcommand walk (NotParentCommand, MissingRequiredSubcommand) stay in the
-// catalogue with their messages.
+// A command may have subcommands, in groups or not: the parser descends into the one that a line
+// names after the command's positional arguments, or else into its default subcommand.
 
 struct CommandDefinition;
 
@@ -225,7 +214,7 @@ struct CommandDefinition {
     std::string name;
     std::string abstract;
     std::string discussion;
-    std::string version;               // non-empty: the command has a version flag
+    std::string version;               // non-empty: `--version` prints it
     std::optional<std::string> usage;  // replaces the built usage line
     bool shouldDisplay = true;         // listed among its parent's subcommands in help
     std::vector<std::string> aliases;
@@ -244,5 +233,22 @@ struct CommandDefinition {
 
 // The chain of commands from the root to the command concerned; never empty.
 using CommandPath = std::vector<const CommandDefinition*>;
+
+// ---------------------------------------------------------------------------------------------
+// Handles: how a program names what it declared when it reads a parsed line. By place and name,
+// not by address, so that a handle reads any copy of the definition.
+
+// A flag, by its place among its command's arguments.
+struct FlagHandle {
+    std::size_t index = 0;
+};
+// An option or a positional argument, by its place among its command's arguments.
+struct ValueHandle {
+    std::size_t index = 0;
+};
+// A subcommand of a command, by its command name.
+struct SubcommandHandle {
+    std::string name;
+};
 
 }  // namespace cli

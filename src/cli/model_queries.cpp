@@ -32,12 +32,39 @@ std::vector<std::string> commandPathNames(const CommandPath& path) {
     return names;
 }
 
-std::optional<Name> preferredName(const std::vector<Name>& names) {
-    for (const Name& name : names) {
-        if (name.kind != NameKind::Short) return name;
+const CommandDefinition* subcommandNamed(const CommandDefinition& command, std::string_view word) {
+    for (const CommandDefinition* subcommand : subcommandsOf(command)) {
+        if (commandName(*subcommand) == word) return subcommand;
+        for (const std::string& alias : subcommand->aliases) {
+            if (alias == word) return subcommand;
+        }
     }
-    if (names.empty()) return std::nullopt;
-    return names.front();
+    return nullptr;
+}
+
+namespace {
+
+const Name* preferredIn(const std::vector<Name>& names) {
+    for (const Name& name : names) {
+        if (name.kind != NameKind::Short) return &name;
+    }
+    return names.empty() ? nullptr : &names.front();
+}
+
+}  // namespace
+
+std::optional<Name> preferredName(const std::vector<Name>& names) {
+    const Name* preferred = preferredIn(names);
+    if (preferred == nullptr) return std::nullopt;
+    return *preferred;
+}
+
+std::string valueNameOf(const ArgumentDefinition& argument) {
+    if (!argument.valueName.empty()) return argument.valueName;
+    if (const Name* preferred = preferredIn(argument.names)) return preferred->name;
+    std::string converted = commandNameFromTypeName(argument.key);
+    if (!converted.empty()) return converted;
+    return "value";
 }
 
 bool isShownAt(const ArgumentDefinition& argument, Visibility level) {

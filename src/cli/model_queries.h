@@ -25,8 +25,17 @@ std::vector<const CommandDefinition*> subcommandsOf(const CommandDefinition& com
 // when it has one): what the usage line, the help hint and the subcommand hint show.
 std::vector<std::string> commandPathNames(const CommandPath& path);
 
+// The subcommand that `word` names, by its command name or one of its aliases; nothing when no
+// subcommand does.
+const CommandDefinition* subcommandNamed(const CommandDefinition& command, std::string_view word);
+
 // The first name that is not a short name, else the first name; nothing without names.
 std::optional<Name> preferredName(const std::vector<Name>& names);
+
+// The word that stands for the argument's value, "<word>" in help, usage and messages: its value
+// name, else its preferred name without dashes, else its key in the words of the command name
+// rule, else "value".
+std::string valueNameOf(const ArgumentDefinition& argument);
 
 // Whether a help screen or usage line at `level` shows the definition: hidden ones only at
 // the hidden level, private ones never.

@@ -9,6 +9,8 @@ namespace cli {
 inline constexpr int usageStatus = 64;
 // Standard output did not take what was written to it (sysexits' EX_IOERR).
 inline constexpr int outputErrorStatus = 74;
+// A request that the interface could not answer for a fault of the program's own.
+inline constexpr int failureStatus = 1;
 
 // How a request that the interface answers itself ends the process.
 struct Outcome {
@@ -21,8 +23,11 @@ struct Outcome {
     static Outcome usageError(std::string report) {
         return {Stream::Err, std::move(report), usageStatus};
     }
-    // The end of a command that has written its own output.
-    static Outcome ended(int status) { return {Stream::Out, {}, status}; }
+    static Outcome failure(const std::string& message) {
+        return {Stream::Err, "Error: " + message, failureStatus};
+    }
+    // The end of a command that ran and has written its own output.
+    static Outcome commandRan(int status) { return {Stream::Out, {}, status}; }
 };
 
 }  // namespace cli

@@ -1,14 +1,13 @@
 #pragma once
 
-// The parse of a split command line against one command's argument definitions and the
-// built-in requests looked for after them (help, hidden help, the JSON dump). It decides; it
-// prints nothing.
+// The parse of a split command line against a command and its subcommands: each command's own
+// arguments, the subcommand that the line names, and the built-in requests looked for before and
+// after them. It decides; it prints nothing.
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
-#include <string_view>
-#include <variant>
 #include <vector>
 
 #include "cli/builtins.h"
@@ -20,39 +19,92 @@ namespace cli {
 
 // One use of an argument definition on the command line.
 struct ParsedValue {
-    const ArgumentDefinition* definition = nullptr;
+    std::size_t command = 0;   // the depth of the definition's command on the line's path
+    std::size_t argument = 0;  // the definition's place among its command's arguments
     std::optional<Name> name;  // the name it was given under; nothing for a positional value
     Position where;
     std::optional<std::string> value;  // options and positionals; nothing for a flag
 };
 
-// What the command line said about the command's own arguments, in command-line order.
-struct ParsedValues {
-    std::vector<ParsedValue> uses;
+struct ParsedValues;
 
-    // Whether any argument definition of this key was given (a flag: whether it is set).
-    bool has(std::string_view key) const;
-    // Whether this very definition was given: a program reads its own arguments through the
-    // definitions it declared, so that no key is spelt twice.
-    bool has(const ArgumentDefinition& definition) const;
+// What the line said about one command of its path, read through the handles that the
+// command's declaration gave: a handle names an argument by its place in its own command.
+class CommandValues {
+public:
+    // Whether the flag was given, and how often.
+    bool flag(const FlagHandle& flag) const;
+    std::size_t count(const FlagHandle& flag) const;
+    // The last value given to the argument; nothing when none was.
+    std::optional<std::string> value(const ValueHandle& argument) const;
+    // Every value given to it, in command-line order.
+    std::vector<std::string> values(const ValueHandle& argument) const;
+    // The values of the subcommand, when the line chose it.
+    std::optional<CommandValues> subcommand(const SubcommandHandle& subcommand) const;
+
+private:
+    friend struct ParsedValues;
+    CommandValues(const ParsedValues& line, std::size_t depth) : line_(&line), depth_(depth) {}
+
+    const ParsedValues* line_;
+    std::size_t depth_;
 };
 
-// Whether the parser implements the parsing strategy: the default, scanning for a value,
-// unconditional and post-terminator. A command with an argument of any other strategy is not
-// parsed at all (the checks of the definition name it): its line ends in the internal error
-// "unimplemented" rather than being parsed as something it does not say.
-bool isImplementedStrategy(ParsingStrategy strategy);
+// What the command line said about the arguments of the commands it chose, in command-line
+// order. The root command's are read here, a subcommand's through subcommand().
+struct ParsedValues {
+    std::vector<std::string> subcommands;  // the command names chosen below the root, in order
+    std::vector<ParsedValue> uses;
 
-// The request is one of those that the table has looked for after the command's own arguments.
-using ParseResult = std::variant<ParsedValues, BuiltinRequest, ParseError>;
+    CommandValues root() const { return {*this, 0}; }
+    bool flag(const FlagHandle& flag) const { return root().flag(flag); }
+    std::size_t count(const FlagHandle& flag) const { return root().count(flag); }
+    std::optional<std::string> value(const ValueHandle& argument) const {
+        return root().value(argument);
+    }
+    std::vector<std::string> values(const ValueHandle& argument) const {
+        return root().values(argument);
+    }
+    std::optional<CommandValues> subcommand(const SubcommandHandle& subcommand) const {
+        return root().subcommand(subcommand);
+    }
+};
 
-// Parses the elements for the last command of the path: its own argument definitions first
-// (values given to a flag, missing values and disallowed values are errors at once), then the
-// built-in requests recognized after them, in the table's order, then whatever is left over
-// (unknown options before extra values). Required arguments that got no value are reported only
-// once nothing else is wrong, so that a help request on an incomplete line is still answered. A
-// command that uses a parsing strategy the parser does not implement is refused whole, with
-// InternalUnimplemented.
-ParseResult parseCommandLine(const CommandPath& path, std::vector<Element> elements);
+// A line that parses: the commands it chose, from the root, and either the request that the
+// library answers for them or the values to run the last one with.
+struct ParsedLine {
+    CommandPath path;
+    std::optional<BuiltinRequest> request;  // one looked for after the commands' own arguments
+    ParsedValues values;
+};
+
+// A line that does not: its error, and the commands from the root to the one the error concerns,
+// whose definitions and usage its report shows.
+struct ParseFailure {
+    ParseError error;
+    CommandPath path;
+};
+
+// Parses the elements for the root and the subcommands that they choose. Each command's own
+// arguments come first (a value given to a flag, a missing value and a disallowed value are errors
+// at once), then the built-in requests recognized after them, in the table's order, then
+// whatever is left over (unknown options before extra values), then the required arguments that
+// got no value and the subcommand that is missing: so that a help request on an incomplete line
+// is still answered.
+Result<ParsedLine, ParseFailure> parseCommandLine(const CommandDefinition& root,
+                                                  std::vector<Element> elements);
+
+// A request looked for before the command's own arguments, with the value it was given.
+struct RequestFound {
+    BuiltinRequest request;
+    std::optional<std::string> value;
+};
+
+// The first request of the table that is looked for before the command's own arguments and that
+// the line makes. Two trial parses over the whole line, which know nothing else of it: the
+// request as an option taking one value (attached, or the plain value after it; of several, the
+// last counts), then as a flag that takes none.
+std::optional<RequestFound> requestBeforeOwnArguments(
+    std::span<const CommandDefinition* const> path, const std::vector<Element>& elements);
 
 }  // namespace cli

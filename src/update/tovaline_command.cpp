@@ -1,53 +1,32 @@
 #include "update/tovaline_command.h"
 
-#include <cstddef>
-#include <vector>
+#include "cli/declaration.h"
 
 namespace update {
 
 namespace {
 
-// The definition and, into it, each of the program's own arguments, by which the parsed values
-// are read.
+// The declaration, and the handles by which the parsed line is read.
 struct CommandLine {
-    cli::CommandDefinition definition;
-    const cli::ArgumentDefinition* force = nullptr;
+    cli::CommandDeclaration tovaline{"Tovaline"};
+    cli::FlagHandle force = tovaline.flag("force", {cli::longName("force")},
+                                          "Skip the daily run check and run regardless.");
 };
 
-// Built in place, where it stays: moving a definition member by member costs as much as
-// building it.
-const CommandLine* makeCommandLine() {
-    auto* line = new CommandLine;
-    line->definition.typeName = "Tovaline";
-    std::vector<cli::ArgumentDefinition>& arguments = line->definition.arguments;
-
-    const std::size_t force = arguments.size();
-    cli::ArgumentDefinition& forceFlag = arguments.emplace_back();
-    forceFlag.kind = cli::ArgumentKind::Flag;
-    forceFlag.names.push_back(cli::longName("force"));
-    forceFlag.key = "force";
-    forceFlag.help = "Skip the daily run check and run regardless.";
-
-    // Only now that every argument is declared do their addresses stay: each emplace_back may
-    // move those before it.
-    line->force = &arguments[force];
-    return line;
-}
-
 const CommandLine& commandLine() {
-    // Never destroyed: a destructor registered with atexit would cost every start, and most
-    // starts end a moment later having done nothing else.
-    static const CommandLine& line = *makeCommandLine();
+    // Never destroyed: its destructor at exit would cost every built-in request about 700
+    // instructions (bench/startup.sh).
+    static const CommandLine& line = *new CommandLine;
     return line;
 }
 
 }  // namespace
 
-const cli::CommandDefinition& tovalineDefinition() { return commandLine().definition; }
+const cli::CommandDefinition& tovalineDefinition() { return commandLine().tovaline.definition(); }
 
 Tovaline tovalineFromValues(const cli::ParsedValues& values) {
     Tovaline command;
-    command.force = values.has(*commandLine().force);
+    command.force = values.flag(commandLine().force);
     return command;
 }
 

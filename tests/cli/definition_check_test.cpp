@@ -6,9 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "cli/elements.h"
 #include "cli/entry.h"
-#include "cli/parser.h"
 #include "platform/console.h"
 #include "support/builders.h"
 #include "support/declaration_invariants.h"
@@ -18,13 +16,12 @@
 
 namespace {
 
+using cli::command;
 using cli::DefinitionProblem;
+using cli::flag;
 using cli::longName;
-using cli::ParsingStrategy;
+using cli::option;
 using cli::shortName;
-using testing_support::command;
-using testing_support::flag;
-using testing_support::option;
 
 std::vector<std::string> described(const cli::CommandDefinition& root) {
     std::vector<std::string> lines;
@@ -118,68 +115,25 @@ TEST(DefinitionCheck, EveryCommandOfTheTreeIsCheckedWithTheNamesInForceThere) {
               "The command 'tool clean' has two definitions named '--x'");
 }
 
-cli::CommandDefinition withStrategy(ParsingStrategy strategy) {
-    cli::ArgumentDefinition items = option("items", {longName("items")}, "item");
-    items.parsingStrategy = strategy;
-    return command("Tool", {flag("force", {longName("force")}), items});
-}
+TEST(DefinitionCheck, SubcommandsAnswerToOneWordEachAndTheDefaultIsOneOfThem) {
+    cli::CommandDefinition tool = command("Tool");
+    cli::CommandDefinition sync = command("Sync");
+    sync.aliases = {"s"};
+    cli::CommandDefinition status = command("Status");
+    status.aliases = {"st"};
+    tool.subcommands = {sync, status};
+    tool.groups.push_back({"More", {command("Prune")}});
+    tool.defaultSubcommand = "st";
+    EXPECT_EQ(described(tool), std::vector<std::string>{});
 
-const std::vector<ParsingStrategy> unimplemented = {ParsingStrategy::UpToNextOption,
-                                                    ParsingStrategy::AllRemainingInput,
-                                                    ParsingStrategy::AllUnrecognized};
-const std::vector<ParsingStrategy> implemented = {
-    ParsingStrategy::Default, ParsingStrategy::ScanningForValue, ParsingStrategy::Unconditional,
-    ParsingStrategy::PostTerminator};
-
-TEST(DefinitionCheck, AStrategyTheParserDoesNotImplementIsNamed) {
-    for (const ParsingStrategy strategy : implemented) {
-        EXPECT_TRUE(cli::isImplementedStrategy(strategy));
-        EXPECT_EQ(described(withStrategy(strategy)), std::vector<std::string>{});
-    }
-    const std::vector<std::string> words = {"upToNextOption", "allRemainingInput",
-                                            "allUnrecognized"};
-    for (std::size_t i = 0; i < unimplemented.size(); ++i) {
-        EXPECT_FALSE(cli::isImplementedStrategy(unimplemented[i]));
-        EXPECT_EQ(described(withStrategy(unimplemented[i])),
-                  std::vector<std::string>{"The argument 'items' of the command 'tool' uses the "
-                                           "parsing strategy '" +
-                                           words[i] + "', which the parser does not implement"});
-    }
-}
-
-// Refused, not parsed as a single value: every line of such a command ends in the internal
-// error, the ones that do not use the argument too.
-TEST(DefinitionCheck, TheParserRefusesACommandWithAnUnimplementedStrategy) {
-    const testing_support::MapEnvironment environment;
-    const testing_support::FixedTerminal terminal;
-    const std::string report =
-        "Error: Internal error. Parsing command-line arguments hit unimplemented code path.\n"
-        "Usage: tool [--force] [--items <item>]\n"
-        "  See 'tool --help' for more information.";
-    for (const ParsingStrategy strategy : unimplemented) {
-        const cli::CommandDefinition tool = withStrategy(strategy);
-        for (const std::vector<std::string>& line :
-             {std::vector<std::string>{"--items", "a", "b"}, std::vector<std::string>{"--force"},
-              std::vector<std::string>{"--help"}}) {
-            SCOPED_TRACE(testing::PrintToString(line));
-            auto elements = std::get<std::vector<cli::Element>>(cli::splitArguments(line));
-            const cli::ParseResult parsed = cli::parseCommandLine({&tool}, std::move(elements));
-            ASSERT_TRUE(std::holds_alternative<cli::ParseError>(parsed));
-            EXPECT_TRUE(std::holds_alternative<cli::InternalUnimplemented>(
-                std::get<cli::ParseError>(parsed)));
-            const cli::Decision decision =
-                cli::decideCommandLine(tool, line, environment, terminal);
-            ASSERT_TRUE(std::holds_alternative<cli::Outcome>(decision));
-            EXPECT_EQ(std::get<cli::Outcome>(decision).text, report);
-            EXPECT_EQ(std::get<cli::Outcome>(decision).status, cli::usageStatus);
-        }
-    }
-    // The same command with an implemented strategy parses.
-    const cli::CommandDefinition fine = withStrategy(ParsingStrategy::Default);
-    const std::vector<std::string> line = {"--items", "a"};
-    auto elements = std::get<std::vector<cli::Element>>(cli::splitArguments(line));
-    EXPECT_TRUE(std::holds_alternative<cli::ParsedValues>(
-        cli::parseCommandLine({&fine}, std::move(elements))));
+    tool.subcommands[1].aliases.push_back("s");
+    tool.groups[0].subcommands.push_back(command("Sync"));
+    tool.defaultSubcommand = "stat";
+    EXPECT_EQ(described(tool),
+              (std::vector<std::string>{"The command 'tool' has two subcommands named 's'",
+                                        "The command 'tool' has two subcommands named 'sync'",
+                                        "The command 'tool' has no subcommand 'stat' to be its "
+                                        "default"}));
 }
 
 // Debug builds check the definition at the start of the main entry and stop at a fault; release

@@ -107,21 +107,20 @@ TEST(Description, PreferredAndValueNames) {
         std::optional<Name> preferred;
         std::string valueName;
     };
-    ArgumentDefinition withValueName = testing_support::option("probe", {longName("output")}, "");
+    ArgumentDefinition withValueName = cli::option("probe", {longName("output")}, "");
     withValueName.valueName = "path";
-    ArgumentDefinition positional = testing_support::positional("sourceFiles", "");
-    ArgumentDefinition keyless = testing_support::positional("", "");
-    ArgumentDefinition acronym = testing_support::positional("XMLReader", "");
+    ArgumentDefinition positional = cli::positional("sourceFiles", "");
+    ArgumentDefinition keyless = cli::positional("", "");
+    ArgumentDefinition acronym = cli::positional("XMLReader", "");
     const std::vector<Case> cases = {
         {"the set value name wins", withValueName, longName("output"), "path"},
         {"a long name after a short one is preferred",
-         testing_support::option("probe", {shortName('o'), longName("out")}, ""), longName("out"),
-         "out"},
+         cli::option("probe", {shortName('o'), longName("out")}, ""), longName("out"), "out"},
         {"a single-dash long name counts as long",
-         testing_support::flag("probe", {shortName('l'), singleDashName("level")}),
-         singleDashName("level"), "level"},
-        {"all short: the first name",
-         testing_support::flag("probe", {shortName('v'), shortName('V')}), shortName('v'), "v"},
+         cli::flag("probe", {shortName('l'), singleDashName("level")}), singleDashName("level"),
+         "level"},
+        {"all short: the first name", cli::flag("probe", {shortName('v'), shortName('V')}),
+         shortName('v'), "v"},
         {"no name: the key, split into words", positional, std::nullopt, "source-files"},
         {"the key follows the command name rule", acronym, std::nullopt, "xml-reader"},
         {"neither name nor key", keyless, std::nullopt, "value"},
@@ -135,16 +134,16 @@ TEST(Description, PreferredAndValueNames) {
 }
 
 TEST(Description, DefaultsDiscussionsAndValues) {
-    ArgumentDefinition flagOn = testing_support::flag("probe", {longName("color")});
+    ArgumentDefinition flagOn = cli::flag("probe", {longName("color")});
     flagOn.defaultValue = "true";
     flagOn.optional = false;
-    ArgumentDefinition flagOff = testing_support::flag("probe", {longName("color")});
+    ArgumentDefinition flagOff = cli::flag("probe", {longName("color")});
     flagOff.defaultValue = "false";
-    ArgumentDefinition option = testing_support::option("probe", {longName("jobs")}, "");
+    ArgumentDefinition option = cli::option("probe", {longName("jobs")}, "");
     option.defaultValue = "4";
-    ArgumentDefinition emptyDefault = testing_support::option("probe", {longName("name")}, "");
+    ArgumentDefinition emptyDefault = cli::option("probe", {longName("name")}, "");
     emptyDefault.defaultValue = "";
-    ArgumentDefinition listWithDefault = testing_support::positional("files", "");
+    ArgumentDefinition listWithDefault = cli::positional("files", "");
     listWithDefault.optional = false;
     listWithDefault.repeating = true;
     listWithDefault.defaultValue = "a.txt, b.txt";
@@ -158,9 +157,9 @@ TEST(Description, DefaultsDiscussionsAndValues) {
     EXPECT_TRUE(describeAlone(listWithDefault).isOptional);
     EXPECT_TRUE(describeAlone(listWithDefault).isRepeating);
 
-    ArgumentDefinition staticText = testing_support::option("probe", {longName("mode")}, "");
+    ArgumentDefinition staticText = cli::option("probe", {longName("mode")}, "");
     staticText.discussion = Discussion::staticText("Longer words.");
-    ArgumentDefinition valueList = testing_support::option("probe", {longName("mode")}, "");
+    ArgumentDefinition valueList = cli::option("probe", {longName("mode")}, "");
     valueList.allowedValues = {"fast", "slow"};
     valueList.discussion = Discussion::valueList({{"fast", "Quick."}, {"slow", ""}}, "Modes:");
 
@@ -198,7 +197,7 @@ TEST(Description, CompletionKindsKeepTheirPayloadsOnly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("kind " + std::to_string(static_cast<int>(c.completion.kind)));
-        ArgumentDefinition argument = testing_support::option("probe", {longName("probe")}, "");
+        ArgumentDefinition argument = cli::option("probe", {longName("probe")}, "");
         argument.completion = c.completion;
         EXPECT_EQ(describeAlone(argument).completionKind, c.expected);
     }
@@ -208,8 +207,8 @@ TEST(Description, NamedDefinitionsWithoutNamesAreLeftOut) {
     CommandDefinition command;
     command.typeName = "Probe";
     command.helpNames = std::vector<Name>{};
-    command.arguments.push_back(testing_support::flag("internal", {}));
-    command.arguments.push_back(testing_support::positional("file", ""));
+    command.arguments.push_back(cli::flag("internal", {}));
+    command.arguments.push_back(cli::positional("file", ""));
     const ToolDescription tool = describeTool({&command});
     ASSERT_EQ(tool.command.arguments.size(), 1u);
     EXPECT_EQ(tool.command.arguments[0].kind, ArgumentKind::Positional);

@@ -36,7 +36,7 @@ std::set<std::string> keysOf(const boost::json::object& object) {
 
 TEST(Dump, OneFlagDocument) {
     const CommandDefinition sweep = testing_support::oneFlagCommand();
-    const std::string text = renderDump(CommandPath{&sweep});
+    const std::string text = renderDump(CommandPath{&sweep}).value_or("");
     expectDocument("cli/dump/sweep.json", text);
 
     // The keys that the document has, and no others.
@@ -53,13 +53,13 @@ TEST(Dump, OneFlagDocument) {
 
 TEST(Dump, SampleDocument) {
     const CommandDefinition sample = testing_support::sampleCommand();
-    expectDocument("cli/dump/sample.json", renderDump(CommandPath{&sample}));
+    expectDocument("cli/dump/sample.json", renderDump(CommandPath{&sample}).value_or(""));
 }
 
 TEST(Dump, DescribedFromASubcommand) {
     const CommandDefinition sample = testing_support::sampleCommand();
     const CommandPath path{&sample, &sample.subcommands[1], &sample.subcommands[1].subcommands[0]};
-    expectDocument("cli/dump/sample-remote-add.json", renderDump(path));
+    expectDocument("cli/dump/sample-remote-add.json", renderDump(path).value_or(""));
 }
 
 TEST(Dump, KeyOrderCheckCatchesDisorderAndNull) {
@@ -172,10 +172,10 @@ TEST(JsonText, InvalidUtf8FailsTheWholeDocument) {
         asKey.endObject();
         EXPECT_EQ(std::move(asKey).finish(), std::nullopt);
     }
-    // The dump of a definition with such a text is empty, so nothing at all is printed.
+    // A definition with such a text has no dump, which the entry reports as a failure.
     CommandDefinition command = testing_support::oneFlagCommand();
     command.abstract = "\xff";
-    EXPECT_EQ(renderDump(CommandPath{&command}), "");
+    EXPECT_EQ(renderDump(CommandPath{&command}), std::nullopt);
 }
 
 }  // namespace

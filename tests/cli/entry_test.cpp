@@ -9,6 +9,7 @@
 #include "cli/completion/callback.h"
 #include "cli/completion/script_request.h"
 #include "cli/dump.h"
+#include "cli/help.h"
 #include "platform/console.h"
 #include "support/builders.h"
 #include "support/declaration_invariants.h"
@@ -25,12 +26,13 @@ using testing_support::MapEnvironment;
 
 cli::CommandDefinition sampleCommand() {
     cli::ArgumentDefinition secret =
-        testing_support::flag("secret", {cli::longName("secret")}, "Say it softly.");
+        cli::flag("secret", {cli::longName("secret")}, "Say it softly.");
     secret.visibility = cli::Visibility::Hidden;
-    return testing_support::wellFormed(testing_support::command(
-        "SayHello",
-        {testing_support::flag("loud", {cli::longName("loud")}, "Say it loudly."), secret}));
+    return testing_support::wellFormed(cli::command(
+        "SayHello", {cli::flag("loud", {cli::longName("loud")}, "Say it loudly."), secret}));
 }
+
+const cli::FlagHandle loud{0};
 
 // The last lines of every report of the command.
 const std::string usageAndHint =
@@ -79,7 +81,7 @@ TEST_F(EntryTest, RunsWithTheParsedValuesWhenNothingElseEndsTheLine) {
         auto decision = decide(c.arguments);
         ASSERT_TRUE(std::holds_alternative<cli::ParsedValues>(decision))
             << testing::PrintToString(c.arguments);
-        EXPECT_EQ(std::get<cli::ParsedValues>(decision).has("loud"), c.loud);
+        EXPECT_EQ(std::get<cli::ParsedValues>(decision).flag(loud), c.loud);
     }
 }
 
@@ -107,7 +109,7 @@ TEST_F(EntryTest, HelpIsLaidOutForTheScreenWidthAtItsLevel) {
                                        "  -h, --help              Show help information.\n"));
     // The dump's own text is the dump tests' business; here it only has to be the answer.
     expectSame(outcomeOf({"--experimental-dump-help"}),
-               cli::Outcome::cleanExit(cli::renderDump(path)));
+               cli::Outcome::cleanExit(*cli::renderDump(path)));
 }
 
 TEST_F(EntryTest, ErrorsBecomeTheReportOfTheirKind) {
@@ -130,6 +132,78 @@ TEST_F(EntryTest, ErrorsBecomeTheReportOfTheirKind) {
     }
 }
 
+// The version text is the answer to --version where a command of the path has one, and the
+// help screen lists the flag that gives it.
+TEST_F(EntryTest, AVersionedCommandAnswersVersion) {
+    cli::CommandDefinition versioned = command;
+    versioned.version = "1.4.2";
+    versioned.subcommands.push_back(cli::command("Shout"));
+    versioned.subcommands.back().version = "0.1";
+    versioned.defaultSubcommand = "shout";
+    const auto outcome = [&](const std::vector<std::string>& arguments) {
+        return std::get<cli::Outcome>(
+            cli::decideCommandLine(versioned, arguments, environment, terminal));
+    };
+    expectSame(outcome({"--version"}), cli::Outcome::cleanExit("1.4.2"));
+    expectSame(outcome({"--loud", "--version", "--bogus"}), cli::Outcome::cleanExit("1.4.2"));
+    expectSame(outcome({"shout", "--version"}), cli::Outcome::cleanExit("0.1"));
+    EXPECT_NE(outcome({"--help"}).text.find("  --version               Show the version.\n"),
+              std::string::npos);
+    // Without a version text it is an unknown option like any other.
+    expectSame(outcomeOf({"--version"}),
+               cli::Outcome::usageError("Error: Unknown option '--version'\n" + usageAndHint));
+}
+
+// A dump that cannot be written is a failure, never an empty success.
+TEST_F(EntryTest, ADumpThatCannotBeWrittenIsReportedAsAFailure) {
+    cli::CommandDefinition broken = command;
+    broken.abstract = "Says hello \xff";
+    const auto decision =
+        cli::decideCommandLine(broken, {"--experimental-dump-help"}, environment, terminal);
+    expectSame(std::get<cli::Outcome>(decision),
+               {cli::Outcome::Stream::Err,
+                "Error: the help dump cannot be written: a text of the command's definition is "
+                "not valid UTF-8",
+                1});
+}
+
+// A command with subcommands: help for the path that the line names, and the errors of a
+// subcommand walk in the reports of their commands.
+TEST_F(EntryTest, SubcommandsHaveTheirHelpAndTheirReports) {
+    cli::CommandDefinition tool = cli::command("Tool");
+    tool.subcommands.push_back(
+        cli::command("Greet", {cli::flag("loud", {cli::longName("loud")}, "Say it loudly.")}));
+    tool.subcommands.back().abstract = "Say hello.";
+    tool = testing_support::wellFormed(std::move(tool));
+    const cli::CommandPath greetPath{&tool, &tool.subcommands.front()};
+    const auto outcome = [&](const std::vector<std::string>& arguments) {
+        return std::get<cli::Outcome>(
+            cli::decideCommandLine(tool, arguments, environment, terminal));
+    };
+    const std::string greetHelp =
+        "OVERVIEW: Say hello.\n\nUSAGE: tool greet [--loud]\n\nOPTIONS:\n"
+        "  --loud                  Say it loudly.\n"
+        "  -h, --help              Show help information.\n";
+    expectSame(outcome({"greet", "--help"}), cli::Outcome::cleanExit(greetHelp));
+    expectSame(outcome({"help", "greet"}), cli::Outcome::cleanExit(greetHelp));
+    expectSame(outcome({"greet", "--bogus"}),
+               cli::Outcome::usageError("Error: Unknown option '--bogus'. Did you mean '--loud'?\n"
+                                        "Usage: tool greet [--loud]\n"
+                                        "  See 'tool greet --help' for more information."));
+    expectSame(
+        outcome({"help", "wave"}),
+        cli::Outcome::usageError("Error: Command 'wave' is not a parent of the current command.\n"
+                                 "Usage: tool help [<subcommands> ...]\n"));
+    expectSame(outcome({}), cli::Outcome::usageError(
+                                "Error: Missing required subcommand.\n\n" +
+                                cli::renderHelpScreen({&tool}, cli::Visibility::Default, 100)));
+    const auto decision = cli::decideCommandLine(tool, {"greet", "--loud"}, environment, terminal);
+    ASSERT_TRUE(std::holds_alternative<cli::ParsedValues>(decision));
+    const auto greet = std::get<cli::ParsedValues>(decision).subcommand({"greet"});
+    ASSERT_TRUE(greet);
+    EXPECT_TRUE(greet->flag(loud));
+}
+
 TEST_F(EntryTest, TheCompletionCallbackIsAnsweredOnlyAsTheFirstArgument) {
     const std::vector<std::string> callback = {"---completion", "--", "--loud"};
     expectSame(outcomeOf(callback),
@@ -143,10 +217,8 @@ TEST_F(EntryTest, ACompletionScriptRequestWinsOverEverythingAfterTheSplit) {
     environment.set("SHELL", "/bin/zsh");
     const std::vector<std::string> arguments = {
         "--loud=x", "--generate-completion-script", "bash", "--help", "--bogus", "extra"};
-    auto elements = std::get<std::vector<cli::Element>>(cli::splitArguments(arguments));
-    auto expected = cli::answerCompletionScriptRequest(command, elements, environment);
-    ASSERT_TRUE(expected.has_value());
-    expectSame(outcomeOf(arguments), settled(*expected));
+    expectSame(outcomeOf(arguments),
+               settled(cli::answerCompletionScriptRequest(command, "bash", environment)));
     // An invalid option is still found first.
     expectSame(outcomeOf({"--generate-completion-script", "bash", "--=x"}),
                cli::Outcome::usageError("Error: Invalid option: --=x\n" + usageAndHint));
@@ -157,7 +229,7 @@ TEST_F(EntryTest, ValidationRunsOnlyOnACompleteLine) {
     const cli::Validation refuseLoud =
         [&](const cli::ParsedValues& values) -> std::optional<cli::ParseError> {
         ++validations;
-        if (values.has("loud")) return cli::ValidationFailure{"Too loud."};
+        if (values.flag(loud)) return cli::ValidationFailure{"Too loud."};
         return std::nullopt;
     };
     expectSame(outcomeOf({"--loud"}, refuseLoud),
@@ -185,8 +257,8 @@ TEST_F(EntryTest, AnErrorOnAnEmptyLineShowsTheHelpScreenAtTheScreenWidth) {
                                         "                          help\n"
                                         "                          information.\n"));
     // The parser's own errors too, and only on an empty line.
-    const cli::CommandDefinition greet = testing_support::wellFormed(
-        testing_support::command("Greet", {testing_support::positional("name", "name")}));
+    const cli::CommandDefinition greet =
+        testing_support::wellFormed(cli::command("Greet", {cli::positional("name", "name")}));
     environment.set("COLUMNS", "100");
     const auto greeted = [&](const std::vector<std::string>& arguments) {
         return std::get<cli::Outcome>(
@@ -242,13 +314,13 @@ TEST(ExitStep, AFailedWriteOfStandardOutputIsReportedUnlessTheReaderHasGone) {
     const std::vector<Case> cases = {
         {"written", cli::Outcome::cleanExit("help"), Delivered, 0, 0, ""},
         {"full", cli::Outcome::cleanExit("help"), Failed, ENOSPC, 74, full},
-        {"the run's own output", cli::Outcome::ended(0), Failed, ENOSPC, 74, full},
-        {"the run's error", cli::Outcome::ended(1), Failed, EIO, 74,
+        {"the run's own output", cli::Outcome::commandRan(0), Failed, ENOSPC, 74, full},
+        {"the run's error", cli::Outcome::commandRan(1), Failed, EIO, 74,
          "Error: failed to write to standard output: Input/output error\n"},
         {"a usage error", cli::Outcome::usageError("Error: x"), Failed, ENOSPC, 74,
          "Error: x\n" + full},
         {"the reader has gone", cli::Outcome::cleanExit("help"), ReaderGone, 0, 0, ""},
-        {"the reader has gone after a run", cli::Outcome::ended(1), ReaderGone, 0, 1, ""},
+        {"the reader has gone after a run", cli::Outcome::commandRan(1), ReaderGone, 0, 1, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -276,7 +348,7 @@ TEST(MainEntryDeathTest, DropsTheProgramNameAndEndsWithTheStatusOfTheRun) {
     const char* argv[] = {"/some/other-name", "--loud", nullptr};
     EXPECT_EXIT(cli::mainEntry(command, 2, argv, {console, environment, terminal},
                                [&](const cli::ParsedValues& values) {
-                                   console.writeErr(values.has("loud") ? "loud" : "quiet");
+                                   console.writeErr(values.flag(loud) ? "loud" : "quiet");
                                    return 3;
                                }),
                 testing::ExitedWithCode(3), "^loud$");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/description.h"
 #include "support/builders.h"
 #include "support/declaration_invariants.h"
 #include "support/golden.h"
@@ -15,18 +16,18 @@ namespace {
 
 using cli::ArgumentDefinition;
 using cli::ArgumentKind;
+using cli::command;
 using cli::CommandDefinition;
 using cli::CommandPath;
 using cli::Discussion;
+using cli::flag;
 using cli::longName;
+using cli::option;
+using cli::positional;
 using cli::shortName;
 using cli::singleDashName;
 using cli::Visibility;
-using testing_support::command;
-using testing_support::flag;
 using testing_support::oneFlagCommand;
-using testing_support::option;
-using testing_support::positional;
 
 std::string spaces(std::size_t count) { return std::string(count, ' '); }
 
@@ -288,6 +289,26 @@ TEST(HelpScreen, RowTextsLabelsAndSuffixes) {
               "  --output-dir <dir>\n"
               "  --quiet\n"
               "  -h, --help\n");
+}
+
+// A value without a name of its own is called what the description calls it, in the usage
+// line and in the help rows alike.
+TEST(HelpScreen, AValueWithoutANameOfItsOwnIsCalledAsTheDescriptionCallsIt) {
+    ArgumentDefinition jobs = option("jobs", {shortName('j'), longName("jobs")}, "", "How many.");
+    ArgumentDefinition inputFile = positional("inputFile", "", "What to read.");
+    const CommandDefinition tool = command("Tool", {jobs, inputFile});
+    EXPECT_EQ(cli::renderHelpScreen({&tool}, Visibility::Default, 80),
+              "USAGE: tool [--jobs <jobs>] <input-file>\n"
+              "\n"
+              "ARGUMENTS:\n"
+              "  <input-file>            What to read.\n"
+              "\n"
+              "OPTIONS:\n"
+              "  -j, --jobs <jobs>       How many.\n"
+              "  -h, --help              Show help information.\n");
+    const cli::ToolDescription description = cli::describeTool({&tool});
+    EXPECT_EQ(description.command.arguments.at(0).valueName, "jobs");
+    EXPECT_EQ(description.command.arguments.at(1).valueName, "input-file");
 }
 
 TEST(HelpScreen, HiddenOnlyArgumentsLeaveUsageAndHelpRow) {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,16 +12,16 @@ namespace {
 
 using cli::ArgumentDefinition;
 using cli::CommandDefinition;
+using cli::flag;
 using cli::longName;
 using cli::Name;
+using cli::option;
 using cli::ParseError;
 using cli::Position;
+using cli::positional;
 using cli::shortName;
 using cli::singleDashName;
-using testing_support::flag;
 using testing_support::oneFlagCommand;
-using testing_support::option;
-using testing_support::positional;
 
 // The shells that the completion-script request names in its errors, in their order.
 const std::vector<std::string> shellTable = {"zsh", "bash", "fish"};
@@ -35,6 +34,9 @@ CommandDefinition catalogueCommand() {
     pair.allowedValues = {"left", "right"};
     ArgumentDefinition tri = option("tri", {longName("tri")}, "colour");
     tri.allowedValues = {"red", "green", "blue"};
+    ArgumentDefinition five = option("five", {longName("five")}, "digit");
+    five.allowedValues = {"1", "2", "3", "4", "5"};
+    five.visibility = cli::Visibility::Hidden;
     ArgumentDefinition six = option("six", {longName("six")}, "digit");
     six.allowedValues = {"1", "2", "3", "4", "5", "6"};
     ArgumentDefinition name = option("name", {longName("name")}, "name", "Your name.");
@@ -50,9 +52,9 @@ CommandDefinition catalogueCommand() {
     files.optional = true;
     files.repeating = true;
 
-    return testing_support::wellFormed(testing_support::command(
+    return testing_support::wellFormed(cli::command(
         "Tool", {option("output", {shortName('o'), longName("output")}, "file", "Where to write."),
-                 option("raw", {longName("raw")}, ""), level, pair, tri, six, name, url, path,
+                 option("raw", {longName("raw")}, ""), level, pair, tri, five, six, name, url, path,
                  secret, count, files, flag("verbose", {longName("verbose")})}));
 }
 
@@ -71,7 +73,9 @@ TEST(Messages, CatalogueAndHelpLines) {
         {cli::MissingValueForOption{at, shortName('o')}, "Missing value for '-o <file>'",
          "-o <file>  Where to write."},
         {cli::MissingValueForOption{at, longName("nope")}, "Missing value for '--nope'", ""},
-        {cli::MissingValueForOption{at, longName("raw")}, "Missing value for '--raw'", "--raw"},
+        // Without a value name of its own, the one derived from its name, as the dump shows it.
+        {cli::MissingValueForOption{at, longName("raw")}, "Missing value for '--raw <raw>'",
+         "--raw <raw>"},
         {cli::MissingValueOrUnknownCompositeOption{at, shortName('o'), singleDashName("oxxxxxx")},
          "Unknown option '-oxxxxxx'\n   or: Missing value for '-o <file>' in '-oxxxxxx'", ""},
         {cli::MissingValueOrUnknownCompositeOption{at, shortName('o'), singleDashName("outpu")},
@@ -89,6 +93,10 @@ TEST(Messages, CatalogueAndHelpLines) {
          "The value 'pink' is invalid for '--tri <colour>'. Please provide one of 'red', 'green' "
          "or 'blue'.",
          "--tri <colour>"},
+        {cli::UnableToParseValue{at, longName("five"), "6", "five", std::nullopt},
+         "The value '6' is invalid for '--five <digit>'. Please provide one of '1', '2', '3', '4' "
+         "or '5'.",
+         "--five <digit>"},
         {cli::UnableToParseValue{at, longName("six"), "7", "six", std::nullopt},
          "The value '7' is invalid for '--six <digit>'. Please provide one of the following:\n"
          "  - 1\n  - 2\n  - 3\n  - 4\n  - 5\n  - 6",
@@ -96,15 +104,17 @@ TEST(Messages, CatalogueAndHelpLines) {
         {cli::UnableToParseValue{at, std::nullopt, "many", "count", std::string("not a number")},
          "The value 'many' is invalid for '<count>': not a number", "<count>  How many."},
         {cli::UnableToParseValue{at, longName("raw"), "x", "raw", std::nullopt},
-         "The value 'x' is invalid for '--raw'", "--raw"},
+         "The value 'x' is invalid for '--raw <raw>'", "--raw <raw>"},
         {cli::UnableToParseValue{std::nullopt, std::nullopt, "x", "ghost", std::nullopt},
          "The value 'x' is invalid.", ""},
-        {cli::DuplicateExclusiveValues{
-             {Position{0, std::nullopt}, ""}, {Position{1, 0}, ""}, {"--fast", "-sv"}},
+        {cli::DuplicateExclusiveValues{{Position{0, std::nullopt}, "--fast"},
+                                       {Position{1, 0}, "-sv"}},
          "Value to be set with flag 's' in '-sv' had already been set with flag '--fast'", ""},
-        {cli::DuplicateExclusiveValues{
-             {std::nullopt, "default value"}, {Position{0, std::nullopt}, ""}, {"--slow"}},
-         "Value to be set with flag '--slow' had already been set with position default value", ""},
+        // The offset counts user-perceived characters: v and its combining accent are one.
+        {cli::DuplicateExclusiveValues{{Position{0, 2}, "-v\u0301fs"},
+                                       {Position{1, std::nullopt}, "--slow"}},
+         "Value to be set with flag '--slow' had already been set with flag 's' in '-v\u0301fs'",
+         ""},
         {cli::NoValue{"name"}, "Missing expected argument '--name <name>'",
          "--name <name>  Your name."},
         {cli::NoValue{"source"}, "Missing one of: '--url <url>', '--path <path>'", "--url <url>"},
@@ -127,12 +137,8 @@ TEST(Messages, CatalogueAndHelpLines) {
          "Please use --generate-completion-script=<shell> with one of:\n"
          "    zsh bash fish",
          ""},
-        {cli::InternalUnimplemented{},
-         "Internal error. Parsing command-line arguments hit unimplemented code path.", ""},
         {cli::InternalInvalidState{},
          "Internal error. Invalid state while parsing command-line arguments.", ""},
-        {cli::NoArguments{std::make_shared<const ParseError>(cli::NoValue{"count"})},
-         "Missing expected argument '<count>'", ""},
         {cli::UnexpectedValueForOption{at, longName("verbose"), ""},
          "The option '--verbose' does not take any value, but '' was specified.", ""},
         {cli::UnknownOption{at, singleDashName("verbos")},
@@ -200,7 +206,7 @@ TEST(ComposeReport, OneFlagCommandReports) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.firstLine);
-        const cli::Outcome outcome = cli::composeReport(c.error, {&sweep}, 80);
+        const cli::Outcome outcome = cli::composeReport(c.error, {&sweep});
         EXPECT_EQ(outcome.stream, cli::Outcome::Stream::Err);
         EXPECT_EQ(outcome.status, 64);
         EXPECT_EQ(outcome.text, c.firstLine +
@@ -212,13 +218,13 @@ TEST(ComposeReport, OneFlagCommandReports) {
 TEST(ComposeReport, HelpLineUsageBlockAndHintVariants) {
     const CommandDefinition tool = catalogueCommand();
     // The path names every command; help names set above apply below.
-    CommandDefinition root = testing_support::command("Tool");
+    CommandDefinition root = cli::command("Tool");
     root.helpNames = std::vector<Name>{shortName('?'), longName("usage")};
     const CommandDefinition child =
-        testing_support::command("RemoteAdd", {flag("mirror", {longName("mirror")})});
+        cli::command("RemoteAdd", {flag("mirror", {longName("mirror")})});
     // No help names: no hint. An empty usage text: no usage line. An empty message: no error
     // line.
-    CommandDefinition bare = testing_support::command("Bare");
+    CommandDefinition bare = cli::command("Bare");
     bare.usage = "";
     bare.helpNames = std::vector<Name>{};
     CommandDefinition twoLines = bare;
@@ -238,7 +244,7 @@ TEST(ComposeReport, HelpLineUsageBlockAndHintVariants) {
          {&tool},
          "Error: Missing value for '--output <file>'\n"
          "Help:  --output <file>  Where to write.\n"
-         "Usage: tool [--output <file>] [--raw <>] [--level <level>] [--pair <side>] "
+         "Usage: tool [--output <file>] [--raw <raw>] [--level <level>] [--pair <side>] "
          "[--tri <colour>] [--six <digit>] --name <name> --url <url> --path <path> <count> "
          "[<file> ...] [--verbose]\n"
          "  See 'tool --help' for more information."},
@@ -265,14 +271,13 @@ TEST(ComposeReport, HelpLineUsageBlockAndHintVariants) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(cli::composeReport(c.error, c.path, 80).text, c.report);
+        EXPECT_EQ(cli::composeReport(c.error, c.path).text, c.report);
     }
 }
 
-TEST(ComposeReport, NoArgumentsShowsTheHelpScreen) {
+TEST(ComposeReport, AnEmptyLineShowsTheHelpScreen) {
     const CommandDefinition sweep = oneFlagCommand();
-    const ParseError error =
-        cli::NoArguments{std::make_shared<const ParseError>(cli::MissingRequiredSubcommand{})};
+    const ParseError error = cli::MissingRequiredSubcommand{};
     struct Case {
         std::int64_t width;
         std::string options;  // the help screen's option rows
@@ -291,7 +296,7 @@ TEST(ComposeReport, NoArgumentsShowsTheHelpScreen) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("width " + std::to_string(c.width));
-        const cli::Outcome outcome = cli::composeReport(error, {&sweep}, c.width);
+        const cli::Outcome outcome = cli::composeEmptyLineReport(error, {&sweep}, c.width);
         EXPECT_EQ(outcome.status, 64);
         EXPECT_EQ(outcome.text,
                   "Error: Missing required subcommand.\n\n"

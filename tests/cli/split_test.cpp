@@ -27,11 +27,9 @@ std::string describe(const cli::Element& element) {
 
 std::vector<std::string> describeSplit(const std::vector<std::string>& arguments) {
     auto split = cli::splitArguments(arguments);
-    if (auto* invalid = std::get_if<cli::InvalidOption>(&split)) {
-        return {"invalid:" + invalid->text};
-    }
+    if (!split) return {"invalid:" + std::get<cli::InvalidOption>(split.error()).text};
     std::vector<std::string> described;
-    for (const auto& element : std::get<std::vector<cli::Element>>(split)) {
+    for (const auto& element : *split) {
         described.push_back(describe(element));
     }
     return described;
@@ -99,7 +97,8 @@ TEST(SplitArguments, ReportsTheFirstInvalidOption) {
 TEST(SplitArguments, KeepsEveryArgumentAsTyped) {
     const std::vector<std::string> arguments = {"-vq", "--out=a", "x"};
     auto split = cli::splitArguments(arguments);
-    const auto& elements = std::get<std::vector<cli::Element>>(split);
+    ASSERT_TRUE(split);
+    const auto& elements = *split;
     ASSERT_EQ(elements.size(), 5u);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(elements[i].typed, "-vq");
     EXPECT_EQ(elements[3].typed, "--out=a");

@@ -11,16 +11,16 @@ namespace {
 
 using cli::ArgumentDefinition;
 using cli::CommandDefinition;
+using cli::flag;
 using cli::longName;
 using cli::Name;
 using cli::shortName;
 using cli::singleDashName;
-using testing_support::flag;
 
 TEST(Suggestion, NearestDefaultVisibleLongNameFirstOnATie) {
     ArgumentDefinition hidden = flag("forge", {longName("forge")});
     hidden.visibility = cli::Visibility::Hidden;
-    const CommandDefinition tool = testing_support::command(
+    const CommandDefinition tool = cli::command(
         "Tool", {flag("fork", {shortName('f'), longName("fork")}), flag("form", {longName("form")}),
                  hidden, flag("fo", {singleDashName("fo")})});
     struct Case {

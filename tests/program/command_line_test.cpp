@@ -241,7 +241,7 @@ TEST(CommandLine, ReportsInvalidOptionsFirst) {
 TEST(CommandLine, AnswersHelpBeforeTheDumpAndEverythingLeftOver) {
     const std::string help = helpScreen();
     const std::string dump =
-        cli::renderDump(cli::CommandPath{&update::tovalineDefinition()}) + "\n";
+        cli::renderDump(cli::CommandPath{&update::tovalineDefinition()}).value_or("") + "\n";
     const std::vector<Case> cases = {
         {{"--help"}, Stream::Out, help, 0},
         {{"-h"}, Stream::Out, help, 0},
@@ -268,11 +268,14 @@ TEST(CommandLine, AnswersHelpBeforeTheDumpAndEverythingLeftOver) {
 TEST(CommandLine, CompletionRequestsWinOverEverythingTheyPrecede) {
     const testing_support::MapEnvironment noShell;
     const auto scriptFor = [&](const std::vector<std::string>& arguments) {
-        const auto elements = std::get<std::vector<cli::Element>>(cli::splitArguments(arguments));
-        auto answer =
-            cli::answerCompletionScriptRequest(update::tovalineDefinition(), elements, noShell);
-        if (!answer) return std::string("no script");
-        return cli::completionOutcome(std::move(*answer), {&update::tovalineDefinition()}).text +
+        const auto elements = cli::splitArguments(arguments);
+        const cli::CommandPath path{&update::tovalineDefinition()};
+        const auto found = cli::requestBeforeOwnArguments(path, *elements);
+        if (!found) return std::string("no script");
+        return cli::completionOutcome(cli::answerCompletionScriptRequest(
+                                          update::tovalineDefinition(), found->value, noShell),
+                                      {&update::tovalineDefinition()})
+                   .text +
                "\n";
     };
     const std::vector<std::string> bash = {"--force", "--generate-completion-script", "bash",

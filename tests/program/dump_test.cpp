@@ -51,7 +51,8 @@ TEST(TovalineDump, OtherRequestsOnTheLine) {
         {{"--", "--experimental-dump-help"}, false},
     };
     // The dump that the test above holds to the golden file.
-    const std::string dump = cli::renderDump(cli::CommandPath{&update::tovalineDefinition()});
+    const std::string dump =
+        cli::renderDump(cli::CommandPath{&update::tovalineDefinition()}).value_or("");
     for (const auto& c : cases) {
         testing_support::TovalineSandbox sandbox;
         sandbox.environment["PATH"] = "/nonexistent";

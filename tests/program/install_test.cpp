@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/builtins.h"
+#include "cli/completion/shells.h"
 #include "platform/preferences_domain.h"
 #include "program/cmake_command.h"
 #include "support/golden.h"
@@ -54,14 +55,22 @@ struct InstalledFile {
     std::string shell;  // the completion script's shell; empty for other files
 };
 
-const std::vector<InstalledFile> installedFiles = {
-    {"bin/tovaline", ""},
-    {"share/man/man1/tovaline.1", ""},
-    {"share/bash-completion/completions/tovaline", "bash"},
-    {"share/zsh/site-functions/_tovaline", "zsh"},
-    {"share/fish/vendor_completions.d/tovaline.fish", "fish"},
-    {"share/doc/tovaline/LICENSE", ""},
-};
+// The completion scripts where the library's table says each shell looks for tovaline's.
+std::vector<InstalledFile> listedFiles() {
+    std::vector<InstalledFile> files = {
+        {"bin/tovaline", ""},
+        {"share/man/man1/tovaline.1", ""},
+        {"share/doc/tovaline/LICENSE", ""},
+    };
+    for (const cli::Shell shell : cli::supportedShells()) {
+        files.push_back({"share/" + std::string(cli::scriptDirectory(shell)) + "/" +
+                             cli::scriptFileName(shell, "tovaline"),
+                         std::string(cli::shellName(shell))});
+    }
+    return files;
+}
+
+const std::vector<InstalledFile> installedFiles = listedFiles();
 
 // One installation into a temporary prefix, shared by the tests that look at it.
 class InstallTest : public ::testing::Test {

@@ -1,67 +1,27 @@
 #pragma once
 
-// The tests' one way to write command definitions and command descriptions: small builders for
-// the common shapes, each field set afterwards where a test needs more. Header-only, so that the
-// sample-tool program and the fuzz targets that share the sample command need nothing more.
+// The tests' own small command, and their way to write command descriptions by hand: small
+// builders for the common shapes, each field set afterwards where a test needs more. Definitions
+// are written with the library's own (cli/declaration.h). Header-only, so that the sample-tool
+// program and the fuzz targets that share the sample command need nothing more.
 
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "cli/declaration.h"
 #include "cli/description.h"
 #include "cli/model.h"
 
 namespace testing_support {
 
-// ---------------------------------------------------------------------------------------------
-// Definitions, as a program declares them. `key` is the declared field that the definition sets.
-
-inline cli::ArgumentDefinition flag(std::string key, std::vector<cli::Name> names,
-                                    std::string help = {}) {
-    cli::ArgumentDefinition argument;
-    argument.kind = cli::ArgumentKind::Flag;
-    argument.key = std::move(key);
-    argument.names = std::move(names);
-    argument.help = std::move(help);
-    return argument;
-}
-
-inline cli::ArgumentDefinition option(std::string key, std::vector<cli::Name> names,
-                                      std::string valueName, std::string help = {},
-                                      cli::CompletionKind completion = {}) {
-    cli::ArgumentDefinition argument = flag(std::move(key), std::move(names), std::move(help));
-    argument.kind = cli::ArgumentKind::Option;
-    argument.valueName = std::move(valueName);
-    argument.completion = std::move(completion);
-    return argument;
-}
-
-// Required, as a positional argument without a default is.
-inline cli::ArgumentDefinition positional(std::string key, std::string valueName,
-                                          std::string help = {},
-                                          cli::CompletionKind completion = {}) {
-    cli::ArgumentDefinition argument =
-        option(std::move(key), {}, std::move(valueName), std::move(help), std::move(completion));
-    argument.kind = cli::ArgumentKind::Positional;
-    argument.optional = false;
-    return argument;
-}
-
-inline cli::CommandDefinition command(std::string typeName,
-                                      std::vector<cli::ArgumentDefinition> arguments = {}) {
-    cli::CommandDefinition definition;
-    definition.typeName = std::move(typeName);
-    definition.arguments = std::move(arguments);
-    return definition;
-}
-
 // The smallest command of the tests' own: `sweep`, with one flag and nothing else. The library's
 // tests use it where a richer command would hide what they look at; a program's own texts are
 // tested from its own definition.
 inline cli::CommandDefinition oneFlagCommand() {
-    return command("Sweep", {flag("force", {cli::longName("force")},
-                                  "Kill any stuck job first and run unattended.")});
+    return cli::command("Sweep", {cli::flag("force", {cli::longName("force")},
+                                            "Kill any stuck job first and run unattended.")});
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,9 +2,9 @@
 
 // Invariants that every command-line declaration must keep, checked over the declaration itself
 // rather than over one expected text: the library's own check of the definition finds nothing
-// (no two definitions of a command answer to the same name, built-in requests included; no
-// strategy the parser lacks), and every name a user can type is offered by all three
-// completion scripts while no hidden or private one is. Header-only, so that the cli tests and
+// (no two definitions or subcommands of a command answer to the same name, built-in requests
+// included), and every name a user can type is offered by all three completion scripts while no
+// hidden or private one is. Header-only, so that the cli tests and
 // the update tests, which hold tovaline's own declaration, both use it.
 
 #include <gtest/gtest.h>

@@ -13,8 +13,11 @@ namespace {
 
 using cli::CommandDefinition;
 using cli::CompletionKind;
+using cli::flag;
 using cli::longName;
 using cli::Name;
+using cli::option;
+using cli::positional;
 using cli::shortName;
 using cli::singleDashName;
 using cli::Visibility;

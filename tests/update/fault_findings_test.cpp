@@ -37,7 +37,8 @@ TEST(FaultFindings, TheMembersOfALongGroupReferToTheArgument) {
     const std::vector<std::string> arguments = {"-" + std::string(131071, 'x')};
     const std::string& group = arguments.front();
     const auto split = cli::splitArguments(arguments);
-    const auto& elements = std::get<std::vector<cli::Element>>(split);
+    ASSERT_TRUE(split);
+    const auto& elements = *split;
     ASSERT_EQ(elements.size(), 131072u);
     const auto within = [&](std::string_view view) {
         return view.data() >= group.data() &&

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <variant>
 
 #include "cli/errors.h"
 
@@ -9,6 +8,6 @@ namespace cli {
 
 // What a completion request comes to: the text for standard output (the candidates, or a
 // script), or an error, which the entry reports like every other error of the command line.
-using CompletionAnswer = std::variant<std::string, ParseError>;
+using CompletionAnswer = Result<std::string>;
 
 }  // namespace cli

@@ -18,7 +18,9 @@ namespace {
 
 // Expansions of arrays that may be empty are guarded (${a[@]+"${a[@]}"}, ${a[*]-}, ${a[0]-}), so
 // that the script also runs in a user's shell with nounset (set -u): bash reports a missing
-// element as unbound, and bash before 4.4, macOS's 3.2 among them, an empty array too.
+// element as unbound, and bash before 4.4, macOS's 3.2 among them, an empty array too. And no
+// command fails where nothing is amiss (a compgen that matches nothing, an increment from 0, a
+// last word that is no candidate), since under errexit (set -e) that would close the shell.
 
 // The shebang and the four support functions, shared by all command functions of a script.
 constexpr std::string_view supportFunctions = R"bash(#!/bin/bash
@@ -125,7 +127,7 @@ constexpr std::string_view supportFunctions = R"bash(#!/bin/bash
         # ${word} is neither a flag, nor an option, nor an option value
         if [[ "${positional_number}" -lt "${positional_count}" || "${positional_count}" -lt 0 ]]; then
             # ${word} is a positional
-            ((positional_number++))
+            ((++positional_number))
             unset "unparsed_words[${word_index}]"
         else
             if [[ -z "${word}" ]]; then
@@ -146,7 +148,7 @@ constexpr std::string_view supportFunctions = R"bash(#!/bin/bash
         && ! "${is_parsing_option_value}"\
         && [[ ("${cur}" = -* && "${positional_number}" -ge 0) || "${positional_number}" -eq -1 ]]
     then
-        COMPREPLY+=($(compgen -W "${repeating_flags[*]-} ${non_repeating_flags[*]-} ${repeating_options[*]-} ${non_repeating_options[*]-}" -- "${cur}"))
+        COMPREPLY+=($(compgen -W "${repeating_flags[*]-} ${non_repeating_flags[*]-} ${repeating_options[*]-} ${non_repeating_options[*]-}" -- "${cur}")) || :
     fi
 }
 
@@ -179,7 +181,7 @@ constexpr std::string_view supportFunctions = R"bash(#!/bin/bash
         fi
     done
     while IFS='' read -r completion; do
-        [[ -n "${completion}" && "${completion}" = "${prefix}"* ]] && COMPREPLY+=("${completion}")
+        [[ -n "${completion}" && "${completion}" = "${prefix}"* ]] && COMPREPLY+=("${completion}") || :
     done <<< "${2}"
 }
 
@@ -255,7 +257,7 @@ constexpr std::string_view subcommandsText = R"bash(
         ;;
     *)
         # Offer subcommand completions
-        COMPREPLY+=($(compgen -W '@WORDS@' -- "${cur}"))
+        COMPREPLY+=($(compgen -W '@WORDS@' -- "${cur}")) || :
         ;;
     esac
 )bash";

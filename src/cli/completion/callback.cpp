@@ -5,10 +5,8 @@
 #include <mutex>
 #include <thread>
 #include <utility>
-#include <variant>
 
 #include "cli/builtins.h"
-#include "cli/command_name.h"
 #include "cli/completion/protocol.h"
 #include "cli/elements.h"
 #include "cli/model_queries.h"
@@ -68,21 +66,14 @@ std::string graphemePrefix(std::string_view text, std::int64_t count) {
     return std::string(text.substr(0, cursor.offset()));
 }
 
-const CommandDefinition* subcommandNamed(const CommandDefinition& command, std::string_view name) {
-    for (const CommandDefinition* subcommand : subcommandsOf(command)) {
-        if (commandName(*subcommand) == name) return subcommand;
-    }
-    return nullptr;
-}
-
 // The argument that the parser would match to the identifier: a name in its written form, the
 // position of a positional argument ("positional@1"), or a positional argument's key.
 const ArgumentDefinition* argumentIdentifiedBy(const CommandDefinition& command,
                                                const std::string& identifier) {
     const std::vector<std::string> arguments = {identifier};
-    auto split = splitArguments(arguments);
-    if (std::holds_alternative<InvalidOption>(split)) return nullptr;
-    const auto& elements = std::get<std::vector<Element>>(split);
+    const auto split = splitArguments(arguments);
+    if (!split) return nullptr;
+    const std::vector<Element>& elements = *split;
     if (elements.empty()) return nullptr;
     const Element& element = elements.front();
     if (element.kind == Element::Kind::Terminator) return nullptr;
@@ -191,8 +182,7 @@ RequestingShell requestingShell() {
 CompletionAnswer answerCompletionCallback(const CommandDefinition& root,
                                           const std::vector<std::string>& arguments,
                                           const Environment& environment) {
-    if (arguments.empty() ||
-        arguments.front() != builtin(BuiltinRequest::CompletionCallback).word) {
+    if (requestByFirstArgument(arguments) != BuiltinRequest::CompletionCallback) {
         return invalidState();
     }
     std::size_t next = 1;

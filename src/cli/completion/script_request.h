@@ -1,23 +1,22 @@
 #pragma once
 
-// The completion-script request: `--generate-completion-script` (its name and value are the
-// table's, cli/builtins.h), with a shell name or without one, answered with the script for that
-// shell or for the user's login shell.
+// The completion-script request, `--generate-completion-script` (its name and value are the
+// table's, cli/builtins.h), answered with the script for the shell it names or for the user's
+// login shell.
 
 #include <optional>
-#include <vector>
+#include <string>
 
 #include "cli/completion/answer.h"
-#include "cli/elements.h"
 #include "cli/model.h"
 #include "cli/ports.h"
 
 namespace cli {
 
-// Looks for a completion-script request among the split elements of the command line;
-// nothing when there is none. A request is answered with the script or an error.
-std::optional<CompletionAnswer> answerCompletionScriptRequest(const CommandDefinition& root,
-                                                              const std::vector<Element>& elements,
-                                                              const Environment& environment);
+// The script for the named shell, or without a name for the shell that SHELL names; an error
+// when that is no shell with scripts.
+CompletionAnswer answerCompletionScriptRequest(const CommandDefinition& root,
+                                               const std::optional<std::string>& shellName,
+                                               const Environment& environment);
 
 }  // namespace cli

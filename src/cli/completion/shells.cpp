@@ -15,13 +15,16 @@ struct ShellEntry {
     Shell shell;
     std::string_view name;
     std::string (*generate)(const ToolDescription&);
+    std::string_view filePrefix;  // the script's file: the prefix, the command name, the suffix
+    std::string_view fileSuffix;
+    std::string_view directory;
 };
 
-// A shell is one row here, its enumerator and its generator.
+// A shell is one row here, its enumerator, its generator and where it looks for scripts.
 constexpr std::array<ShellEntry, 3> shellTable = {{
-    {Shell::Zsh, "zsh", generateZshScript},
-    {Shell::Bash, "bash", generateBashScript},
-    {Shell::Fish, "fish", generateFishScript},
+    {Shell::Zsh, "zsh", generateZshScript, "_", "", "zsh/site-functions"},
+    {Shell::Bash, "bash", generateBashScript, "", "", "bash-completion/completions"},
+    {Shell::Fish, "fish", generateFishScript, "", ".fish", "fish/vendor_completions.d"},
 }};
 
 constexpr bool inTheOrderOfTheEnumeration() {
@@ -60,5 +63,14 @@ std::vector<std::string> supportedShellNames() {
 std::string generateScript(Shell shell, const ToolDescription& description) {
     return entry(shell).generate(description);
 }
+
+std::string scriptFileName(Shell shell, std::string_view commandName) {
+    const ShellEntry& row = entry(shell);
+    std::string name(row.filePrefix);
+    name.append(commandName).append(row.fileSuffix);
+    return name;
+}
+
+std::string_view scriptDirectory(Shell shell) { return entry(shell).directory; }
 
 }  // namespace cli

@@ -1,7 +1,8 @@
 #pragma once
 
-// The shells that completion scripts exist for: their names and their generators, in one table
-// that the completion requests, the error messages that list the shells and the tests all read.
+// The shells that completion scripts exist for, in one table that the completion requests, the
+// error messages that list the shells, the build that installs the scripts and the tests all read:
+// their names, their generators, and where each shell looks for a command's script.
 
 #include <optional>
 #include <string>
@@ -26,5 +27,10 @@ std::vector<std::string> supportedShellNames();
 
 // The completion script of the shell for the described command, without a final line feed.
 std::string generateScript(Shell shell, const ToolDescription& description);
+
+// The file that the shell loads a command's script from ("_tool" for zsh), and the directory
+// below the data directory (share/) in which it looks for such files.
+std::string scriptFileName(Shell shell, std::string_view commandName);
+std::string_view scriptDirectory(Shell shell);
 
 }  // namespace cli

@@ -552,38 +552,49 @@ TEST(BashCompletion, UsersShellOptionsAndReturnTrapOutlastACompletion) {
     }
 }
 
-// A user's shell may run with nounset (set -u): the script reads no unset variable and no
-// missing array element, with an empty line of words, once every word is used, and in every
-// kind of command function.
-TEST(BashCompletion, WorksInAShellWithNounset) {
-    const Surroundings nounset{.before = "set -u\n", .after = ""};
-    expectCompletions(cli::generateBashScript(sweepDescription()), "sweep",
-                      {
-                          {"sweep ", {"--force", "-h", "--help", "help"}},
-                          {"sweep --f", {"--force"}},
-                          {"sweep --force -", {"-h", "--help"}},
-                          {"sweep help ", {}},
-                          {"sweep -- -", {}},
-                      },
-                      {}, {}, nounset);
+// A user's shell may run with nounset (set -u), errexit (set -e) or both and pipefail: the script
+// reads no unset variable and no missing array element, and no command of it fails, with an empty
+// line of words, once every word is used, when nothing matches, and in every kind of command
+// function. A failure under errexit would close the user's interactive shell.
+TEST(BashCompletion, WorksInAShellWithNounsetOrErrexit) {
     const Files files;
     TemporaryDirectory bin;
     writeEchoingEdge(bin.path());
-    expectCompletions(
-        cli::generateBashScript(edgeDescription()), "edge",
-        {
-            {"edge ", {"deep-a", "positions", "empty", "help"}},
-            {"edge -", {}},
-            {"edge deep-a -x -m plain -include a.h -", {"-x", "--mode", "--plain", "-include"}},
-            {"edge deep-a --mode a", {"a b"}},
-            {"edge deep-a leaf --from ", {"one two"}},
-            {"edge deep-a leaf one ",
-             echoedAnswer("", {"---completion", "deep-a", "leaf", "--", "positional@1", "4", "0",
-                               "edge", "deep-a", "leaf", "one", ""})},
-            {"edge positions one two three ", {"sub"}},
-            {"edge empty ", {}},
-        },
-        files.path(), bin.path(), nounset);
+    for (const char* settings : {"set -u\n", "set -e\n", "set -euo pipefail\n"}) {
+        SCOPED_TRACE(settings);
+        const Surroundings surroundings{.before = settings, .after = ""};
+        expectCompletions(cli::generateBashScript(sweepDescription()), "sweep",
+                          {
+                              {"sweep ", {"--force", "-h", "--help", "help"}},
+                              {"sweep --f", {"--force"}},
+                              {"sweep -", {"--force", "-h", "--help"}},
+                              {"sweep --x", {}},
+                              {"sweep x", {}},
+                              {"sweep --force -", {"-h", "--help"}},
+                              {"sweep help ", {}},
+                              {"sweep -- -", {}},
+                          },
+                          {}, {}, surroundings);
+        expectCompletions(
+            cli::generateBashScript(edgeDescription()), "edge",
+            {
+                {"edge ", {"deep-a", "positions", "empty", "help"}},
+                {"edge -", {}},
+                {"edge z", {}},
+                {"edge deep-a -", {"-x", "--mode", "-m", "--plain", "-include"}},
+                {"edge deep-a -x -m plain -include a.h -", {"-x", "--mode", "--plain", "-include"}},
+                {"edge deep-a --mode a", {"a b"}},
+                {"edge deep-a --mode z", {}},
+                {"edge deep-a leaf --from ", {"one two"}},
+                {"edge deep-a leaf one ",
+                 echoedAnswer("", {"---completion", "deep-a", "leaf", "--", "positional@1", "4",
+                                   "0", "edge", "deep-a", "leaf", "one", ""})},
+                {"edge positions ", {"first"}},
+                {"edge positions one two three ", {"sub"}},
+                {"edge empty ", {}},
+            },
+            files.path(), bin.path(), surroundings);
+    }
 }
 
 // The sample program is on the search path under its command name, as an installed tool would

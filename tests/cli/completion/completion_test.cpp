@@ -13,6 +13,7 @@
 #include "cli/description.h"
 #include "cli/dump.h"
 #include "cli/entry.h"
+#include "cli/parser.h"
 #include "support/builders.h"
 #include "support/declaration_invariants.h"
 #include "support/map_environment.h"
@@ -68,13 +69,17 @@ Outcome answered(const CommandDefinition& root, const Words& arguments,
     return completionOutcome(answerCompletionCallback(root, arguments, environment), {&root});
 }
 
-// What the entry makes of the completion-script request's answer; nothing without a request.
+// What the entry makes of the completion-script request that the line makes; nothing without a
+// request.
 std::optional<Outcome> scriptAnswered(const CommandDefinition& root,
                                       const std::vector<Element>& elements,
                                       const Environment& environment) {
-    auto answer = answerCompletionScriptRequest(root, elements, environment);
-    if (!answer) return std::nullopt;
-    return completionOutcome(std::move(*answer), {&root});
+    const CommandPath path{&root};
+    const std::optional<RequestFound> found = requestBeforeOwnArguments(path, elements);
+    if (!found) return std::nullopt;
+    EXPECT_EQ(found->request, BuiltinRequest::CompletionScript);
+    return completionOutcome(answerCompletionScriptRequest(root, found->value, environment),
+                             {&root});
 }
 
 void expectOutcome(const Outcome& actual, const Outcome& expected, const std::string& what) {
@@ -141,7 +146,7 @@ TEST_F(Completion, CallbackFaultsAreTheInvalidStateReport) {
         {},
         {"--"},
         {"bogus", "--", "--name", "0", "0"},  // no such subcommand
-        {"help", "--", "subcommands"},        // the help command is only described
+        {"help", "--", "subcommands"},        // the walk is of the command's own subcommands
         {"remote"},                           // a walk with no identifier
         {"--", "--"},
         {"--", "---"},  // what scripts write when they cannot name the argument
@@ -205,11 +210,10 @@ TEST_F(Completion, EveryCallbackOfACommandWithoutRoutinesIsTheInvalidStateReport
 // -tag, which has a single-dash long name, has a long name.
 CommandDefinition probeCommand() {
     const auto custom = [](const std::string& name, CompletionKind completion) {
-        return testing_support::option(name,
-                                       {name == "tag" ? singleDashName(name) : longName(name)},
-                                       "value", "", std::move(completion));
+        return cli::option(name, {name == "tag" ? singleDashName(name) : longName(name)}, "value",
+                           "", std::move(completion));
     };
-    return testing_support::wellFormed(testing_support::command(
+    return testing_support::wellFormed(cli::command(
         "Probe",
         {
             custom("boom", CompletionKind::customRoutine(
@@ -297,8 +301,8 @@ TEST_F(Completion, ShellNames) {
 
 std::vector<Element> split(const Words& arguments) {
     auto result = splitArguments(arguments);
-    EXPECT_TRUE(std::holds_alternative<std::vector<Element>>(result)) << joined(arguments);
-    if (auto* elements = std::get_if<std::vector<Element>>(&result)) return *elements;
+    EXPECT_TRUE(result) << joined(arguments);
+    if (result) return *result;
     return {};
 }
 
@@ -414,6 +418,48 @@ TEST_F(Completion, ScriptRequestsFindTheShell) {
     }
 }
 
+// Of a request given twice, the last shell counts, whichever form each takes; one without a
+// shell among them asks for the login shell's, unless the other has its shell attached.
+TEST_F(Completion, AScriptRequestGivenTwiceTakesTheLastShell) {
+    const std::string option = "--generate-completion-script";
+    const auto separate = [&](const std::string& shell) { return Words{option, shell}; };
+    const auto attached = [&](const std::string& shell) { return Words{option + "=" + shell}; };
+    const Words bare = {option};
+    struct Case {
+        Words first;
+        Words second;
+        std::optional<Shell> shell;  // nothing: no request at all
+    };
+    const std::vector<Case> cases = {
+        {separate("zsh"), separate("fish"), Shell::Fish},
+        {separate("fish"), separate("zsh"), Shell::Zsh},
+        {attached("zsh"), attached("fish"), Shell::Fish},
+        {attached("fish"), attached("zsh"), Shell::Zsh},
+        {separate("zsh"), attached("fish"), Shell::Fish},
+        {attached("fish"), separate("zsh"), Shell::Zsh},
+        {separate("zsh"), separate("zsh"), Shell::Zsh},
+        // one of them without a shell: the login shell's, bash here
+        {separate("zsh"), bare, Shell::Bash},
+        {bare, separate("zsh"), Shell::Bash},
+        {bare, bare, Shell::Bash},
+        // a shell attached to one rules out the flag, and the other rules out the option
+        {attached("zsh"), bare, std::nullopt},
+        {bare, attached("zsh"), std::nullopt},
+    };
+    const MapEnvironment environment = environmentOf({{"SHELL", "/bin/bash"}});
+    for (const auto& c : cases) {
+        Words arguments = c.first;
+        arguments.insert(arguments.end(), c.second.begin(), c.second.end());
+        const auto outcome = scriptAnswered(sweep, split(arguments), environment);
+        if (!c.shell) {
+            EXPECT_FALSE(outcome.has_value()) << joined(arguments);
+            continue;
+        }
+        ASSERT_TRUE(outcome.has_value()) << joined(arguments);
+        expectOutcome(*outcome, Outcome::cleanExit(scriptOf(*c.shell, sweep)), joined(arguments));
+    }
+}
+
 TEST_F(Completion, ShellMessagesInTheirReports) {
     const std::string tail =
         "Please use --generate-completion-script=<shell> with one of:\n"
@@ -486,7 +532,7 @@ TEST(CompletionProgram, SampleToolRoundTrip) {
     }
     const auto dump = run(SAMPLE_TOOL_BINARY, {"--experimental-dump-help"}, {});
     const CommandDefinition sample = sampleCommand();
-    EXPECT_EQ(dump.out, renderDump({&sample}) + "\n");
+    EXPECT_EQ(dump.out, renderDump({&sample}).value_or("") + "\n");
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ TEST(Declaration, OneFlagAndSampleCommandsKeepTheInvariants) {
 // The checks above can fail: a clash is caught, and a name is found only as a whole word.
 TEST(Declaration, TheInvariantsCatchAClashAndMatchWholeNames) {
     cli::CommandDefinition clash = testing_support::oneFlagCommand();
-    clash.arguments.push_back(testing_support::flag("host", {cli::shortName('h')}));
+    clash.arguments.push_back(cli::flag("host", {cli::shortName('h')}));
     EXPECT_NONFATAL_FAILURE(testing_support::expectDeclarationInvariants(clash),
                             "has two definitions named '-h'");
 

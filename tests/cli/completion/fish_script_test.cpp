@@ -355,6 +355,27 @@ TEST(FishScript, RichCommandFilesAndDirectoriesInFish) {
         });
 }
 
+// A single extension stands between the quotes of `complete -a` and of the pattern inside it, so
+// it is escaped for both; several go through a list variable instead.
+TEST(FishScript, ASingleFileExtensionIsEscapedForBothQuotings) {
+    ToolDescription tool;
+    tool.command.commandName = "odd";
+    tool.command.arguments = {
+        option({cli::longName("key")}, "", completion(CompletionKind::Kind::File, {"o'dd"}))};
+    const std::string script = cli::generateFishScript(tool);
+    EXPECT_NE(script.find(R"(-rfa '(for p in (string match -e -- \'*/\' (commandline -t);or )"
+                          R"(printf \n)*.\'o\\\'dd\';printf %s\n $p;end;)"),
+              std::string::npos)
+        << script;
+
+    Fish fish;
+    REQUIRE_FISH(fish);
+    for (const char* file : {"c.o'dd", "d.odd", "e.o\\'dd"}) {
+        testing_support::writeFile(fish.work() + "/" + file, "");
+    }
+    expectOffers(fish, script, {{"odd --key ", "c.o'dd\n"}});
+}
+
 TEST(FishScript, ProgramComputedCompletionsPassTheCommandLineToTheProgram) {
     Fish fish;
     REQUIRE_FISH(fish);

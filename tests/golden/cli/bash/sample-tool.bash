@@ -102,7 +102,7 @@ __sample-tool_offer_flags_options() {
         # ${word} is neither a flag, nor an option, nor an option value
         if [[ "${positional_number}" -lt "${positional_count}" || "${positional_count}" -lt 0 ]]; then
             # ${word} is a positional
-            ((positional_number++))
+            ((++positional_number))
             unset "unparsed_words[${word_index}]"
         else
             if [[ -z "${word}" ]]; then
@@ -123,7 +123,7 @@ __sample-tool_offer_flags_options() {
         && ! "${is_parsing_option_value}"\
         && [[ ("${cur}" = -* && "${positional_number}" -ge 0) || "${positional_number}" -eq -1 ]]
     then
-        COMPREPLY+=($(compgen -W "${repeating_flags[*]-} ${non_repeating_flags[*]-} ${repeating_options[*]-} ${non_repeating_options[*]-}" -- "${cur}"))
+        COMPREPLY+=($(compgen -W "${repeating_flags[*]-} ${non_repeating_flags[*]-} ${repeating_options[*]-} ${non_repeating_options[*]-}" -- "${cur}")) || :
     fi
 }
 
@@ -156,7 +156,7 @@ __sample-tool_add_completions() {
         fi
     done
     while IFS='' read -r completion; do
-        [[ -n "${completion}" && "${completion}" = "${prefix}"* ]] && COMPREPLY+=("${completion}")
+        [[ -n "${completion}" && "${completion}" = "${prefix}"* ]] && COMPREPLY+=("${completion}") || :
     done <<< "${2}"
 }
 
@@ -261,7 +261,7 @@ _sample-tool() {
         ;;
     *)
         # Offer subcommand completions
-        COMPREPLY+=($(compgen -W 'build remote clean help' -- "${cur}"))
+        COMPREPLY+=($(compgen -W 'build remote clean help' -- "${cur}")) || :
         ;;
     esac
 }
@@ -308,7 +308,7 @@ _sample-tool_remote() {
         ;;
     *)
         # Offer subcommand completions
-        COMPREPLY+=($(compgen -W 'add remove-all' -- "${cur}"))
+        COMPREPLY+=($(compgen -W 'add remove-all' -- "${cur}")) || :
         ;;
     esac
 }
