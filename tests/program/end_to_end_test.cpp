@@ -21,6 +21,7 @@
 #include "fault_process.h"
 #include "platform/record_json.h"
 #include "platform/timestamp.h"
+#include "support/brew_witness.h"
 #include "support/golden.h"
 #include "support/pseudo_terminal.h"
 #include "support/run_program.h"
@@ -111,23 +112,29 @@ cat "$FAKE_BREW_REPORT"
         std::string shown;
         std::optional<fault_process::Ended> ended;
     };
-    // Runs the binary with standard output and error on a terminal `columns` wide, and standard
-    // input on the null device or, when something is typed, on the terminal too.
-    OnTerminal runOnTerminal(int columns, std::optional<std::string> typed = std::nullopt) {
+    // Runs the binary with its standard streams on a terminal `columns` wide that can move its
+    // cursor, standard input on the null device or, when an answer is given, on the terminal too,
+    // where the answer is typed once the question is shown.
+    OnTerminal runOnTerminal(int columns, std::optional<std::string> answer = std::nullopt) {
         testing_support::PseudoTerminal terminal(columns, 24);
-        if (typed) terminal.type(*typed);
         fault_process::Launch launch;
         launch.argv = {TOVALINE_BINARY};
         launch.environment = environment;
-        launch.in = typed ? fault_process::Stream::descriptor(terminal.terminal())
-                          : fault_process::Stream::file("/dev/null");
+        launch.environment.emplace("TERM", "xterm");
+        launch.in = answer ? fault_process::Stream::descriptor(terminal.terminal())
+                           : fault_process::Stream::file("/dev/null");
         launch.out = fault_process::Stream::descriptor(terminal.terminal());
         launch.err = fault_process::Stream::descriptor(terminal.terminal());
         const pid_t pid = fault_process::start(launch);
-        terminal.closeTerminal();
         OnTerminal result;
-        result.shown = terminal.readAll(30);
-        result.ended = fault_process::waitAtMost(pid, 10);
+        if (answer) {
+            result.shown = terminal.readUntil("Install updates? [Y/N] ", 30);
+            terminal.type(*answer);
+        }
+        result.shown += terminal.readUntilEnded(
+            [&] { return (result.ended = fault_process::ifEnded(pid)).has_value(); }, 30);
+        if (!result.ended) result.ended = fault_process::waitAtMost(pid, 10);
+        terminal.closeTerminal();
         return result;
     }
 
@@ -989,7 +996,7 @@ echo started >> "$FAKE_BREW_LOG"
                 usleep(10000);
             }
             ASSERT_NE(brewLog().find("started\n"), std::string::npos);
-            kill(pid, signal);
+            testing_support::signalFromElsewhere(pid, signal);
             const auto ended = fault_process::waitAtMost(pid, 30);
             const std::string helper = contentsOf(brewLogPath() + ".helper");
             if (!helper.empty()) kill(std::stoi(helper), SIGKILL);
@@ -1007,8 +1014,8 @@ TEST_F(EndToEnd, OnATerminalTheAnswerLineIsAllThatIsTaken) {
     const auto result = runOnTerminal(80, "y\nmore\n");
     ASSERT_TRUE(result.ended);
     EXPECT_EQ(result.ended->status, 0);
-    EXPECT_TRUE(result.shown.ends_with(
-        "2 formula updates\r\n\r\nInstall updates? [Y/N] brew upgrade ran\r\nbrew read: more\r\n"))
+    EXPECT_TRUE(result.shown.ends_with("2 formula updates\r\n\r\nInstall updates? [Y/N] y\r\nmore\r\n"
+                                       "brew upgrade ran\r\nbrew read: more\r\n"))
         << result.shown;
 }
 
@@ -1058,12 +1065,14 @@ TEST_F(EndToEnd, AnAnswerOnANonBlockingStandardInputIsWaitedFor) {
         launch.out = fault_process::Stream::descriptor(terminal.terminal());
         launch.err = fault_process::Stream::descriptor(terminal.terminal());
         const pid_t pid = fault_process::start(launch);
-        terminal.closeTerminal();
         EXPECT_EQ(terminal.readUntil("Install updates? [Y/N] ", 20),
                   "2 formula updates\r\n\r\nInstall updates? [Y/N] ");
         terminal.type("y\n");
-        const std::string rest = terminal.readAll(20);
-        const auto ended = fault_process::waitAtMost(pid, 20);
+        std::optional<fault_process::Ended> ended;
+        const std::string rest = terminal.readUntilEnded(
+            [&] { return (ended = fault_process::ifEnded(pid)).has_value(); }, 20);
+        terminal.closeTerminal();
+        if (!ended) ended = fault_process::waitAtMost(pid, 20);
         ASSERT_TRUE(ended);
         EXPECT_EQ(ended->status, 0);
         EXPECT_TRUE(rest.starts_with("y\r\nbrew upgrade ran\r\n")) << rest;
@@ -1125,7 +1134,8 @@ TEST_F(EndToEnd, CtrlCDuringTheUpgradeStopsBrewAndNotTovaline) {
 }
 
 TEST_F(EndToEnd, ATerminationSentToTovalineAloneReachesTheBrewThatRuns) {
-    // `kill PID` of tovaline while brew outdated or brew upgrade runs: brew is told as well and
+    // `kill PID` of tovaline from another terminal while brew outdated or brew upgrade runs (a
+    // process that is not in brew's process group, or its parent's): brew is told as well and
     // waited for, and tovaline then ends by the same signal, so that no brew is left running on
     // its own (on a terminal that the shell has taken back, for the upgrade). During the query,
     // the day is not recorded.
@@ -1166,13 +1176,16 @@ if [ "$1" = outdated ]; then cat "$FAKE_BREW_REPORT"; fi
             }
             const std::int64_t from = nowMilliseconds();
             const pid_t pid = fault_process::start(launch);
-            if (terminal) terminal->closeTerminal();
             for (int i = 0; i < 1000 && brewLog().find("started\n") == std::string::npos; ++i) {
                 usleep(10000);
             }
             ASSERT_NE(brewLog().find("started\n"), std::string::npos);
-            kill(pid, signal);
+            testing_support::signalFromElsewhere(pid, signal);
             const auto ended = fault_process::waitAtMost(pid, 20);
+            if (terminal) {
+                (void)terminal->readUntilEnded([] { return true; }, 20);
+                terminal->closeTerminal();
+            }
             ASSERT_TRUE(ended);
             EXPECT_EQ(ended->signal, signal);
             // Brew's last words were written before tovaline ended: it was waited for.

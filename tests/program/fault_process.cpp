@@ -80,6 +80,19 @@ Ended wait(pid_t pid) {
     return ended;
 }
 
+std::optional<Ended> ifEnded(pid_t pid) {
+    int status = 0;
+    pid_t done;
+    while ((done = waitpid(pid, &status, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    if (done < 0) throw std::runtime_error("waitpid");
+    if (done != pid) return std::nullopt;
+    Ended ended;
+    if (WIFEXITED(status)) ended.status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) ended.signal = WTERMSIG(status);
+    return ended;
+}
+
 std::optional<Ended> waitAtMost(pid_t pid, double seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < deadline) {

@@ -44,6 +44,9 @@ pid_t start(const Launch& launch);
 // Waits for the child to end.
 Ended wait(pid_t pid);
 
+// How the child ended, when it has; nothing while it runs.
+std::optional<Ended> ifEnded(pid_t pid);
+
 // Waits at most `seconds`; a child still running then is killed, and nothing is returned.
 std::optional<Ended> waitAtMost(pid_t pid, double seconds);
 

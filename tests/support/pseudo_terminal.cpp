@@ -83,6 +83,27 @@ std::string PseudoTerminal::readUntil(const std::string& ending, double seconds)
     }
 }
 
+std::string PseudoTerminal::readUntilEnded(const std::function<bool()>& ended, double seconds) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    std::string shown;
+    while (!ended() && Clock::now() < deadline) shown += readUntil("", 0.01);
+    // Written on the terminal side after everything the program wrote, the mark comes back
+    // after all of it: what is read up to it is all that the terminal held.
+    const std::string mark = "\x01\x02 all shown \x03";
+    const char* at = mark.data();
+    for (std::size_t left = mark.size(); left > 0;) {
+        const ssize_t w = write(terminal_, at, left);
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0) fail("write the mark to the terminal side");
+        at += w;
+        left -= static_cast<std::size_t>(w);
+    }
+    shown += readUntil(mark, seconds);
+    if (shown.ends_with(mark)) shown.resize(shown.size() - mark.size());
+    return shown;
+}
+
 std::string screenOf(const std::string& shown) {
     std::vector<std::string> lines(1);
     std::size_t row = 0, column = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace testing_support {
@@ -17,8 +18,9 @@ public:
 
     // The terminal side, for the program's standard streams.
     int terminal() const { return terminal_; }
-    // Closes this process's copy of the terminal side, once the program has its own, so that
-    // the output ends when the program's copies are closed.
+    // Closes this process's copy of the terminal side. Where the program shares it, only once
+    // what it wrote has been read: macOS throws away what a terminal holds once no one has its
+    // terminal side open.
     void closeTerminal();
     // Types `text` as the user would.
     void type(const std::string& text);
@@ -27,6 +29,10 @@ public:
     // What is shown from now until it ends with `ending`, the output ends, or `seconds` have
     // passed.
     std::string readUntil(const std::string& ending, double seconds);
+    // What is shown from now until `ended` says the program has ended, or `seconds` have passed,
+    // and then all that the terminal still holds. Needs this process's copy of the terminal side,
+    // which keeps the output from ending when the program's copies are closed.
+    std::string readUntilEnded(const std::function<bool()>& ended, double seconds);
 
 private:
     int controller_ = -1;
