@@ -172,8 +172,9 @@ TEST(ProcessRunner, TheOutputIsReadNoFurtherThanTheSinkNeedsIt) {
     // A child that ends with its whole output, leaving a helper that holds the pipe (a shell's
     // background job): the run is over while the helper still runs. Output that is not whole yet
     // when the child ends is read on until its end, which the helper writes here once the sink
-    // has seen the start. Output that can no longer be used is read no further, and its child,
-    // which would go on (and waits for no reader), is ended by a SIGTERM.
+    // has seen the start, and so is whole output while the child still runs, which writes more
+    // here once the sink has seen it whole. Output that can no longer be used is read no
+    // further, and its child, which would go on (and waits for no reader), is ended by a SIGTERM.
     testing_support::TemporaryDirectory temporary;
     const std::string go = temporary.path() + "/go";
     const std::string helper = temporary.path() + "/helper";
@@ -199,6 +200,14 @@ TEST(ProcessRunner, TheOutputIsReadNoFurtherThanTheSinkNeedsIt) {
              return whole(text);
          },
          "{}"},
+        {"whole while the child still writes",
+         "printf '{}'; i=0; while [ ! -e " + go + " ] && [ $i -lt 600 ]; do sleep 0.05; " +
+             "i=$((i+1)); done; printf '  '",
+         [&](const std::string& text) {
+             if (text == "{}") std::ofstream{go};
+             return text.starts_with("{}") ? Collect::Progress::Whole : Collect::Progress::Partial;
+         },
+         "{}  "},
         {"unusable", "trap 'echo TERM > " + ended + "; exit 1' TERM; printf 'x'; sleep 60" + closing +
              " & echo $! > " + helper + "; wait",
          [](const std::string&) { return Collect::Progress::Unusable; }, "x"},
@@ -208,6 +217,7 @@ TEST(ProcessRunner, TheOutputIsReadNoFurtherThanTheSinkNeedsIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(helper);
+        std::filesystem::remove(go);
         Collect sink;
         sink.says = c.says;
         ASSERT_TRUE(SystemProcessRunner().runCapturingOutput({"/bin/sh", "-c", c.script}, sink, {}));
@@ -259,7 +269,10 @@ struct Witness {
     Witness(const Witness&) = delete;
     Witness& operator=(const Witness&) = delete;
 
-    void letGo() const { std::ofstream{go}; }
+    void letGo() const {
+        std::ofstream{go + ".outdated"};
+        std::ofstream{go + ".upgrade"};
+    }
     // Runs it as brew outdated (captured) or brew upgrade (attached).
     platform::Status run(bool captured, const platform::WaitNotices& notices = {}) const {
         if (!captured) return SystemProcessRunner().runAttached({testing_support::brewWitness(), "upgrade"});

@@ -25,6 +25,7 @@
 #include "support/golden.h"
 #include "support/pseudo_terminal.h"
 #include "support/run_program.h"
+#include "support/tmux_session.h"
 #include "support/tools_on_path.h"
 #include "support/tovaline_sandbox.h"
 
@@ -112,15 +113,17 @@ cat "$FAKE_BREW_REPORT"
         std::string shown;
         std::optional<fault_process::Ended> ended;
     };
-    // Runs the binary with its standard streams on a terminal `columns` wide that can move its
-    // cursor, standard input on the null device or, when an answer is given, on the terminal too,
-    // where the answer is typed once the question is shown.
-    OnTerminal runOnTerminal(int columns, std::optional<std::string> answer = std::nullopt) {
+    // Runs the binary with its standard streams on a terminal `columns` wide that TERM names,
+    // standard input on the null device or, when an answer is given, on the terminal too, where
+    // the answer is typed once the question is shown.
+    OnTerminal runOnTerminal(int columns, std::optional<std::string> answer = std::nullopt,
+                             std::optional<std::string> term = "xterm") {
         testing_support::PseudoTerminal terminal(columns, 24);
         fault_process::Launch launch;
         launch.argv = {TOVALINE_BINARY};
         launch.environment = environment;
-        launch.environment.emplace("TERM", "xterm");
+        launch.environment.erase("TERM");
+        if (term) launch.environment["TERM"] = *term;
         launch.in = answer ? fault_process::Stream::descriptor(terminal.terminal())
                            : fault_process::Stream::file("/dev/null");
         launch.out = fault_process::Stream::descriptor(terminal.terminal());
@@ -723,6 +726,7 @@ TEST_F(EndToEnd, OnATerminalASlowBrewIsExplainedMeanwhileAndLeavesNoTrace) {
         int columns;
         const char* brewSleeps;  // nothing: brew answers at once
         std::string shown;
+        std::optional<std::string> term = "xterm";  // nothing: unset
     };
     const Case cases[] = {
         {"brew at once", 80, nullptr, summary},
@@ -733,6 +737,9 @@ TEST_F(EndToEnd, OnATerminalASlowBrewIsExplainedMeanwhileAndLeavesNoTrace) {
         {"slow brew", 80, "1.5", shownAndErased("Checking for Homebrew updates...") + summary},
         {"slow brew, narrow terminal", 20, "1.5", shownAndErased("Checking for...") + summary},
         {"slow brew, too narrow a terminal", 11, "1.5", summary},
+        // A terminal that would show the controls as text (an editor's shell buffer).
+        {"slow brew, TERM=dumb", 80, "1.5", summary, "dumb"},
+        {"slow brew, TERM unset", 80, "1.5", summary, std::nullopt},
     };
     reportFixture("two-formulae-no-casks.json");
     for (const auto& c : cases) {
@@ -743,7 +750,7 @@ TEST_F(EndToEnd, OnATerminalASlowBrewIsExplainedMeanwhileAndLeavesNoTrace) {
         } else {
             environment.erase("FAKE_BREW_SLEEP");
         }
-        const auto result = runOnTerminal(c.columns);
+        const auto result = runOnTerminal(c.columns, std::nullopt, c.term);
         ASSERT_TRUE(result.ended);
         EXPECT_EQ(result.ended->status, 0);
         EXPECT_EQ(result.shown, c.shown);
@@ -754,68 +761,6 @@ TEST_F(EndToEnd, OnATerminalASlowBrewIsExplainedMeanwhileAndLeavesNoTrace) {
     EXPECT_EQ(again.shown, "");
     EXPECT_EQ(brewCalls(), std::vector<std::string>(std::size(cases), "outdated --json=v2"));
 }
-
-// A terminal that reflows its contents when it is resized, as most terminal emulators do: a tmux
-// server of its own (its own socket, no configuration) with one session, driven by its commands.
-class TmuxSession {
-public:
-    TmuxSession(std::string tmux, std::string socket,
-                std::map<std::string, std::string> environment)
-        : tmux_(std::move(tmux)), socket_(std::move(socket)), environment_(std::move(environment)) {
-        environment_["TERM"] = "xterm";
-    }
-    ~TmuxSession() { (void)command({"kill-server"}); }
-    TmuxSession(const TmuxSession&) = delete;
-    TmuxSession& operator=(const TmuxSession&) = delete;
-
-    testing_support::ProgramResult command(std::vector<std::string> arguments) const {
-        testing_support::ProgramRun run;
-        run.program = tmux_;
-        run.arguments = {"-S", socket_, "-f", "/dev/null"};
-        run.arguments.insert(run.arguments.end(), arguments.begin(), arguments.end());
-        run.environment = environment_;
-        return testing_support::runProgram(run);
-    }
-    // The pane's rows as they are shown, those scrolled into its history first, without their
-    // trailing blanks and without the empty rows at the end; joined: wrapped rows as one line.
-    std::string screen(bool joined = false) const {
-        std::vector<std::string> capture = {"capture-pane", "-p", "-S", "-", "-t", "t"};
-        if (joined) capture.push_back("-J");
-        std::string rows;
-        std::istringstream text(command(capture).out);
-        for (std::string row; std::getline(text, row);) {
-            row.erase(row.find_last_not_of(' ') + 1);
-            rows += row + "\n";
-        }
-        while (rows.ends_with("\n\n")) rows.pop_back();
-        return rows;
-    }
-    // Waits for the screen to show what `shown` looks for; false when it never did.
-    bool waitFor(const std::function<bool(const std::string&)>& shown, bool joined = false) const {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (shown(screen(joined))) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
-    // The width of the pane's terminal as the program in it sees it.
-    int columns() const {
-        std::string tty = command({"display-message", "-p", "-t", "t", "#{pane_tty}"}).out;
-        tty.erase(tty.find_last_not_of('\n') + 1);
-        const int fd = open(tty.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) return -1;
-        winsize size{};
-        const int asked = ioctl(fd, TIOCGWINSZ, &size);
-        close(fd);
-        return asked == 0 ? size.ws_col : -1;
-    }
-
-private:
-    std::string tmux_;
-    std::string socket_;
-    std::map<std::string, std::string> environment_;
-};
 
 TEST_F(EndToEnd, TheWaitingLineLeavesNoTraceWhenTheTerminalIsResizedUnderIt) {
     TOVALINE_REQUIRE_TOOL(tmux, "tmux", "tmux");
@@ -840,7 +785,7 @@ TEST_F(EndToEnd, TheWaitingLineLeavesNoTraceWhenTheTerminalIsResizedUnderIt) {
         SCOPED_TRACE(std::to_string(c.shownAt) + " columns, then " + std::to_string(c.erasedAt));
         std::filesystem::remove(go);
         // A server of its own for each case, so that none meets the end of the one before.
-        const TmuxSession session(tmux, root() + "/tmux-" + std::to_string(c.erasedAt),
+        const testing_support::TmuxSession session(tmux, root() + "/tmux-" + std::to_string(c.erasedAt),
                                   environment);
         const auto started = session.command(
             {"new-session", "-d", "-s", "t", "-x", std::to_string(c.shownAt), "-y", "24", "/bin/sh",
@@ -866,19 +811,6 @@ TEST_F(EndToEnd, TheWaitingLineLeavesNoTraceWhenTheTerminalIsResizedUnderIt) {
             << session.screen();
         EXPECT_EQ(session.screen(), c.screen);
     }
-}
-
-// A tmux session that runs `script` (a shell's, with tovaline as "$0") in a pane `columns` wide
-// and 24 rows high, each in a server of its own so that none meets the end of the one before.
-std::unique_ptr<TmuxSession> tmuxRunning(const std::string& tmux, const std::string& socket,
-                                         const std::map<std::string, std::string>& environment,
-                                         int columns, const std::string& script) {
-    auto session = std::make_unique<TmuxSession>(tmux, socket, environment);
-    const auto started =
-        session->command({"new-session", "-d", "-s", "t", "-x", std::to_string(columns), "-y", "24",
-                          "/bin/sh", "-c", script, TOVALINE_BINARY});
-    EXPECT_EQ(started.status, 0) << started.err;
-    return session;
 }
 
 TEST_F(EndToEnd, TheWaitingLineLeavesWhatStoodBeforeItOnItsRowWhole) {
@@ -912,7 +844,7 @@ TEST_F(EndToEnd, TheWaitingLineLeavesWhatStoodBeforeItOnItsRowWhole) {
         for (const bool slow : {false, true}) {
             std::filesystem::remove(go);
             if (!slow) writeFile(go, "");
-            const auto session = tmuxRunning(tmux, root() + "/tmux-" + std::to_string(++sessions),
+            const auto session = testing_support::tmuxRunning(tmux, root() + "/tmux-" + std::to_string(++sessions),
                                              environment, 80, script);
             if (slow) {
                 ASSERT_TRUE(session->waitFor([](const std::string& screen) {
@@ -948,7 +880,7 @@ cat "$FAKE_BREW_REPORT"
     for (const auto& [signal, expected] :
          {std::pair{"Ctrl-C", "Welcome.\n"}, std::pair{"TERM", "Welcome. Terminated\n"}}) {
         SCOPED_TRACE(signal);
-        const auto session = tmuxRunning(
+        const auto session = testing_support::tmuxRunning(
             tmux, root() + "/tmux-signal-" + std::to_string(++sessions), environment, 80,
             "trap 'echo trapped > \"$FAKE_BREW_LOG.shell\"' INT; printf 'Welcome. '; "
             "\"$0\" --force; echo \"status $?\" >> \"$FAKE_BREW_LOG.shell\"; sleep 60");

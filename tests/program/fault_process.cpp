@@ -57,12 +57,16 @@ pid_t start(const Launch& launch) {
         }
         for (int fd = 3; fd < 1024; ++fd) close(fd);
         if (launch.defaultSigpipe) signal(SIGPIPE, SIG_DFL);
+        for (int ignored : launch.ignored) signal(ignored, SIG_IGN);
+        if (launch.ownProcessGroup) setpgid(0, 0);
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
+    // Here as well, so that the group is there before anything is sent to it.
+    if (launch.ownProcessGroup) setpgid(pid, pid);
     for (int i = 0; i < 3; ++i) {
         if (streams[i]->kind == Stream::Kind::File) close(sources[i]);
     }

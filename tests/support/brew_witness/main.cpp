@@ -1,8 +1,9 @@
 // A stand-in for brew that tells what it was given, one line each in the file FAKE_BREW_LOG: its
 // arguments, what its standard input is, the signals it started ignoring, the process that
-// started it, and each of the signals that reaches it afterwards, which leave it running. Then
-// it waits for the file FAKE_BREW_GO, when that is set (a minute at most), and for `outdated`
-// prints the file FAKE_BREW_REPORT.
+// started it, and each of the signals that reaches it afterwards, which leave it running. Then,
+// when FAKE_BREW_GO is set, it waits (a minute at most) for the file of that name followed by "."
+// and its first argument (go.outdated, go.upgrade), and for `outdated` prints the file
+// FAKE_BREW_REPORT.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -84,7 +85,8 @@ int main(int argc, char** argv) {
     note("parent " + std::to_string(getppid()));
 
     if (const char* go = std::getenv("FAKE_BREW_GO")) {
-        for (int i = 0; i < 6000 && access(go, F_OK) != 0; ++i) usleep(10000);
+        const std::string gate = std::string(go) + "." + (argc > 1 ? argv[1] : "");
+        for (int i = 0; i < 6000 && access(gate.c_str(), F_OK) != 0; ++i) usleep(10000);
     }
     if (argc > 1 && std::string(argv[1]) == "outdated") {
         if (const char* report = std::getenv("FAKE_BREW_REPORT")) {
