@@ -127,8 +127,7 @@ void noteSignal(int signal, siginfo_t* info, void*) {
         // group as well.
         const bool byProcess = info != nullptr && (info->si_code == SI_USER || info->si_pid > 0);
         const pid_t sender = byProcess ? info->si_pid : 0;
-        if (!byProcess || sender == getpid() || sender == watchedChild ||
-            sender == parentProcess) {
+        if (!byProcess || sender == getpid() || sender == watchedChild || sender == parentProcess) {
             reachedChild[i] = 1;
         } else {
             lastSender[i] = sender > 0 ? sender : -1;
@@ -212,8 +211,8 @@ public:
             if (withInfo || previous_[i].sa_handler != SIG_IGN) sigaddset(&childDefaults_, signal);
             const bool atDefault = !withInfo && previous_[i].sa_handler == SIG_DFL &&
                                    sigismember(&previousMask_, signal) == 0;
-            const bool ours = attachment == Attachment::Captured || signal == SIGTERM ||
-                              signal == SIGHUP;
+            const bool ours =
+                attachment == Attachment::Captured || signal == SIGTERM || signal == SIGHUP;
             if (atDefault && ours) sigaddset(&caught_, signal);
         }
         if ((previousChild_.sa_flags & SA_SIGINFO) != 0 || previousChild_.sa_handler != SIG_IGN) {
@@ -364,8 +363,8 @@ private:
 
     Attachment attachment_;
     const WaitNotices& notices_;
-    struct sigaction previous_[watchedCount]{};
-    struct sigaction previousChild_{};
+    struct sigaction previous_[watchedCount] {};
+    struct sigaction previousChild_ {};
     sigset_t previousMask_;
     sigset_t caught_;
     sigset_t childDefaults_;

@@ -17,7 +17,7 @@ struct Services {
     platform::RecordStore& record;  // the daily-run record: a preferences domain, or a file
     platform::RunLock& lock;        // one check at a time for this user
     platform::ProcessRunner& processes;
-    const platform::Terminal& terminal;  // behind standard output, for the waiting line
+    const platform::Terminal& terminal;        // behind standard output, for the waiting line
     const platform::Environment& environment;  // TERM, for the waiting line
 };
 

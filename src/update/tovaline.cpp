@@ -51,8 +51,8 @@ int Tovaline::run(Services& services) const {
         }
     }
 
-    const auto summary = getOutdated(services.processes, services.console, services.terminal,
-                                     services.environment);
+    const auto summary =
+        getOutdated(services.processes, services.console, services.terminal, services.environment);
     if (!summary) return reportUnavailable;
     markRunToday(services.record, services.clock);
     // The day is recorded, so the lock's work is done: a start from now on finds today's date.

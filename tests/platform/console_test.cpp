@@ -59,12 +59,17 @@ TEST(SystemConsole, ReadsOneLineKeepsItsStartAndLeavesTheRestForTheNextReader) {
     const std::string longAnswer = "y" + std::string(200000, 'x');
     const std::string longest = "y" + std::string(4094, 'x');
     const Case cases[] = {
-        {"", 8, std::nullopt, ""},     {"\n", 8, "", ""},
-        {"y\n", 8, "y", ""},           {"y\nmore\n", 8, "y", "more\n"},
-        {"y\r\nmore", 8, "y", "more"}, {"last", 8, "last", ""},
+        {"", 8, std::nullopt, ""},
+        {"\n", 8, "", ""},
+        {"y\n", 8, "y", ""},
+        {"y\nmore\n", 8, "y", "more\n"},
+        {"y\r\nmore", 8, "y", "more"},
+        {"last", 8, "last", ""},
         {"y\r", 8, "y\r", ""},  // without a line feed the return is part of the line
-        {"a\rb\n", 8, "a\rb", ""},     {"ab\r\n", 2, "ab", ""},
-        {"a\r\n", 2, "a", ""},         {"abc\r\n", 2, "ab", ""},
+        {"a\rb\n", 8, "a\rb", ""},
+        {"ab\r\n", 2, "ab", ""},
+        {"a\r\n", 2, "a", ""},
+        {"abc\r\n", 2, "ab", ""},
         {"\r\n", 1, "", ""},
         {longAnswer + "\r\nnext\n", 2, "yx", longAnswer.substr(4096) + "\r\nnext\n"},
         {longAnswer, 2, "yx", longAnswer.substr(4096)},

@@ -57,11 +57,11 @@ TEST(ProcessRunner, TheCapturedChildsStandardInputAndErrorAreTheNullDevice) {
     dup2(ends[0], STDIN_FILENO);
     SystemProcessRunner runner;
     Collect sink;
-    const auto ran = runner.runCapturingOutput(
-        {"/bin/sh", "-c",
-         "if [ /dev/fd/0 -ef /dev/null ]; then printf 'in '; fi; "
-         "if [ /dev/fd/2 -ef /dev/null ]; then printf err; fi"},
-        sink, {});
+    const auto ran =
+        runner.runCapturingOutput({"/bin/sh", "-c",
+                                   "if [ /dev/fd/0 -ef /dev/null ]; then printf 'in '; fi; "
+                                   "if [ /dev/fd/2 -ef /dev/null ]; then printf err; fi"},
+                                  sink, {});
     dup2(saved, STDIN_FILENO);
     for (int fd : {saved, ends[0], ends[1]}) close(fd);
     ASSERT_TRUE(ran);
@@ -141,8 +141,8 @@ TEST(ProcessRunner, ASlowChildIsNoticedOnceAfterTheDelay) {
                 notices.push_back(sink.text);
                 std::ofstream{go};
             };
-            ASSERT_TRUE(
-                runner.runCapturingOutput({"/bin/sh", "-c", c.script}, sink, noticeAfter(delay, notice)));
+            ASSERT_TRUE(runner.runCapturingOutput({"/bin/sh", "-c", c.script}, sink,
+                                                  noticeAfter(delay, notice)));
             if (c.atNotice == "half" && notices == std::vector<std::string>{""} && delay < 30s) {
                 continue;
             }
@@ -190,13 +190,13 @@ TEST(ProcessRunner, TheOutputIsReadNoFurtherThanTheSinkNeedsIt) {
         std::string text;
     };
     const Case cases[] = {
-        {"whole when the child ends",
-         "printf '{}'; sleep 60" + closing + " & echo $! > " + helper, whole, "{}"},
+        {"whole when the child ends", "printf '{}'; sleep 60" + closing + " & echo $! > " + helper,
+         whole, "{}"},
         {"not whole yet when the child ends",
          "printf '{'; (i=0; while [ ! -e " + go + " ] && [ $i -lt 600 ]; do sleep 0.05; " +
              "i=$((i+1)); done; printf '}')" + closing + " &",
          [&](const std::string& text) {
-             if (text == "{") std::ofstream{go};
+             if (text == "{") testing_support::writeFile(go, "");
              return whole(text);
          },
          "{}"},
@@ -204,11 +204,12 @@ TEST(ProcessRunner, TheOutputIsReadNoFurtherThanTheSinkNeedsIt) {
          "printf '{}'; i=0; while [ ! -e " + go + " ] && [ $i -lt 600 ]; do sleep 0.05; " +
              "i=$((i+1)); done; printf '  '",
          [&](const std::string& text) {
-             if (text == "{}") std::ofstream{go};
+             if (text == "{}") testing_support::writeFile(go, "");
              return text.starts_with("{}") ? Collect::Progress::Whole : Collect::Progress::Partial;
          },
          "{}  "},
-        {"unusable", "trap 'echo TERM > " + ended + "; exit 1' TERM; printf 'x'; sleep 60" + closing +
+        {"unusable",
+         "trap 'echo TERM > " + ended + "; exit 1' TERM; printf 'x'; sleep 60" + closing +
              " & echo $! > " + helper + "; wait",
          [](const std::string&) { return Collect::Progress::Unusable; }, "x"},
         {"unusable, endless", "exec yes",
@@ -220,7 +221,8 @@ TEST(ProcessRunner, TheOutputIsReadNoFurtherThanTheSinkNeedsIt) {
         std::filesystem::remove(go);
         Collect sink;
         sink.says = c.says;
-        ASSERT_TRUE(SystemProcessRunner().runCapturingOutput({"/bin/sh", "-c", c.script}, sink, {}));
+        ASSERT_TRUE(
+            SystemProcessRunner().runCapturingOutput({"/bin/sh", "-c", c.script}, sink, {}));
         if (c.text.empty()) {
             EXPECT_EQ(sink.chunks, 1);
         } else {
@@ -270,12 +272,13 @@ struct Witness {
     Witness& operator=(const Witness&) = delete;
 
     void letGo() const {
-        std::ofstream{go + ".outdated"};
-        std::ofstream{go + ".upgrade"};
+        testing_support::writeFile(go + ".outdated", "");
+        testing_support::writeFile(go + ".upgrade", "");
     }
     // Runs it as brew outdated (captured) or brew upgrade (attached).
     platform::Status run(bool captured, const platform::WaitNotices& notices = {}) const {
-        if (!captured) return SystemProcessRunner().runAttached({testing_support::brewWitness(), "upgrade"});
+        if (!captured)
+            return SystemProcessRunner().runAttached({testing_support::brewWitness(), "upgrade"});
         Collect sink;
         return SystemProcessRunner().runCapturingOutput(
             {testing_support::brewWitness(), "outdated"}, sink, notices);
@@ -298,8 +301,9 @@ TEST(ProcessRunnerDeathTest, ASignalFromElsewhereIsPassedOnOnceAndEndsTheParentA
         int signal;
         const char* name;
     };
-    const Case cases[] = {{true, SIGTERM, "TERM"}, {true, SIGHUP, "HUP"}, {true, SIGINT, "INT"},
-                          {true, SIGQUIT, "QUIT"}, {false, SIGTERM, "TERM"}, {false, SIGHUP, "HUP"}};
+    const Case cases[] = {{true, SIGTERM, "TERM"},  {true, SIGHUP, "HUP"},
+                          {true, SIGINT, "INT"},    {true, SIGQUIT, "QUIT"},
+                          {false, SIGTERM, "TERM"}, {false, SIGHUP, "HUP"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.captured ? "captured, " : "attached, ") + c.name);
         const Witness witness;
@@ -330,12 +334,12 @@ TEST(ProcessRunnerDeathTest, ASignalTheChildCouldHaveReceivedIsNotPassedOn) {
     const std::string log = temporary.path() + "/log";
     for (const auto& [signal, name] :
          {std::pair{SIGTERM, "TERM"}, std::pair{SIGHUP, "HUP"}, std::pair{SIGINT, "INT"}}) {
-        for (const char* sender : {"kill -" , "(kill -"}) {
+        for (const char* sender : {"kill -", "(kill -"}) {
             SCOPED_TRACE(std::string(sender) + name);
             std::filesystem::remove(log);
             const std::string script = "trap 'echo got >> " + log + "' " + name + "; " + sender +
-                                       name + " $PPID" +
-                                       (sender[0] == '(' ? ")" : "") + "; sleep 0.3; echo done >> " + log;
+                                       name + " $PPID" + (sender[0] == '(' ? ")" : "") +
+                                       "; sleep 0.3; echo done >> " + log;
             EXPECT_EXIT(
                 {
                     Collect sink;
@@ -347,9 +351,13 @@ TEST(ProcessRunnerDeathTest, ASignalTheChildCouldHaveReceivedIsNotPassedOn) {
             EXPECT_EQ(testing_support::contentsOf(log), "done\n");
         }
     }
-    for (const auto& [signal, typed, name] :
-         {std::tuple{SIGINT, "\x03", "INT"}, std::tuple{SIGQUIT, "\x1c", "QUIT"}}) {
-        SCOPED_TRACE(std::string("typed, ") + name);
+    struct Key {
+        int signal;
+        const char* typed;
+        const char* name;
+    };
+    for (const Key key : {Key{SIGINT, "\x03", "INT"}, Key{SIGQUIT, "\x1c", "QUIT"}}) {
+        SCOPED_TRACE(std::string("typed, ") + key.name);
         const Witness witness;
         EXPECT_EXIT(
             {
@@ -358,14 +366,14 @@ TEST(ProcessRunnerDeathTest, ASignalTheChildCouldHaveReceivedIsNotPassedOn) {
                     tcsetpgrp(terminal.terminal(), getpgrp()) != 0) {
                     std::_Exit(3);
                 }
-                onceTheWitnessIsReady(witness, [&] { terminal.type(typed); });
+                onceTheWitnessIsReady(witness, [&terminal, key] { terminal.type(key.typed); });
                 platform::WaitNotices notices;
                 notices.interrupted = [&] { witness.letGo(); };
                 static_cast<void>(witness.run(true, notices));
                 std::_Exit(0);
             },
-            testing::KilledBySignal(signal), "");
-        EXPECT_EQ(testing_support::linesOf(witness.log, std::string("got ") + name), 1u);
+            testing::KilledBySignal(key.signal), "");
+        EXPECT_EQ(testing_support::linesOf(witness.log, std::string("got ") + key.name), 1u);
         EXPECT_EQ(testing_support::witnessLog(witness.log).back(), "done");
     }
 }
@@ -419,7 +427,8 @@ TEST(ProcessRunnerDeathTest, AfterASignalTheParentEndsWithTheChildNotWithItsHelp
             // the runner's pipe waits for it.
             const std::string script =
                 "printf '{'; sleep 60 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- & "
-                "echo $! > " + helper + ".new; mv " + helper + ".new " + helper + "; " + waits;
+                "echo $! > " +
+                helper + ".new; mv " + helper + ".new " + helper + "; " + waits;
             EXPECT_EXIT(
                 {
                     const pid_t parent = getpid();

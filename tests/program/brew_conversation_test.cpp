@@ -150,7 +150,8 @@ TEST_F(BrewConversation, ASignalSentToTovalineAloneReachesBrewOnce) {
         SCOPED_TRACE(std::string(c.call) + ", " + c.name);
         record().remove();
         std::filesystem::remove(brewLogPath());
-        for (const char* call : {"outdated", "upgrade"}) std::filesystem::remove(root() + "/go." + call);
+        for (const char* call : {"outdated", "upgrade"})
+            std::filesystem::remove(root() + "/go." + call);
         if (c.call == std::string("upgrade")) letGo("outdated");
         const pid_t pid = fault_process::start(forced(root() + "/yes"));
         ASSERT_TRUE(waitForCall(c.call));
@@ -173,7 +174,8 @@ TEST_F(BrewConversation, ASignalToTheProcessGroupReachesBrewOnce) {
         SCOPED_TRACE(std::string(c.call) + ", " + c.name);
         record().remove();
         std::filesystem::remove(brewLogPath());
-        for (const char* call : {"outdated", "upgrade"}) std::filesystem::remove(root() + "/go." + call);
+        for (const char* call : {"outdated", "upgrade"})
+            std::filesystem::remove(root() + "/go." + call);
         if (c.call == std::string("upgrade")) letGo("outdated");
         auto launch = forced(root() + "/yes");
         launch.ownProcessGroup = true;
@@ -193,8 +195,9 @@ TEST_F(BrewConversation, ASignalToTheProcessGroupReachesBrewOnce) {
 TEST_F(BrewConversation, AHelperHoldingBrewsOutputAfterItsWholeReportKeepsNothingWaiting) {
     // brew ends with its whole report, leaving a helper that holds the pipe a minute: the run
     // goes on at once, and the helper is still there when it is over.
-    writeBrew("#!/bin/sh\nsleep 60 & echo $! > \"$FAKE_BREW_LOG.helper\"\n"
-              "cat \"$FAKE_BREW_REPORT\"\n");
+    writeBrew(
+        "#!/bin/sh\nsleep 60 & echo $! > \"$FAKE_BREW_LOG.helper\"\n"
+        "cat \"$FAKE_BREW_REPORT\"\n");
     const pid_t pid = fault_process::start(forced("/dev/null"));
     const auto ended = fault_process::waitAtMost(pid, 30);
     const std::string helper = contentsOf(brewLogPath() + ".helper");

@@ -785,8 +785,8 @@ TEST_F(EndToEnd, TheWaitingLineLeavesNoTraceWhenTheTerminalIsResizedUnderIt) {
         SCOPED_TRACE(std::to_string(c.shownAt) + " columns, then " + std::to_string(c.erasedAt));
         std::filesystem::remove(go);
         // A server of its own for each case, so that none meets the end of the one before.
-        const testing_support::TmuxSession session(tmux, root() + "/tmux-" + std::to_string(c.erasedAt),
-                                  environment);
+        const testing_support::TmuxSession session(
+            tmux, root() + "/tmux-" + std::to_string(c.erasedAt), environment);
         const auto started = session.command(
             {"new-session", "-d", "-s", "t", "-x", std::to_string(c.shownAt), "-y", "24", "/bin/sh",
              "-c", "printf 'Last login: today\\n'; \"$0\" --force", TOVALINE_BINARY});
@@ -844,8 +844,8 @@ TEST_F(EndToEnd, TheWaitingLineLeavesWhatStoodBeforeItOnItsRowWhole) {
         for (const bool slow : {false, true}) {
             std::filesystem::remove(go);
             if (!slow) writeFile(go, "");
-            const auto session = testing_support::tmuxRunning(tmux, root() + "/tmux-" + std::to_string(++sessions),
-                                             environment, 80, script);
+            const auto session = testing_support::tmuxRunning(
+                tmux, root() + "/tmux-" + std::to_string(++sessions), environment, 80, script);
             if (slow) {
                 ASSERT_TRUE(session->waitFor([](const std::string& screen) {
                     return screen.find("Checking") != std::string::npos;
@@ -946,8 +946,9 @@ TEST_F(EndToEnd, OnATerminalTheAnswerLineIsAllThatIsTaken) {
     const auto result = runOnTerminal(80, "y\nmore\n");
     ASSERT_TRUE(result.ended);
     EXPECT_EQ(result.ended->status, 0);
-    EXPECT_TRUE(result.shown.ends_with("2 formula updates\r\n\r\nInstall updates? [Y/N] y\r\nmore\r\n"
-                                       "brew upgrade ran\r\nbrew read: more\r\n"))
+    EXPECT_TRUE(
+        result.shown.ends_with("2 formula updates\r\n\r\nInstall updates? [Y/N] y\r\nmore\r\n"
+                               "brew upgrade ran\r\nbrew read: more\r\n"))
         << result.shown;
 }
 

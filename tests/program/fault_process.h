@@ -30,8 +30,8 @@ struct Launch {
     Stream in = Stream::closed();
     Stream out = Stream::closed();
     Stream err = Stream::closed();
-    bool defaultSigpipe = true;  // the child starts with SIGPIPE at its default action
-    std::vector<int> ignored;    // signals the child starts ignoring, as under nohup
+    bool defaultSigpipe = true;    // the child starts with SIGPIPE at its default action
+    std::vector<int> ignored;      // signals the child starts ignoring, as under nohup
     bool ownProcessGroup = false;  // the child leads a process group of its own, as a shell's job
 };
 

@@ -37,7 +37,9 @@ protected:
 
     // Lets brew's call `call` ("outdated", "upgrade") end.
     void letGo(const std::string& call) const { writeFile(root() + "/go." + call, ""); }
-    bool brewIsReady() const { return testing_support::waitForLineStarting(brewLogPath(), "parent "); }
+    bool brewIsReady() const {
+        return testing_support::waitForLineStarting(brewLogPath(), "parent ");
+    }
     std::size_t brewGot(const std::string& name) const {
         return testing_support::linesOf(brewLogPath(), "got " + name);
     }
@@ -106,16 +108,17 @@ TEST_F(TerminalKeys, CtrlCAndCtrlBackslashReachBrewOnceAndTakeTheLineOffAtOnce) 
         })) << session->screen();
         ASSERT_EQ(session->command({"send-keys", "-t", "t", c.key}).status, 0);
         ASSERT_TRUE(testing_support::waitForLine(brewLogPath(), std::string("got ") + c.name));
-        EXPECT_TRUE(session->waitFor([](const std::string& screen) { return screen == "Welcome.\n"; }))
-            << session->screen();
+        EXPECT_TRUE(session->waitFor([](const std::string& screen) {
+            return screen == "Welcome.\n";
+        })) << session->screen();
         EXPECT_EQ(testing_support::linesOf(brewLogPath(), "done"), 0u) << "brew had ended";
         letGo("outdated");
         ASSERT_TRUE(session->waitFor([&](const std::string&) {
             return shows(contentsOf(brewLogPath() + ".shell"), "status");
         })) << session->screen();
         EXPECT_EQ(session->screen(), c.screen);
-        EXPECT_TRUE(shows(contentsOf(brewLogPath() + ".shell"),
-                          "status " + std::to_string(128 + c.signal)))
+        EXPECT_TRUE(
+            shows(contentsOf(brewLogPath() + ".shell"), "status " + std::to_string(128 + c.signal)))
             << contentsOf(brewLogPath() + ".shell");
         EXPECT_EQ(brewGot(c.name), 1u);
         EXPECT_EQ(record().stored(), std::nullopt) << record().where();
@@ -133,16 +136,17 @@ TEST_F(TerminalKeys, CtrlZTakesTheLineOffAndFgShowsItAgainWhereTheCursorIsThen) 
     environment["TOVALINE"] = TOVALINE_BINARY;
     const testing_support::TmuxSession session(tmux, root() + "/tmux", environment);
     ASSERT_EQ(session
-                  .command({"new-session", "-d", "-s", "t", "-x", "80", "-y", "24", bash,
-                            "--norc", "--noprofile", "-i"})
+                  .command({"new-session", "-d", "-s", "t", "-x", "80", "-y", "24", bash, "--norc",
+                            "--noprofile", "-i"})
                   .status,
               0);
     ASSERT_TRUE(session.waitFor([](const std::string& screen) { return shows(screen, "$"); }))
         << session.screen();
     ASSERT_EQ(session.command({"send-keys", "-t", "t", "-l", "\"$TOVALINE\" --force"}).status, 0);
     ASSERT_EQ(session.command({"send-keys", "-t", "t", "Enter"}).status, 0);
-    ASSERT_TRUE(session.waitFor([](const std::string& screen) { return shows(screen, "Checking"); }))
-        << session.screen();
+    ASSERT_TRUE(session.waitFor([](const std::string& screen) {
+        return shows(screen, "Checking");
+    })) << session.screen();
 
     ASSERT_EQ(session.command({"send-keys", "-t", "t", "C-z"}).status, 0);
     ASSERT_TRUE(session.waitFor([](const std::string& screen) { return shows(screen, "Stopped"); }))
@@ -152,8 +156,9 @@ TEST_F(TerminalKeys, CtrlZTakesTheLineOffAndFgShowsItAgainWhereTheCursorIsThen) 
 
     ASSERT_EQ(session.command({"send-keys", "-t", "t", "-l", "fg"}).status, 0);
     ASSERT_EQ(session.command({"send-keys", "-t", "t", "Enter"}).status, 0);
-    ASSERT_TRUE(session.waitFor([](const std::string& screen) { return shows(screen, "Checking"); }))
-        << session.screen();
+    ASSERT_TRUE(session.waitFor([](const std::string& screen) {
+        return shows(screen, "Checking");
+    })) << session.screen();
     letGo("outdated");
     ASSERT_TRUE(session.waitFor([](const std::string& screen) {
         return shows(screen, "Install updates? [Y/N]");

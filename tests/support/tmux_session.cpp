@@ -41,8 +41,7 @@ std::string TmuxSession::screen(bool joined) const {
     return rows;
 }
 
-bool TmuxSession::waitFor(const std::function<bool(const std::string&)>& shown,
-                          bool joined) const {
+bool TmuxSession::waitFor(const std::function<bool(const std::string&)>& shown, bool joined) const {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
         if (shown(screen(joined))) return true;

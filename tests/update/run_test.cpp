@@ -271,7 +271,8 @@ TEST(Run, TheWaitingLineOfASlowReportOnATerminal) {
         {"slow, a terminal of unknown width", 0, true, twoFormulae, shown + erased + summary,
          shown},
         {"slow, narrow", 20, true, twoFormulae,
-         update::showSequence("Checking for...") + update::eraseSequence("Checking for...", false) + summary,
+         update::showSequence("Checking for...") + update::eraseSequence("Checking for...", false) +
+             summary,
          update::showSequence("Checking for...")},
         {"slow, a terminal of one row", 80, true, twoFormulae, summary, ""},
         {"slow, too narrow", 11, true, twoFormulae, summary, ""},
@@ -340,8 +341,8 @@ TEST(Run, TheWaitingLineIsErasedFromTheCursorOnceTheTerminalIsResized) {
         World world;
         ResizableTerminal terminal;
         terminal.size = c.shownAt;
-        update::Services services{world.console, world.clock,     world.record,     world.lock,
-                                  world.processes, terminal,      world.environment};
+        update::Services services{world.console,   world.clock, world.record,     world.lock,
+                                  world.processes, terminal,    world.environment};
         world.processes.report = twoFormulae;
         world.processes.slow = true;
         world.processes.whileSlow = [&] { terminal.size = c.erasedAt; };

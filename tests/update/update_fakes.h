@@ -84,8 +84,7 @@ public:
                                         platform::OutputSink& sink,
                                         const platform::WaitNotices& notices) override {
         captured.push_back(arguments);
-        noticeDelays.push_back(notices.stillWaiting ? std::optional(notices.delay)
-                                                    : std::nullopt);
+        noticeDelays.push_back(notices.stillWaiting ? std::optional(notices.delay) : std::nullopt);
         if (!startable) return notStarted(arguments);
         std::string_view rest = report;
         bool first = true;
@@ -98,8 +97,8 @@ public:
                 if (whileSlow) whileSlow();
             }
             first = false;
-        } while (!rest.empty() && (progress.empty() ||
-                                   progress.back() != platform::OutputSink::Progress::Unusable));
+        } while (!rest.empty() &&
+                 (progress.empty() || progress.back() != platform::OutputSink::Progress::Unusable));
         if (stoppedWhileSlow && notices.suspending) {
             notices.suspending();
             if (console != nullptr) outWhileStopped = console->out;

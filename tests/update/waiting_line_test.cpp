@@ -43,9 +43,8 @@ TEST(WaitingLine, OnlyATerminalThatCanMoveItsCursorShowsIt) {
         bool moves;
     };
     const Case cases[] = {
-        {std::nullopt, false},  {"", false},           {"dumb", false},
-        {"dumb-emacs-ansi", false}, {"xterm-256color", true}, {"screen", true},
-        {"vt100", true},        {"dumbo", true},
+        {std::nullopt, false},    {"", false},      {"dumb", false}, {"dumb-emacs-ansi", false},
+        {"xterm-256color", true}, {"screen", true}, {"vt100", true}, {"dumbo", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.term.value_or("unset"));

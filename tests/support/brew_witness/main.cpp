@@ -47,7 +47,8 @@ void noteArrival(int signal) {
 
 std::string standardInput() {
     if (isatty(STDIN_FILENO) == 1) return "terminal";
-    struct stat in {}, null{};
+    struct stat in {
+    }, null{};
     if (fstat(STDIN_FILENO, &in) != 0) return "closed";
     if (stat("/dev/null", &null) == 0 && in.st_dev == null.st_dev && in.st_ino == null.st_ino) {
         return "null device";
