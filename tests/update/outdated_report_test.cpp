@@ -113,8 +113,9 @@ TEST(OutdatedReport, DeepNestingUpToTheLimitIsReadAndBeyondItIsNoReport) {
     EXPECT_EQ(decodeInPieces(report(nested(1000000)), 65536), std::nullopt);
 }
 
-// The verdict at each byte fed alone: the first byte at which the report is whole, and the first
-// at which it is unusable (npos: never).
+// The verdict at each byte fed alone (after the first `together`, fed at once: resuming deep
+// nesting one byte at a time costs the parser its depth each time): the first byte at which the
+// report is whole, and the first at which it is unusable (npos: never).
 TEST(OutdatedReport, SaysAtTheFirstByteThatDecidesWhetherMoreCanMatter) {
     using Progress = OutdatedReportReader::Progress;
     const std::size_t never = std::string::npos;
@@ -123,6 +124,7 @@ TEST(OutdatedReport, SaysAtTheFirstByteThatDecidesWhetherMoreCanMatter) {
         std::string text;
         std::size_t whole;
         std::size_t unusable;
+        std::size_t together = 0;
     };
     const Case cases[] = {
         {report, report.size() - 1, never},
@@ -141,14 +143,17 @@ TEST(OutdatedReport, SaysAtTheFirstByteThatDecidesWhetherMoreCanMatter) {
         {R"({"formulae":[1,],"casks":[]})", never, 15},
         // Nested past the limit, at the bracket that goes too deep.
         {"{\"formulae\":" + std::string(OutdatedReportReader::maxDepth, '['), never,
-         12 + OutdatedReportReader::maxDepth - 1},
+         12 + OutdatedReportReader::maxDepth - 1, OutdatedReportReader::maxDepth},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 40));
         OutdatedReportReader reader;
         std::size_t whole = never;
         std::size_t unusable = never;
-        for (std::size_t at = 0; at < c.text.size(); ++at) {
+        if (c.together > 0) {
+            ASSERT_EQ(reader.feed(c.text.substr(0, c.together)), Progress::Partial);
+        }
+        for (std::size_t at = c.together; at < c.text.size(); ++at) {
             const Progress progress = reader.feed(c.text.substr(at, 1));
             if (progress == Progress::Whole && whole == never) whole = at;
             if (progress == Progress::Unusable && unusable == never) unusable = at;
