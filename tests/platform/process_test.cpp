@@ -326,19 +326,21 @@ TEST(ProcessRunnerDeathTest, ASignalFromElsewhereIsPassedOnOnceAndEndsTheParentA
 }
 
 TEST(ProcessRunnerDeathTest, ASignalTheChildCouldHaveReceivedIsNotPassedOn) {
-    // From the child itself or a process of its group (its helper), from the terminal, which
-    // signals the child's whole process group: the child gets it no second time, and the parent
-    // ends by it once the child has ended. The terminal is a pseudo-terminal whose session the
-    // parent leads, and ^C and ^\ are typed on it.
+    // From the child itself or a process of its group (its helper, which stays a moment: a
+    // sender that is gone can no longer be placed), from the terminal, which signals the child's
+    // whole process group: the child gets it no second time, and the parent ends by it once the
+    // child has ended. The terminal is a pseudo-terminal whose session the parent leads, and ^C
+    // and ^\ are typed on it.
     testing_support::TemporaryDirectory temporary;
     const std::string log = temporary.path() + "/log";
     for (const auto& [signal, name] :
          {std::pair{SIGTERM, "TERM"}, std::pair{SIGHUP, "HUP"}, std::pair{SIGINT, "INT"}}) {
-        for (const char* sender : {"kill -", "(kill -"}) {
-            SCOPED_TRACE(std::string(sender) + name);
+        for (const bool helper : {false, true}) {
+            SCOPED_TRACE(std::string(helper ? "the helper, " : "the child, ") + name);
             std::filesystem::remove(log);
-            const std::string script = "trap 'echo got >> " + log + "' " + name + "; " + sender +
-                                       name + " $PPID" + (sender[0] == '(' ? ")" : "") +
+            const std::string kill = std::string("kill -") + name + " $PPID";
+            const std::string script = "trap 'echo got >> " + log + "' " + name + "; " +
+                                       (helper ? "(" + kill + "; sleep 1)" : kill) +
                                        "; sleep 0.3; echo done >> " + log;
             EXPECT_EXIT(
                 {
