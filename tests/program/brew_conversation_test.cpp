@@ -88,8 +88,11 @@ TEST_F(BrewConversation, BrewOutdatedGetsNoneOfTheTerminalsInputAndBrewUpgradeAl
     for (auto* stream : {&launch.in, &launch.out, &launch.err}) {
         *stream = fault_process::Stream::descriptor(terminal.terminal());
     }
+    // Typed ahead, and so thrown away once the question is shown: then the answer is read.
+    terminal.typeAhead("typed ahead\n");
     const pid_t pid = fault_process::start(launch);
     EXPECT_TRUE(terminal.readUntil("Install updates? [Y/N] ", 30).ends_with("[Y/N] "));
+    EXPECT_TRUE(terminal.waitUntilInputIsTaken(30));
     terminal.type("y\n");
     std::optional<fault_process::Ended> ended;
     (void)terminal.readUntilEnded([&] { return (ended = fault_process::ifEnded(pid)).has_value(); },

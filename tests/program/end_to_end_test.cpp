@@ -115,7 +115,7 @@ cat "$FAKE_BREW_REPORT"
     };
     // Runs the binary with its standard streams on a terminal `columns` wide that TERM names,
     // standard input on the null device or, when an answer is given, on the terminal too, where
-    // the answer is typed once the question is shown.
+    // the answer is typed once the question is shown and what was typed before it is gone.
     OnTerminal runOnTerminal(int columns, std::optional<std::string> answer = std::nullopt,
                              std::optional<std::string> term = "xterm") {
         testing_support::PseudoTerminal terminal(columns, 24);
@@ -128,10 +128,12 @@ cat "$FAKE_BREW_REPORT"
                            : fault_process::Stream::file("/dev/null");
         launch.out = fault_process::Stream::descriptor(terminal.terminal());
         launch.err = fault_process::Stream::descriptor(terminal.terminal());
+        if (answer) terminal.typeAhead("typed ahead\n");
         const pid_t pid = fault_process::start(launch);
         OnTerminal result;
         if (answer) {
             result.shown = terminal.readUntil("Install updates? [Y/N] ", 30);
+            EXPECT_TRUE(terminal.waitUntilInputIsTaken(30));
             terminal.type(*answer);
         }
         result.shown += terminal.readUntilEnded(
@@ -997,9 +999,11 @@ TEST_F(EndToEnd, AnAnswerOnANonBlockingStandardInputIsWaitedFor) {
         launch.in = fault_process::Stream::descriptor(terminal.terminal());
         launch.out = fault_process::Stream::descriptor(terminal.terminal());
         launch.err = fault_process::Stream::descriptor(terminal.terminal());
+        terminal.typeAhead("typed ahead\n");
         const pid_t pid = fault_process::start(launch);
         EXPECT_EQ(terminal.readUntil("Install updates? [Y/N] ", 20),
                   "2 formula updates\r\n\r\nInstall updates? [Y/N] ");
+        EXPECT_TRUE(terminal.waitUntilInputIsTaken(20));
         terminal.type("y\n");
         std::optional<fault_process::Ended> ended;
         const std::string rest = terminal.readUntilEnded(

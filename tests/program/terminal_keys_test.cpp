@@ -50,8 +50,8 @@ bool shows(const std::string& screen, const std::string& text) {
 }
 
 TEST_F(TerminalKeys, AnAnswerTypedBeforeTheQuestionAnswersNothing) {
-    // A yes typed while brew is asked, before anything was shown, is thrown away with the
-    // question: only what is typed after it answers.
+    // A yes typed while brew is asked, before anything was shown, is thrown away once the
+    // question is shown: only what is typed after that answers.
     testing_support::PseudoTerminal terminal(80, 24);
     fault_process::Launch launch;
     launch.argv = {TOVALINE_BINARY};
@@ -62,10 +62,11 @@ TEST_F(TerminalKeys, AnAnswerTypedBeforeTheQuestionAnswersNothing) {
     }
     const pid_t pid = fault_process::start(launch);
     ASSERT_TRUE(brewIsReady());
-    terminal.type("y\n");
+    terminal.typeAhead("y\n");
     letGo("outdated");
     letGo("upgrade");
     EXPECT_TRUE(terminal.readUntil("Install updates? [Y/N] ", 30).ends_with("[Y/N] "));
+    EXPECT_TRUE(terminal.waitUntilInputIsTaken(30));
     terminal.type("n\n");
     std::optional<fault_process::Ended> ended;
     (void)terminal.readUntilEnded([&] { return (ended = fault_process::ifEnded(pid)).has_value(); },

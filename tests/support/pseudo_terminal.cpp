@@ -59,6 +59,39 @@ void PseudoTerminal::type(const std::string& text) {
     }
 }
 
+namespace {
+
+// The whole lines of input that the terminal holds, as FIONREAD counts them in canonical mode.
+int inputHeld(int terminal) {
+    int held = 0;
+    if (ioctl(terminal, FIONREAD, &held) != 0) fail("FIONREAD");
+    return held;
+}
+
+bool waitUntil(const std::function<bool()>& done, double seconds) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (Clock::now() > deadline) return false;
+        usleep(2000);
+    }
+    return true;
+}
+
+}  // namespace
+
+void PseudoTerminal::typeAhead(const std::string& line) {
+    type(line);
+    std::string echo = line;
+    if (echo.ends_with("\n")) echo.replace(echo.size() - 1, 1, "\r\n");
+    (void)readUntil(echo, 20);
+    if (!waitUntil([&] { return inputHeld(terminal_) > 0; }, 20)) fail("the line typed ahead");
+}
+
+bool PseudoTerminal::waitUntilInputIsTaken(double seconds) {
+    return waitUntil([&] { return inputHeld(terminal_) == 0; }, seconds);
+}
+
 std::string PseudoTerminal::readAll(double seconds) { return readUntil("", seconds); }
 
 std::string PseudoTerminal::readUntil(const std::string& ending, double seconds) {

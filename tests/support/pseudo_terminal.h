@@ -24,6 +24,13 @@ public:
     void closeTerminal();
     // Types `text` as the user would.
     void type(const std::string& text);
+    // Types `line` (ending in "\n"), reads its echo, and waits until the terminal holds it as
+    // input.
+    void typeAhead(const std::string& line);
+    // Waits (`seconds` at most) until the terminal holds no whole line of input: a reader took it,
+    // or it was thrown away. Typed ahead before a program's question, the line is gone once the
+    // program has thrown away what was typed before it, and an answer typed then is read.
+    bool waitUntilInputIsTaken(double seconds);
     // Everything shown until the output ends, or until `seconds` have passed.
     std::string readAll(double seconds);
     // What is shown from now until it ends with `ending`, the output ends, or `seconds` have
