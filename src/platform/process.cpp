@@ -123,8 +123,7 @@ void noteSignal(int signal, siginfo_t* info, void*) {
     const int saved = errno;
     for (std::size_t i = 0; i < watchedCount; ++i) {
         if (watchedSignals[i] != signal) continue;
-        // No sender, on Linux and macOS alike, is the terminal: it signals the child's process
-        // group as well.
+        // No sending process: the terminal, which signals the child's process group as well.
         const bool byProcess = info != nullptr && (info->si_code == SI_USER || info->si_pid > 0);
         const pid_t sender = byProcess ? info->si_pid : 0;
         if (!byProcess || sender == getpid() || sender == watchedChild || sender == parentProcess) {
@@ -186,8 +185,9 @@ enum class Attachment { Captured, Attached };
 // hangup on to its jobs' groups: a second copy from this process would reach the child twice, and
 // a second SIGINT can cut short Homebrew's clean-up. So, as sudo does, only what the child could
 // not have received itself is passed on: a signal sent by a process that is neither the child nor
-// this process nor its parent, and in neither the child's process group nor the parent's. The
-// terminal's copies name no sender, on Linux and macOS alike, whatever their si_code.
+// this process nor its parent, and in neither the child's process group nor the parent's. A copy
+// that names no sending process, as the terminal's do (whatever code each system gives them), is
+// taken to have reached the child as well.
 //
 // A signal that this process ignores (under nohup, say) or blocks stays so, and the child starts
 // with what this process had. Attached to the terminal, the child owns SIGINT and SIGQUIT, which
@@ -248,8 +248,9 @@ public:
             lastSender[i] = 0;
         }
         childChanged = 0;
-        parentProcess = getppid();
-        parentGroup_ = getpgid(getppid());
+        const pid_t parent = getppid();
+        parentProcess = parent;
+        parentGroup_ = getpgid(parent);
         sigset_t blocked = caught_;
         sigaddset(&blocked, SIGCHLD);
         sigprocmask(SIG_BLOCK, &blocked, nullptr);
