@@ -209,8 +209,8 @@ TEST(ProcessRunner, TheOutputIsReadNoFurtherThanTheSinkNeedsIt) {
          },
          "{}  "},
         {"unusable",
-         "trap 'echo TERM > " + ended + "; exit 1' TERM; printf 'x'; sleep 60" + closing +
-             " & echo $! > " + helper + "; wait",
+         "trap 'echo TERM > " + ended + "; exit 1' TERM; sleep 60" + closing + " & echo $! > " +
+             helper + "; printf 'x'; wait",
          [](const std::string&) { return Collect::Progress::Unusable; }, "x"},
         {"unusable, endless", "exec yes",
          [](const std::string&) { return Collect::Progress::Unusable; }, ""},
