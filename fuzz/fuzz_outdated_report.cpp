@@ -2,7 +2,8 @@
 // parsed into a document by boost::json::parse, with the same depth limit, then the top level
 // and its two arrays looked up. Both must give the same counts or both refuse; any
 // disagreement is a finding. The reader is fed in pieces cut where the input says, as a pipe
-// hands them over.
+// hands them over, and what it says of each must hold: unusable is no report, and whole is a
+// report when only white space follows.
 //
 // Input: one byte that chooses the piece size (0: all at once), then the report.
 
@@ -59,9 +60,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             bytes);
     }
     if (piece != 0) {
+        using Progress = update::OutdatedReportReader::Progress;
         update::OutdatedReportReader reader;
-        for (std::size_t at = 0; at < bytes.size(); at += piece)
-            reader.feed(bytes.substr(at, piece));
+        Progress progress = Progress::Partial;
+        for (std::size_t at = 0; at < bytes.size(); at += piece) {
+            const Progress now = reader.feed(bytes.substr(at, piece));
+            if (progress == Progress::Unusable && now != Progress::Unusable) {
+                fuzz::fail("usable again after the reader said unusable", bytes);
+            }
+            progress = now;
+        }
+        if (progress == Progress::Unusable && expected) {
+            fuzz::fail("unusable, but the reference reads a report", bytes);
+        }
+        if (progress == Progress::Whole && !expected) {
+            fuzz::fail("whole, but the reference reads no report", bytes);
+        }
         const auto streamed = reader.finish();
         if (streamed != expected) {
             fuzz::fail(("in pieces of " + std::to_string(piece) + ": reader says " +

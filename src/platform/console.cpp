@@ -91,6 +91,9 @@ private:
 
 enum class InputKind { Bytewise, LineAtATime, Rewindable };
 
+// More than a terminal's line holds (4 KiB on Linux, 1 KiB on macOS).
+constexpr std::size_t longestLine = 4096;
+
 InputKind inputKind(int fd) {
     struct stat status {};
     if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) return InputKind::Rewindable;
@@ -141,9 +144,10 @@ OutputState SystemConsole::closeOut() {
 std::optional<std::string> SystemConsole::readLine(std::size_t keep) {
     LineAssembly line(keep);
     const InputKind kind = inputKind(STDIN_FILENO);
-    char buffer[65536];
-    const std::size_t block = kind == InputKind::Bytewise ? 1 : sizeof buffer;
-    while (!line.complete()) {
+    char buffer[longestLine];
+    std::size_t taken = 0;
+    while (!line.complete() && taken < longestLine) {
+        const std::size_t block = kind == InputKind::Bytewise ? 1 : longestLine - taken;
         const ssize_t got = read(STDIN_FILENO, buffer, block);
         if (got < 0 && errno == EINTR) continue;
         // Non-blocking input (the file status flags of a terminal are shared by every process
@@ -156,12 +160,17 @@ std::optional<std::string> SystemConsole::readLine(std::size_t keep) {
         if (got <= 0) break;
         const auto size = static_cast<std::size_t>(got);
         const std::size_t used = line.take(std::string_view(buffer, size));
+        taken += used;
         if (used < size && kind == InputKind::Rewindable) {
             // What was read past the line end goes back, for whoever reads the file next.
             lseek(STDIN_FILENO, -static_cast<off_t>(size - used), SEEK_CUR);
         }
     }
     return std::move(line).finish();
+}
+
+void SystemConsole::discardTypedAhead() {
+    if (isatty(STDIN_FILENO) == 1) tcflush(STDIN_FILENO, TCIFLUSH);
 }
 
 void openMissingStandardStreams() {

@@ -11,9 +11,9 @@ namespace platform {
 
 // The real standard streams. Output goes through the C library's buffered stdio; standard output
 // is closed by closeOut only when something was written to it, and otherwise left to exit.
-// Input is read straight from descriptor 0, and never past the line end, so that what follows
-// is left to a child that later shares standard input: a terminal in canonical mode hands out
-// one line per read and a regular file is set back to the line end, so both are read in blocks;
+// Input is read straight from descriptor 0, and never past what the line took, so that what
+// follows is left to a child that later shares standard input: a terminal in canonical mode
+// hands out one line per read and a regular file is set back, so both are read in blocks;
 // anything else (a pipe, a terminal in raw mode) one byte at a time.
 class SystemConsole final : public Console {
 public:
@@ -22,6 +22,7 @@ public:
     OutputState flushOut() override;
     OutputState closeOut() override;
     std::optional<std::string> readLine(std::size_t keep) override;
+    void discardTypedAhead() override;
 };
 
 // Puts the null device on each of descriptors 0, 1 and 2 that is closed. Otherwise the next file

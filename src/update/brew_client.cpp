@@ -8,7 +8,17 @@ namespace {
 
 class ReportSink final : public platform::OutputSink {
 public:
-    void consume(std::string_view chunk) override { reader.feed(chunk); }
+    Progress consume(std::string_view chunk) override {
+        switch (reader.feed(chunk)) {
+            case OutdatedReportReader::Progress::Partial:
+                return Progress::Partial;
+            case OutdatedReportReader::Progress::Whole:
+                return Progress::Whole;
+            case OutdatedReportReader::Progress::Unusable:
+                return Progress::Unusable;
+        }
+        return Progress::Unusable;
+    }
     OutdatedReportReader reader;
 };
 
@@ -17,7 +27,7 @@ std::optional<BrewOutdated> runBrewOutdated(platform::ProcessRunner& processes,
                                             WaitingLine& waiting) {
     ReportSink sink;
     const auto started = processes.runCapturingOutput(
-        {"/usr/bin/env", "brew", "outdated", "--json=v2"}, sink, waiting.notice());
+        {"/usr/bin/env", "brew", "outdated", "--json=v2"}, sink, waiting.notices());
     waiting.erase();
     if (!started) return std::nullopt;
     return sink.reader.finish();
@@ -26,8 +36,9 @@ std::optional<BrewOutdated> runBrewOutdated(platform::ProcessRunner& processes,
 }  // namespace
 
 std::optional<Summary> getOutdated(platform::ProcessRunner& processes, platform::Console& console,
-                                   const platform::Terminal& terminal) {
-    WaitingLine waiting(console, terminal);
+                                   const platform::Terminal& terminal,
+                                   const platform::Environment& environment) {
+    WaitingLine waiting(console, terminal, environment);
     const auto outdated = runBrewOutdated(processes, waiting);
     if (!outdated) {
         console.writeOut(brewFailedMessage);

@@ -55,8 +55,15 @@ struct ReportEvents : TopLevelMemberEvents<ReportEvents> {
 
 }  // namespace
 
+// Whether the events of a whole document make a report.
+bool isReport(const ReportEvents& events) {
+    return events.topLevelIsObject && events.formulae.state == ListValue::State::Array &&
+           events.casks.state == ListValue::State::Array;
+}
+
 struct OutdatedReportReader::Parser {
     boost::json::basic_parser<ReportEvents> json{parseOptions(OutdatedReportReader::maxDepth)};
+    bool begun = false;  // the first byte that is not white space has come
     bool failed = false;
 };
 
@@ -64,20 +71,34 @@ OutdatedReportReader::OutdatedReportReader() : parser_(std::make_unique<Parser>(
 
 OutdatedReportReader::~OutdatedReportReader() = default;
 
-void OutdatedReportReader::feed(std::string_view bytes) {
+OutdatedReportReader::Progress OutdatedReportReader::feed(std::string_view bytes) {
     auto& p = *parser_;
-    if (p.failed || bytes.empty()) return;
-    if (p.json.done()) {
-        p.failed = !onlyWhiteSpace(bytes);
-        return;
+    if (!p.failed && !p.begun) {
+        const std::size_t first = bytes.find_first_not_of(" \t\n\r");
+        // Only an object is a report: any other first byte rules one out at once.
+        if (first != std::string_view::npos) {
+            p.begun = true;
+            p.failed = bytes[first] != '{';
+        }
     }
-    boost::json::error_code ec;
-    const std::size_t used = p.json.write_some(true, bytes.data(), bytes.size(), ec);
-    if (ec) {
-        p.failed = true;
-    } else if (used < bytes.size()) {
-        p.failed = !onlyWhiteSpace(bytes.substr(used));
+    if (!p.failed && !bytes.empty()) {
+        if (p.json.done()) {
+            p.failed = !onlyWhiteSpace(bytes);
+        } else {
+            boost::json::error_code ec;
+            const std::size_t used = p.json.write_some(true, bytes.data(), bytes.size(), ec);
+            if (ec) {
+                p.failed = true;
+            } else if (used < bytes.size()) {
+                p.failed = !onlyWhiteSpace(bytes.substr(used));
+            }
+        }
     }
+    if (p.failed) return Progress::Unusable;
+    if (!p.json.done()) return Progress::Partial;
+    // A whole document is decided: nothing but white space may follow.
+    if (!isReport(p.json.handler())) p.failed = true;
+    return p.failed ? Progress::Unusable : Progress::Whole;
 }
 
 std::optional<BrewOutdated> OutdatedReportReader::finish() {
@@ -92,10 +113,7 @@ std::optional<BrewOutdated> OutdatedReportReader::finish() {
         }
     }
     const ReportEvents& events = p.json.handler();
-    if (!events.topLevelIsObject || events.formulae.state != ListValue::State::Array ||
-        events.casks.state != ListValue::State::Array) {
-        return std::nullopt;
-    }
+    if (!isReport(events)) return std::nullopt;
     return BrewOutdated{events.formulae.count, events.casks.count};
 }
 

@@ -24,14 +24,20 @@ class OutdatedReportReader {
 public:
     static constexpr std::size_t maxDepth = 10000;
 
+    // What the bytes fed so far amount to.
+    enum class Progress {
+        Partial,   // no report yet, and none ruled out
+        Whole,     // a report, unless more than white space follows
+        Unusable,  // no report, whatever follows
+    };
+
     OutdatedReportReader();
     ~OutdatedReportReader();
     OutdatedReportReader(const OutdatedReportReader&) = delete;
     OutdatedReportReader& operator=(const OutdatedReportReader&) = delete;
 
-    // Takes the next bytes. After a failure the rest is accepted and ignored, so that the sender
-    // can still be read to its end.
-    void feed(std::string_view bytes);
+    // Takes the next bytes. Once the report is unusable, the rest is ignored.
+    Progress feed(std::string_view bytes);
     // The report, once every byte was fed; nothing when there is none.
     std::optional<BrewOutdated> finish();
 

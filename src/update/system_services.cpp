@@ -8,6 +8,6 @@ SystemServices::SystemServices(platform::Console& console, const platform::Envir
                                const platform::Terminal& terminal)
     : record_(platform::systemRecordStore(environment)),
       lock_(environment),
-      services_{console, clock_, *record_, lock_, processes_, terminal} {}
+      services_{console, clock_, *record_, lock_, processes_, terminal, environment} {}
 
 }  // namespace update

@@ -51,7 +51,8 @@ int Tovaline::run(Services& services) const {
         }
     }
 
-    const auto summary = getOutdated(services.processes, services.console, services.terminal);
+    const auto summary =
+        getOutdated(services.processes, services.console, services.terminal, services.environment);
     if (!summary) return reportUnavailable;
     markRunToday(services.record, services.clock);
     // The day is recorded, so the lock's work is done: a start from now on finds today's date.
@@ -69,6 +70,9 @@ int Tovaline::run(Services& services) const {
     if (services.console.flushOut().state != platform::OutputState::State::Delivered) {
         return runCompleted;
     }
+    // Keys pressed before the question was there to read answer nothing: a yes typed ahead during
+    // the wait, or a command meant for the shell.
+    services.console.discardTypedAhead();
     const auto answer = services.console.readLine(answerBytesKept);
     if (answer && isYes(*answer)) brewUpgrade(services.processes);
     return runCompleted;

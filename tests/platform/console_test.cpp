@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -53,16 +54,28 @@ TEST(SystemConsole, ReadsOneLineKeepsItsStartAndLeavesTheRestForTheNextReader) {
         std::optional<std::string> line;
         std::string rest;
     };
-    const std::string longAnswer = "y" + std::string(200000, 'x');  // more than a pipe holds
+    // More than a pipe holds; a line is read no further than its first 4 KiB, more than a
+    // terminal's line holds, which is a line of 4095 bytes and its line feed.
+    const std::string longAnswer = "y" + std::string(200000, 'x');
+    const std::string longest = "y" + std::string(4094, 'x');
     const Case cases[] = {
-        {"", 8, std::nullopt, ""},     {"\n", 8, "", ""},
-        {"y\n", 8, "y", ""},           {"y\nmore\n", 8, "y", "more\n"},
-        {"y\r\nmore", 8, "y", "more"}, {"last", 8, "last", ""},
+        {"", 8, std::nullopt, ""},
+        {"\n", 8, "", ""},
+        {"y\n", 8, "y", ""},
+        {"y\nmore\n", 8, "y", "more\n"},
+        {"y\r\nmore", 8, "y", "more"},
+        {"last", 8, "last", ""},
         {"y\r", 8, "y\r", ""},  // without a line feed the return is part of the line
-        {"a\rb\n", 8, "a\rb", ""},     {"ab\r\n", 2, "ab", ""},
-        {"a\r\n", 2, "a", ""},         {"abc\r\n", 2, "ab", ""},
-        {"\r\n", 1, "", ""},           {longAnswer + "\r\nnext\n", 2, "yx", "next\n"},
-        {longAnswer, 2, "yx", ""},
+        {"a\rb\n", 8, "a\rb", ""},
+        {"ab\r\n", 2, "ab", ""},
+        {"a\r\n", 2, "a", ""},
+        {"abc\r\n", 2, "ab", ""},
+        {"\r\n", 1, "", ""},
+        {longAnswer + "\r\nnext\n", 2, "yx", longAnswer.substr(4096) + "\r\nnext\n"},
+        {longAnswer, 2, "yx", longAnswer.substr(4096)},
+        {longest + "\nnext\n", 2, "yx", "next\n"},
+        {longest + "x\nnext\n", 2, "yx", "\nnext\n"},
+        {std::string(5000, '\0'), 2, std::string(2, '\0'), std::string(904, '\0')},
     };
     testing_support::TemporaryDirectory temporary;
     for (const char* source : {"a regular file", "a pipe"}) {
@@ -141,6 +154,35 @@ TEST(SystemConsole, WaitsForTheLineOnANonBlockingDescriptorAndLeavesItSo) {
         EXPECT_EQ(read(reading, rest, sizeof rest), 5);
         EXPECT_EQ(std::string(rest), "more\n");
         close(reading);
+    }
+}
+
+TEST(SystemConsole, DiscardsWhatWasTypedAheadOnATerminalAndNothingElsewhere) {
+    for (const char* source : {"a terminal", "a pipe"}) {
+        SCOPED_TRACE(source);
+        const bool onTerminal = source == std::string("a terminal");
+        std::optional<testing_support::PseudoTerminal> terminal;
+        int ends[2] = {-1, -1};
+        int reading = -1;
+        if (onTerminal) {
+            terminal.emplace(80, 24);
+            reading = dup(terminal->terminal());
+            terminal->type("ls -la\n");
+        } else {
+            ASSERT_EQ(pipe(ends), 0);
+            reading = ends[0];
+            ASSERT_EQ(write(ends[1], "y\n", 2), 2);
+        }
+        // Whatever was typed has reached the terminal's input.
+        pollfd readable{reading, POLLIN, 0};
+        ASSERT_EQ(poll(&readable, 1, 20000), 1);
+        StandardInputFrom input(dup(reading));
+        platform::SystemConsole console;
+        console.discardTypedAhead();
+        if (terminal) terminal->type("y\n");
+        EXPECT_EQ(console.readLine(8), "y");
+        close(reading);
+        if (ends[1] >= 0) close(ends[1]);
     }
 }
 

@@ -21,9 +21,11 @@
 #include "fault_process.h"
 #include "platform/record_json.h"
 #include "platform/timestamp.h"
+#include "support/brew_witness.h"
 #include "support/golden.h"
 #include "support/pseudo_terminal.h"
 #include "support/run_program.h"
+#include "support/tmux_session.h"
 #include "support/tools_on_path.h"
 #include "support/tovaline_sandbox.h"
 
@@ -111,23 +113,33 @@ cat "$FAKE_BREW_REPORT"
         std::string shown;
         std::optional<fault_process::Ended> ended;
     };
-    // Runs the binary with standard output and error on a terminal `columns` wide, and standard
-    // input on the null device or, when something is typed, on the terminal too.
-    OnTerminal runOnTerminal(int columns, std::optional<std::string> typed = std::nullopt) {
+    // Runs the binary with its standard streams on a terminal `columns` wide that TERM names,
+    // standard input on the null device or, when an answer is given, on the terminal too, where
+    // the answer is typed once the question is shown and what was typed before it is gone.
+    OnTerminal runOnTerminal(int columns, std::optional<std::string> answer = std::nullopt,
+                             std::optional<std::string> term = "xterm") {
         testing_support::PseudoTerminal terminal(columns, 24);
-        if (typed) terminal.type(*typed);
         fault_process::Launch launch;
         launch.argv = {TOVALINE_BINARY};
         launch.environment = environment;
-        launch.in = typed ? fault_process::Stream::descriptor(terminal.terminal())
-                          : fault_process::Stream::file("/dev/null");
+        launch.environment.erase("TERM");
+        if (term) launch.environment["TERM"] = *term;
+        launch.in = answer ? fault_process::Stream::descriptor(terminal.terminal())
+                           : fault_process::Stream::file("/dev/null");
         launch.out = fault_process::Stream::descriptor(terminal.terminal());
         launch.err = fault_process::Stream::descriptor(terminal.terminal());
+        if (answer) terminal.typeAhead("typed ahead\n");
         const pid_t pid = fault_process::start(launch);
-        terminal.closeTerminal();
         OnTerminal result;
-        result.shown = terminal.readAll(30);
-        result.ended = fault_process::waitAtMost(pid, 10);
+        if (answer) {
+            result.shown = terminal.readUntil("Install updates? [Y/N] ", 30);
+            EXPECT_TRUE(terminal.waitUntilInputIsTaken(30));
+            terminal.type(*answer);
+        }
+        result.shown += terminal.readUntilEnded(
+            [&] { return (result.ended = fault_process::ifEnded(pid)).has_value(); }, 30);
+        if (!result.ended) result.ended = fault_process::waitAtMost(pid, 10);
+        terminal.closeTerminal();
         return result;
     }
 
@@ -719,6 +731,7 @@ TEST_F(EndToEnd, OnATerminalASlowBrewIsExplainedMeanwhileAndLeavesNoTrace) {
         int columns;
         const char* brewSleeps;  // nothing: brew answers at once
         std::string shown;
+        std::optional<std::string> term = "xterm";  // nothing: unset
     };
     const Case cases[] = {
         {"brew at once", 80, nullptr, summary},
@@ -729,6 +742,9 @@ TEST_F(EndToEnd, OnATerminalASlowBrewIsExplainedMeanwhileAndLeavesNoTrace) {
         {"slow brew", 80, "1.5", shownAndErased("Checking for Homebrew updates...") + summary},
         {"slow brew, narrow terminal", 20, "1.5", shownAndErased("Checking for...") + summary},
         {"slow brew, too narrow a terminal", 11, "1.5", summary},
+        // A terminal that would show the controls as text (an editor's shell buffer).
+        {"slow brew, TERM=dumb", 80, "1.5", summary, "dumb"},
+        {"slow brew, TERM unset", 80, "1.5", summary, std::nullopt},
     };
     reportFixture("two-formulae-no-casks.json");
     for (const auto& c : cases) {
@@ -739,7 +755,7 @@ TEST_F(EndToEnd, OnATerminalASlowBrewIsExplainedMeanwhileAndLeavesNoTrace) {
         } else {
             environment.erase("FAKE_BREW_SLEEP");
         }
-        const auto result = runOnTerminal(c.columns);
+        const auto result = runOnTerminal(c.columns, std::nullopt, c.term);
         ASSERT_TRUE(result.ended);
         EXPECT_EQ(result.ended->status, 0);
         EXPECT_EQ(result.shown, c.shown);
@@ -750,68 +766,6 @@ TEST_F(EndToEnd, OnATerminalASlowBrewIsExplainedMeanwhileAndLeavesNoTrace) {
     EXPECT_EQ(again.shown, "");
     EXPECT_EQ(brewCalls(), std::vector<std::string>(std::size(cases), "outdated --json=v2"));
 }
-
-// A terminal that reflows its contents when it is resized, as most terminal emulators do: a tmux
-// server of its own (its own socket, no configuration) with one session, driven by its commands.
-class TmuxSession {
-public:
-    TmuxSession(std::string tmux, std::string socket,
-                std::map<std::string, std::string> environment)
-        : tmux_(std::move(tmux)), socket_(std::move(socket)), environment_(std::move(environment)) {
-        environment_["TERM"] = "xterm";
-    }
-    ~TmuxSession() { (void)command({"kill-server"}); }
-    TmuxSession(const TmuxSession&) = delete;
-    TmuxSession& operator=(const TmuxSession&) = delete;
-
-    testing_support::ProgramResult command(std::vector<std::string> arguments) const {
-        testing_support::ProgramRun run;
-        run.program = tmux_;
-        run.arguments = {"-S", socket_, "-f", "/dev/null"};
-        run.arguments.insert(run.arguments.end(), arguments.begin(), arguments.end());
-        run.environment = environment_;
-        return testing_support::runProgram(run);
-    }
-    // The pane's rows as they are shown, those scrolled into its history first, without their
-    // trailing blanks and without the empty rows at the end; joined: wrapped rows as one line.
-    std::string screen(bool joined = false) const {
-        std::vector<std::string> capture = {"capture-pane", "-p", "-S", "-", "-t", "t"};
-        if (joined) capture.push_back("-J");
-        std::string rows;
-        std::istringstream text(command(capture).out);
-        for (std::string row; std::getline(text, row);) {
-            row.erase(row.find_last_not_of(' ') + 1);
-            rows += row + "\n";
-        }
-        while (rows.ends_with("\n\n")) rows.pop_back();
-        return rows;
-    }
-    // Waits for the screen to show what `shown` looks for; false when it never did.
-    bool waitFor(const std::function<bool(const std::string&)>& shown, bool joined = false) const {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (shown(screen(joined))) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
-    // The width of the pane's terminal as the program in it sees it.
-    int columns() const {
-        std::string tty = command({"display-message", "-p", "-t", "t", "#{pane_tty}"}).out;
-        tty.erase(tty.find_last_not_of('\n') + 1);
-        const int fd = open(tty.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) return -1;
-        winsize size{};
-        const int asked = ioctl(fd, TIOCGWINSZ, &size);
-        close(fd);
-        return asked == 0 ? size.ws_col : -1;
-    }
-
-private:
-    std::string tmux_;
-    std::string socket_;
-    std::map<std::string, std::string> environment_;
-};
 
 TEST_F(EndToEnd, TheWaitingLineLeavesNoTraceWhenTheTerminalIsResizedUnderIt) {
     TOVALINE_REQUIRE_TOOL(tmux, "tmux", "tmux");
@@ -836,8 +790,8 @@ TEST_F(EndToEnd, TheWaitingLineLeavesNoTraceWhenTheTerminalIsResizedUnderIt) {
         SCOPED_TRACE(std::to_string(c.shownAt) + " columns, then " + std::to_string(c.erasedAt));
         std::filesystem::remove(go);
         // A server of its own for each case, so that none meets the end of the one before.
-        const TmuxSession session(tmux, root() + "/tmux-" + std::to_string(c.erasedAt),
-                                  environment);
+        const testing_support::TmuxSession session(
+            tmux, root() + "/tmux-" + std::to_string(c.erasedAt), environment);
         const auto started = session.command(
             {"new-session", "-d", "-s", "t", "-x", std::to_string(c.shownAt), "-y", "24", "/bin/sh",
              "-c", "printf 'Last login: today\\n'; \"$0\" --force", TOVALINE_BINARY});
@@ -862,19 +816,6 @@ TEST_F(EndToEnd, TheWaitingLineLeavesNoTraceWhenTheTerminalIsResizedUnderIt) {
             << session.screen();
         EXPECT_EQ(session.screen(), c.screen);
     }
-}
-
-// A tmux session that runs `script` (a shell's, with tovaline as "$0") in a pane `columns` wide
-// and 24 rows high, each in a server of its own so that none meets the end of the one before.
-std::unique_ptr<TmuxSession> tmuxRunning(const std::string& tmux, const std::string& socket,
-                                         const std::map<std::string, std::string>& environment,
-                                         int columns, const std::string& script) {
-    auto session = std::make_unique<TmuxSession>(tmux, socket, environment);
-    const auto started =
-        session->command({"new-session", "-d", "-s", "t", "-x", std::to_string(columns), "-y", "24",
-                          "/bin/sh", "-c", script, TOVALINE_BINARY});
-    EXPECT_EQ(started.status, 0) << started.err;
-    return session;
 }
 
 TEST_F(EndToEnd, TheWaitingLineLeavesWhatStoodBeforeItOnItsRowWhole) {
@@ -908,8 +849,8 @@ TEST_F(EndToEnd, TheWaitingLineLeavesWhatStoodBeforeItOnItsRowWhole) {
         for (const bool slow : {false, true}) {
             std::filesystem::remove(go);
             if (!slow) writeFile(go, "");
-            const auto session = tmuxRunning(tmux, root() + "/tmux-" + std::to_string(++sessions),
-                                             environment, 80, script);
+            const auto session = testing_support::tmuxRunning(
+                tmux, root() + "/tmux-" + std::to_string(++sessions), environment, 80, script);
             if (slow) {
                 ASSERT_TRUE(session->waitFor([](const std::string& screen) {
                     return screen.find("Checking") != std::string::npos;
@@ -944,7 +885,7 @@ cat "$FAKE_BREW_REPORT"
     for (const auto& [signal, expected] :
          {std::pair{"Ctrl-C", "Welcome.\n"}, std::pair{"TERM", "Welcome. Terminated\n"}}) {
         SCOPED_TRACE(signal);
-        const auto session = tmuxRunning(
+        const auto session = testing_support::tmuxRunning(
             tmux, root() + "/tmux-signal-" + std::to_string(++sessions), environment, 80,
             "trap 'echo trapped > \"$FAKE_BREW_LOG.shell\"' INT; printf 'Welcome. '; "
             "\"$0\" --force; echo \"status $?\" >> \"$FAKE_BREW_LOG.shell\"; sleep 60");
@@ -992,7 +933,7 @@ echo started >> "$FAKE_BREW_LOG"
                 usleep(10000);
             }
             ASSERT_NE(brewLog().find("started\n"), std::string::npos);
-            kill(pid, signal);
+            testing_support::signalFromElsewhere(pid, signal);
             const auto ended = fault_process::waitAtMost(pid, 30);
             const std::string helper = contentsOf(brewLogPath() + ".helper");
             if (!helper.empty()) kill(std::stoi(helper), SIGKILL);
@@ -1010,8 +951,9 @@ TEST_F(EndToEnd, OnATerminalTheAnswerLineIsAllThatIsTaken) {
     const auto result = runOnTerminal(80, "y\nmore\n");
     ASSERT_TRUE(result.ended);
     EXPECT_EQ(result.ended->status, 0);
-    EXPECT_TRUE(result.shown.ends_with(
-        "2 formula updates\r\n\r\nInstall updates? [Y/N] brew upgrade ran\r\nbrew read: more\r\n"))
+    EXPECT_TRUE(
+        result.shown.ends_with("2 formula updates\r\n\r\nInstall updates? [Y/N] y\r\nmore\r\n"
+                               "brew upgrade ran\r\nbrew read: more\r\n"))
         << result.shown;
 }
 
@@ -1060,13 +1002,17 @@ TEST_F(EndToEnd, AnAnswerOnANonBlockingStandardInputIsWaitedFor) {
         launch.in = fault_process::Stream::descriptor(terminal.terminal());
         launch.out = fault_process::Stream::descriptor(terminal.terminal());
         launch.err = fault_process::Stream::descriptor(terminal.terminal());
+        terminal.typeAhead("typed ahead\n");
         const pid_t pid = fault_process::start(launch);
-        terminal.closeTerminal();
         EXPECT_EQ(terminal.readUntil("Install updates? [Y/N] ", 20),
                   "2 formula updates\r\n\r\nInstall updates? [Y/N] ");
+        EXPECT_TRUE(terminal.waitUntilInputIsTaken(20));
         terminal.type("y\n");
-        const std::string rest = terminal.readAll(20);
-        const auto ended = fault_process::waitAtMost(pid, 20);
+        std::optional<fault_process::Ended> ended;
+        const std::string rest = terminal.readUntilEnded(
+            [&] { return (ended = fault_process::ifEnded(pid)).has_value(); }, 20);
+        terminal.closeTerminal();
+        if (!ended) ended = fault_process::waitAtMost(pid, 20);
         ASSERT_TRUE(ended);
         EXPECT_EQ(ended->status, 0);
         EXPECT_TRUE(rest.starts_with("y\r\nbrew upgrade ran\r\n")) << rest;
@@ -1128,7 +1074,8 @@ TEST_F(EndToEnd, CtrlCDuringTheUpgradeStopsBrewAndNotTovaline) {
 }
 
 TEST_F(EndToEnd, ATerminationSentToTovalineAloneReachesTheBrewThatRuns) {
-    // `kill PID` of tovaline while brew outdated or brew upgrade runs: brew is told as well and
+    // `kill PID` of tovaline from another terminal while brew outdated or brew upgrade runs (a
+    // process that is not in brew's process group, or its parent's): brew is told as well and
     // waited for, and tovaline then ends by the same signal, so that no brew is left running on
     // its own (on a terminal that the shell has taken back, for the upgrade). During the query,
     // the day is not recorded.
@@ -1169,13 +1116,16 @@ if [ "$1" = outdated ]; then cat "$FAKE_BREW_REPORT"; fi
             }
             const std::int64_t from = nowMilliseconds();
             const pid_t pid = fault_process::start(launch);
-            if (terminal) terminal->closeTerminal();
             for (int i = 0; i < 1000 && brewLog().find("started\n") == std::string::npos; ++i) {
                 usleep(10000);
             }
             ASSERT_NE(brewLog().find("started\n"), std::string::npos);
-            kill(pid, signal);
+            testing_support::signalFromElsewhere(pid, signal);
             const auto ended = fault_process::waitAtMost(pid, 20);
+            if (terminal) {
+                (void)terminal->readUntilEnded([] { return true; }, 20);
+                terminal->closeTerminal();
+            }
             ASSERT_TRUE(ended);
             EXPECT_EQ(ended->signal, signal);
             // Brew's last words were written before tovaline ended: it was waited for.

@@ -58,12 +58,16 @@ pid_t start(const Launch& launch) {
         }
         for (int fd = 3; fd < 1024; ++fd) close(fd);
         if (launch.defaultSigpipe) signal(SIGPIPE, SIG_DFL);
+        for (int ignored : launch.ignored) signal(ignored, SIG_IGN);
+        if (launch.ownProcessGroup) setpgid(0, 0);
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
+    // Here as well, so that the group is there before anything is sent to it.
+    if (launch.ownProcessGroup) setpgid(pid, pid);
     for (int i = 0; i < 3; ++i) {
         if (streams[i]->kind == Stream::Kind::File) close(sources[i]);
     }
@@ -75,6 +79,19 @@ Ended wait(pid_t pid) {
     while (waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) throw std::runtime_error("waitpid");
     }
+    Ended ended;
+    if (WIFEXITED(status)) ended.status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) ended.signal = WTERMSIG(status);
+    return ended;
+}
+
+std::optional<Ended> ifEnded(pid_t pid) {
+    int status = 0;
+    pid_t done;
+    while ((done = waitpid(pid, &status, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    if (done < 0) throw std::runtime_error("waitpid");
+    if (done != pid) return std::nullopt;
     Ended ended;
     if (WIFEXITED(status)) ended.status = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) ended.signal = WTERMSIG(status);

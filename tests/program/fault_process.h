@@ -30,7 +30,9 @@ struct Launch {
     Stream in = Stream::closed();
     Stream out = Stream::closed();
     Stream err = Stream::closed();
-    bool defaultSigpipe = true;  // the child starts with SIGPIPE at its default action
+    bool defaultSigpipe = true;    // the child starts with SIGPIPE at its default action
+    std::vector<int> ignored;      // signals the child starts ignoring, as under nohup
+    bool ownProcessGroup = false;  // the child leads a process group of its own, as a shell's job
 };
 
 struct Ended {
@@ -43,6 +45,9 @@ pid_t start(const Launch& launch);
 
 // Waits for the child to end.
 Ended wait(pid_t pid);
+
+// How the child ended, when it has; nothing while it runs.
+std::optional<Ended> ifEnded(pid_t pid);
 
 // Waits at most `seconds`; a child still running then is killed, and nothing is returned.
 std::optional<Ended> waitAtMost(pid_t pid, double seconds);

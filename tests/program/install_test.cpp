@@ -314,7 +314,7 @@ TEST(ManualPage, HasTheSectionsAndFactsUsersLookFor) {
          {"brew outdated --json=v2", "brew upgrade", "Install updates? [Y/N]",
           "No updates available", "Error: failed to run brew"}},
         {"ENVIRONMENT",
-         {"COLUMNS", "LINES", "SHELL", "XDG_STATE_HOME", "HOME", "HOMEBREW_NO_AUTO_UPDATE",
+         {"COLUMNS", "LINES", "SHELL", "XDG_STATE_HOME", "HOME", "TERM", "HOMEBREW_NO_AUTO_UPDATE",
           "HOMEBREW_NO_ASK", "HOMEBREW_UPGRADE_GREEDY"}},
         {"FILES",
          {"tovaline.json", "~/.local/state/tovaline.json", "lastRunDate", "RFC 3339",

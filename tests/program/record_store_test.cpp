@@ -106,7 +106,7 @@ TEST_F(RecordStore, ARunThatRecordsTheDayBeforeTheLockKeepsAnotherFromAskingBrew
     update_fakes::FakeProcessRunner brew;
     brew.report = R"({"formulae":[{"name":"a"}],"casks":[]})";
     const testing_support::FixedTerminal terminal;
-    update::Services services{console, clock, *record, lock, brew, terminal};
+    update::Services services{console, clock, *record, lock, brew, terminal, sandbox};
     lock.onAcquire = [&] {
         const auto other = run(std::nullopt, {"--force"});
         EXPECT_EQ(other.status, 0);

@@ -44,6 +44,11 @@ public:
         if (line) line->resize(std::min(line->size(), keep));
         return line;
     }
+    void discardTypedAhead() override {
+        ++discards;
+        flushedBeforeDiscard = flushedUpTo == out.size();
+        readsBeforeDiscard = reads;
+    }
 
     std::string out;
     std::string err;
@@ -56,6 +61,9 @@ public:
     std::string outBeforeRead;
     bool flushedBeforeRead = false;
     std::function<void()> onRead;  // lets a test look around while the answer is awaited
+    int discards = 0;              // of what was typed ahead
+    bool flushedBeforeDiscard = false;
+    int readsBeforeDiscard = 0;
 };
 
 }  // namespace testing_support

@@ -59,6 +59,39 @@ void PseudoTerminal::type(const std::string& text) {
     }
 }
 
+namespace {
+
+// The whole lines of input that the terminal holds, as FIONREAD counts them in canonical mode.
+int inputHeld(int terminal) {
+    int held = 0;
+    if (ioctl(terminal, FIONREAD, &held) != 0) fail("FIONREAD");
+    return held;
+}
+
+bool waitUntil(const std::function<bool()>& done, double seconds) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (Clock::now() > deadline) return false;
+        usleep(2000);
+    }
+    return true;
+}
+
+}  // namespace
+
+void PseudoTerminal::typeAhead(const std::string& line) {
+    type(line);
+    std::string echo = line;
+    if (echo.ends_with("\n")) echo.replace(echo.size() - 1, 1, "\r\n");
+    (void)readUntil(echo, 20);
+    if (!waitUntil([&] { return inputHeld(terminal_) > 0; }, 20)) fail("the line typed ahead");
+}
+
+bool PseudoTerminal::waitUntilInputIsTaken(double seconds) {
+    return waitUntil([&] { return inputHeld(terminal_) == 0; }, seconds);
+}
+
 std::string PseudoTerminal::readAll(double seconds) { return readUntil("", seconds); }
 
 std::string PseudoTerminal::readUntil(const std::string& ending, double seconds) {
@@ -81,6 +114,27 @@ std::string PseudoTerminal::readUntil(const std::string& ending, double seconds)
         if (got <= 0) return shown;
         shown.append(buffer, static_cast<std::size_t>(got));
     }
+}
+
+std::string PseudoTerminal::readUntilEnded(const std::function<bool()>& ended, double seconds) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    std::string shown;
+    while (!ended() && Clock::now() < deadline) shown += readUntil("", 0.01);
+    // Written on the terminal side after everything the program wrote, the mark comes back
+    // after all of it: what is read up to it is all that the terminal held.
+    const std::string mark = "\x01\x02 all shown \x03";
+    const char* at = mark.data();
+    for (std::size_t left = mark.size(); left > 0;) {
+        const ssize_t w = write(terminal_, at, left);
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0) fail("write the mark to the terminal side");
+        at += w;
+        left -= static_cast<std::size_t>(w);
+    }
+    shown += readUntil(mark, seconds);
+    if (shown.ends_with(mark)) shown.resize(shown.size() - mark.size());
+    return shown;
 }
 
 std::string screenOf(const std::string& shown) {

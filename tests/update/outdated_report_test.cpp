@@ -113,6 +113,63 @@ TEST(OutdatedReport, DeepNestingUpToTheLimitIsReadAndBeyondItIsNoReport) {
     EXPECT_EQ(decodeInPieces(report(nested(1000000)), 65536), std::nullopt);
 }
 
+// The verdict at each byte fed alone (after the first `together`, fed at once: resuming deep
+// nesting one byte at a time costs the parser its depth each time): the first byte at which the
+// report is whole, and the first at which it is unusable (npos: never).
+TEST(OutdatedReport, SaysAtTheFirstByteThatDecidesWhetherMoreCanMatter) {
+    using Progress = OutdatedReportReader::Progress;
+    const std::size_t never = std::string::npos;
+    const std::string report = R"({"formulae":[],"casks":[]})";
+    struct Case {
+        std::string text;
+        std::size_t whole;
+        std::size_t unusable;
+        std::size_t together = 0;
+    };
+    const Case cases[] = {
+        {report, report.size() - 1, never},
+        {" \n" + report + " \n\t", report.size() + 1, never},
+        {report + "  x", report.size() - 1, report.size() + 2},
+        {report + "{}", report.size() - 1, report.size()},
+        // Only an object can be a report: the first other byte rules one out.
+        {"yes\n", never, 0},
+        {"  [[[[", never, 2},
+        {"\"formulae\"", never, 0},
+        {"\xef\xbb\xbf{}", never, 0},
+        // A whole object without the lists is none; a list missing so far may still come.
+        {"{}", never, 1},
+        {R"({"formulae":null,"casks":[])", never, never},
+        {R"({"formulae":null,"casks":[],"formulae":[]})", 41, never},
+        {R"({"formulae":[1,],"casks":[]})", never, 15},
+        // Nested past the limit, at the bracket that goes too deep.
+        {"{\"formulae\":" + std::string(OutdatedReportReader::maxDepth, '['), never,
+         12 + OutdatedReportReader::maxDepth - 1, OutdatedReportReader::maxDepth},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        OutdatedReportReader reader;
+        std::size_t whole = never;
+        std::size_t unusable = never;
+        if (c.together > 0) {
+            ASSERT_EQ(reader.feed(c.text.substr(0, c.together)), Progress::Partial);
+        }
+        for (std::size_t at = c.together; at < c.text.size(); ++at) {
+            const Progress progress = reader.feed(c.text.substr(at, 1));
+            if (progress == Progress::Whole && whole == never) whole = at;
+            if (progress == Progress::Unusable && unusable == never) unusable = at;
+            // Once unusable, always so.
+            if (unusable != never) {
+                EXPECT_EQ(progress, Progress::Unusable) << at;
+            }
+        }
+        EXPECT_EQ(whole, c.whole);
+        EXPECT_EQ(unusable, c.unusable);
+        if (unusable != never) {
+            EXPECT_EQ(reader.finish(), std::nullopt);
+        }
+    }
+}
+
 TEST(OutdatedReport, ALargeReportIsCountedWhole) {
     std::string text = R"({"formulae":[)";
     const std::string entry =

@@ -4,6 +4,7 @@
 
 #include "platform/timestamp.h"
 #include "support/fixed_terminal.h"
+#include "support/map_environment.h"
 #include "update/services.h"
 #include "update/tovaline.h"
 #include "update/waiting_line.h"
@@ -33,7 +34,8 @@ struct World {
     FakeLock lock;
     FakeProcessRunner processes;
     testing_support::FixedTerminal terminal;  // none: standard output is not a terminal
-    update::Services services{console, clock, record, lock, processes, terminal};
+    testing_support::MapEnvironment environment{{{"TERM", "xterm-256color"}}};
+    update::Services services{console, clock, record, lock, processes, terminal, environment};
 
     World() {
         processes.lock = &lock;
@@ -62,6 +64,10 @@ TEST(Run, AnswersToThePrompt) {
         EXPECT_EQ(world.console.outBeforeRead, world.console.out);
         EXPECT_TRUE(world.console.flushedBeforeRead);
         EXPECT_EQ(world.console.reads, 1);
+        // What was typed before the question was shown is thrown away, and then the answer read.
+        EXPECT_EQ(world.console.discards, 1);
+        EXPECT_TRUE(world.console.flushedBeforeDiscard);
+        EXPECT_EQ(world.console.readsBeforeDiscard, 0);
         EXPECT_EQ(world.processes.captured, std::vector<std::vector<std::string>>{outdatedCommand});
         ASSERT_EQ(world.processes.attached.size(), c.upgrades ? 1u : 0u);
         if (c.upgrades) {
@@ -90,6 +96,7 @@ TEST(Run, AQuestionThatCouldNotBeShownIsNotAnswered) {
             world.console.state = state;
             EXPECT_EQ(world.run(force), 0);
             EXPECT_EQ(world.console.reads, 0);
+            EXPECT_EQ(world.console.discards, 0);
             EXPECT_TRUE(world.processes.attached.empty());
             EXPECT_TRUE(world.recordedNow());
             EXPECT_EQ(world.console.err, "");
@@ -244,8 +251,8 @@ TEST(Run, TheLockCoversTheCheckAndIsReleasedOnceTheDayIsRecorded) {
 
 TEST(Run, TheWaitingLineOfASlowReportOnATerminal) {
     const std::string line = "Checking for Homebrew updates...";
-    const std::string shown = update::showing(line);
-    const std::string erased = update::erasure(line, false);
+    const std::string shown = update::showSequence(line);
+    const std::string erased = update::eraseSequence(line, false);
     const std::string summary = "2 formula updates\n" + prompt;
     struct Case {
         const char* name;
@@ -264,8 +271,9 @@ TEST(Run, TheWaitingLineOfASlowReportOnATerminal) {
         {"slow, a terminal of unknown width", 0, true, twoFormulae, shown + erased + summary,
          shown},
         {"slow, narrow", 20, true, twoFormulae,
-         update::showing("Checking for...") + update::erasure("Checking for...", false) + summary,
-         update::showing("Checking for...")},
+         update::showSequence("Checking for...") + update::eraseSequence("Checking for...", false) +
+             summary,
+         update::showSequence("Checking for...")},
         {"slow, a terminal of one row", 80, true, twoFormulae, summary, ""},
         {"slow, too narrow", 11, true, twoFormulae, summary, ""},
     };
@@ -333,15 +341,15 @@ TEST(Run, TheWaitingLineIsErasedFromTheCursorOnceTheTerminalIsResized) {
         World world;
         ResizableTerminal terminal;
         terminal.size = c.shownAt;
-        update::Services services{world.console, world.clock,     world.record,
-                                  world.lock,    world.processes, terminal};
+        update::Services services{world.console,   world.clock, world.record,     world.lock,
+                                  world.processes, terminal,    world.environment};
         world.processes.report = twoFormulae;
         world.processes.slow = true;
         world.processes.whileSlow = [&] { terminal.size = c.erasedAt; };
         world.console.input.push_back("n");
         EXPECT_EQ(update::Tovaline{}.run(services), 0);
         EXPECT_EQ(world.console.out,
-                  update::showing(line) + update::erasure(line, c.resized) + summary);
+                  update::showSequence(line) + update::eraseSequence(line, c.resized) + summary);
     }
 }
 
@@ -356,7 +364,36 @@ TEST(Run, ASignalThatEndsTheQueryTakesTheWaitingLineOffFirst) {
     world.processes.endsBySignal = true;
     world.run();
     EXPECT_EQ(world.processes.flushedAtSignalEnd,
-              update::showing(line) + update::erasure(line, false));
+              update::showSequence(line) + update::eraseSequence(line, false));
+}
+
+TEST(Run, ACtrlZTakesTheWaitingLineOffAndTheLineStartsAfreshOnceContinued) {
+    // Stopped, the shell writes its own lines where the cursor is; continued, the line is shown
+    // again where the cursor is then, and the summary follows it there.
+    const std::string line = "Checking for Homebrew updates...";
+    const std::string shown = update::showSequence(line);
+    const std::string erased = update::eraseSequence(line, false);
+    World world;
+    world.terminal = testing_support::FixedTerminal(platform::WindowSize{80, 24});
+    world.processes.report = R"({"formulae":[],"casks":[]})";
+    world.processes.slow = true;
+    world.processes.stoppedWhileSlow = true;
+    world.run();
+    EXPECT_EQ(world.processes.outWhileStopped, shown + erased);
+    EXPECT_EQ(world.console.out, shown + erased + shown + erased + "No updates available\n");
+}
+
+TEST(Run, OnATerminalThatCannotMoveItsCursorNoWaitingLineIsShown) {
+    for (const char* term : {"dumb", ""}) {
+        SCOPED_TRACE(term);
+        World world;
+        world.environment.set("TERM", term);
+        world.terminal = testing_support::FixedTerminal(platform::WindowSize{80, 24});
+        world.processes.report = R"({"formulae":[],"casks":[]})";
+        world.processes.slow = true;
+        world.run();
+        EXPECT_EQ(world.console.out, "No updates available\n");
+    }
 }
 
 TEST(Run, AHolderAtTheQuestionKeepsNoLaterStartFromChecking) {

@@ -75,30 +75,37 @@ public:
     std::function<void()> onAcquire;  // lets a test act as the other process
 };
 
-// Plays brew: `outdated` writes `report` in chunks of `chunkSize` bytes; a slow one takes
-// longer than the delay of a notice after its first chunk.
+// Plays brew: `outdated` writes `report` in chunks of `chunkSize` bytes, and stops where the
+// reader finds the report unusable; a slow one takes longer than the delay of a notice after its
+// first chunk.
 class FakeProcessRunner final : public platform::ProcessRunner {
 public:
     platform::Status runCapturingOutput(const std::vector<std::string>& arguments,
                                         platform::OutputSink& sink,
-                                        const platform::SlowOutput& notice) override {
+                                        const platform::WaitNotices& notices) override {
         captured.push_back(arguments);
-        noticeDelays.push_back(notice.stillWaiting ? std::optional(notice.delay) : std::nullopt);
+        noticeDelays.push_back(notices.stillWaiting ? std::optional(notices.delay) : std::nullopt);
         if (!startable) return notStarted(arguments);
         std::string_view rest = report;
         bool first = true;
         do {
             const auto size = std::min(chunkSize, rest.size());
-            if (size != 0) sink.consume(rest.substr(0, size));
+            if (size != 0) progress.push_back(sink.consume(rest.substr(0, size)));
             rest.remove_prefix(size);
-            if (first && slow && notice.stillWaiting) {
-                notice.stillWaiting();
+            if (first && slow && notices.stillWaiting) {
+                notices.stillWaiting();
                 if (whileSlow) whileSlow();
             }
             first = false;
-        } while (!rest.empty());
-        if (endsBySignal && notice.beforeEndingBySignal) {
-            notice.beforeEndingBySignal();
+        } while (!rest.empty() &&
+                 (progress.empty() || progress.back() != platform::OutputSink::Progress::Unusable));
+        if (stoppedWhileSlow && notices.suspending) {
+            notices.suspending();
+            if (console != nullptr) outWhileStopped = console->out;
+            notices.resumed();
+        }
+        if (endsBySignal && notices.interrupted) {
+            notices.interrupted();
             if (console != nullptr && !console->flushes.empty()) {
                 flushedAtSignalEnd = console->flushes.back();
             }
@@ -117,11 +124,16 @@ public:
     std::string report;
     std::size_t chunkSize = 4096;
     std::function<void()> whileSlow;  // after the notice of a slow report, before its end
-    // A signal passed on to brew ends the query: the process would end by it after the hook
-    // that the notice gives for it, here only called; what was flushed by then.
+    // A Ctrl-Z stops the process after the report, and it is continued: what had been written
+    // while it was stopped.
+    bool stoppedWhileSlow = false;
+    std::string outWhileStopped;
+    // A signal comes that is to end the process once brew has ended: the process would end by
+    // it after the notice, here only given; what was flushed by then.
     bool endsBySignal = false;
     const FakeConsole* console = nullptr;
     std::string flushedAtSignalEnd;  // everything written, as of the last flush
+    std::vector<platform::OutputSink::Progress> progress;  // the sink's, at each chunk
     std::vector<std::vector<std::string>> captured;
     // The delay of the notice asked for at each query; nothing where none was.
     std::vector<std::optional<std::chrono::milliseconds>> noticeDelays;

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "support/map_environment.h"
 
 namespace {
 
@@ -34,10 +37,27 @@ TEST(WaitingLine, ShortenedByWholeWordsToStayClearOfTheLastColumn) {
     }
 }
 
+TEST(WaitingLine, OnlyATerminalThatCanMoveItsCursorShowsIt) {
+    struct Case {
+        std::optional<std::string> term;  // nothing: unset
+        bool moves;
+    };
+    const Case cases[] = {
+        {std::nullopt, false},    {"", false},      {"dumb", false}, {"dumb-emacs-ansi", false},
+        {"xterm-256color", true}, {"screen", true}, {"vt100", true}, {"dumbo", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.term.value_or("unset"));
+        testing_support::MapEnvironment environment;
+        if (c.term) environment.set("TERM", *c.term);
+        EXPECT_EQ(update::cursorMoves(environment), c.moves);
+    }
+}
+
 TEST(WaitingLine, WrittenWhereTheCursorIsWhichThenWaitsAtItsStart) {
     // A wrap pending at the last column ended, room made below, the cursor saved, the line, the
     // cursor restored.
-    EXPECT_EQ(update::showing("Checking..."),
+    EXPECT_EQ(update::showSequence("Checking..."),
               " \b\x1b"
               "D\x1bM\x1b"
               "7Checking...\x1b"
@@ -48,11 +68,11 @@ TEST(WaitingLine, ErasedFromWhereItBeganWhateverStandsBeforeIt) {
     // On a terminal of the size it was shown at, from the saved place of its start, which a
     // cursor moved since (a ^C echoed) does not change; resized, from the cursor, which the
     // terminal moved with the line's cells. Spaces, then back to the start.
-    EXPECT_EQ(update::erasure("Checking...", false),
+    EXPECT_EQ(update::eraseSequence("Checking...", false),
               "\x1b"
               "8           \x1b"
               "8");
-    EXPECT_EQ(update::erasure("Checking...", true),
+    EXPECT_EQ(update::eraseSequence("Checking...", true),
               "\x1b"
               "7           \x1b"
               "8");

@@ -19,13 +19,14 @@ public:
     // Flushes standard output, and tells how it has fared so far: the state that closeOut will
     // report, unless a later write fails.
     virtual OutputState flushOut() = 0;
-    // The first `keep` bytes of one line of standard input, without its line end ("\n", or
-    // "\r\n" as a terminal or file from elsewhere may send it); the rest of the line is read and
-    // discarded, so that a line of any length takes no more memory than that. Nothing when
-    // input ends before any character was read. A last line without a line end is still a line.
-    // Waits for the line however standard input was opened: a descriptor that is non-blocking
-    // (left so by another program on the same terminal, say) is waited on, and left as it is.
+    // The first `keep` bytes of one line of standard input, without its line end ("\n" or
+    // "\r\n"); nothing when input ends before a character was read, and a last line without a
+    // line end is still a line. A line is read no further than 4 KiB, more than a terminal's line
+    // holds, so that endless input ends too. A non-blocking descriptor (another program's leftover
+    // on the same terminal) is waited on, and left so.
     virtual std::optional<std::string> readLine(std::size_t keep) = 0;
+    // Where standard input is a terminal, throws away what was typed and not yet read.
+    virtual void discardTypedAhead() = 0;
 };
 
 }  // namespace platform
