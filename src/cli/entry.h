@@ -36,11 +36,9 @@ using RunCommand = std::function<int(const ParsedValues&)>;
 // How a command line ends: an outcome for the exit step, or the command runs with these values.
 using Decision = std::variant<Outcome, ParsedValues>;
 
-// Every step short of running the command, in their order: the requests of the first argument,
-// the split, the requests looked for before the commands' own arguments, the parse (their own
-// arguments, the subcommands, the requests looked for after them, the leftovers), the program's
-// validation. An error on an empty command line is reported together with the whole help
-// screen. Reads only what it is given; writes nothing.
+// Every step short of running the command, in their order (the first argument's requests, the
+// split, the requests before the commands' own arguments, the parse, the program's validation).
+// Reads only what it is given; writes nothing.
 Decision decideCommandLine(const CommandDefinition& root, const std::vector<std::string>& arguments,
                            const Environment& environment, const Screen& screen,
                            const Validation& validate = {});
@@ -55,20 +53,16 @@ std::vector<std::string> argumentsOf(int argc, const char* const* argv);
 // Writes the outcome's text followed by one line feed on its stream; nothing when it is empty.
 void writeOutcome(const Outcome& outcome, Output& output);
 
-// Writes the outcome and closes standard output; the status to end with. That is the outcome's
-// own, unless standard output failed to take what was written to it, in this step or before:
-// then the failure is reported on standard error and the status is outputErrorStatus. A reader
-// that has gone away (a closed pipe) is no failure: it wanted no more, as with `| head -c 1`.
+// Writes the outcome and closes standard output; the outcome's status, or outputErrorStatus with
+// a report where standard output failed. A reader that has gone (`| head -c 1`) wanted no more.
 int finishWith(const Outcome& outcome, Output& output);
 
 // The exit step: finishes with the outcome and ends the process with the status, through the
 // C library's exit, which flushes whatever stdio still holds.
 [[noreturn]] void exitWith(const Outcome& outcome, Output& output);
 
-// The main entry of a root command: decides the command line, runs the command when the line
-// parses, and ends the process through the exit step on every path, the command's own status
-// included. It never returns, so that no caller can end the process without the exit step's
-// check of standard output.
+// Decides the command line, runs the command when it parses, and ends the process through the
+// exit step on every path, so that none ends without its check of standard output.
 [[noreturn]] void mainEntry(const CommandDefinition& root, int argc, const char* const* argv,
                             const EntryServices& services, const RunCommand& run,
                             const Validation& validate = {});

@@ -85,12 +85,9 @@ struct ParseFailure {
     CommandPath path;
 };
 
-// Parses the elements for the root and the subcommands that they choose. Each command's own
-// arguments come first (a value given to a flag, a missing value and a disallowed value are errors
-// at once), then the built-in requests recognized after them, in the table's order, then
-// whatever is left over (unknown options before extra values), then the required arguments that
-// got no value and the subcommand that is missing: so that a help request on an incomplete line
-// is still answered.
+// Parses the elements for the root and the subcommands they choose: each command's own arguments
+// (their errors at once), the requests after them, the leftovers, and last what is missing, so
+// that a help request on an incomplete line is still answered.
 Result<ParsedLine, ParseFailure> parseCommandLine(const CommandDefinition& root,
                                                   std::vector<Element> elements);
 
@@ -100,10 +97,8 @@ struct RequestFound {
     std::optional<std::string> value;
 };
 
-// The first request of the table that is looked for before the command's own arguments and that
-// the line makes. Two trial parses over the whole line, which know nothing else of it: the
-// request as an option taking one value (attached, or the plain value after it; of several, the
-// last counts), then as a flag that takes none.
+// The first request looked for before the command's own arguments that the line makes: as an
+// option with a value (the last of several counts), else as a flag, knowing nothing else of it.
 std::optional<RequestFound> requestBeforeOwnArguments(
     std::span<const CommandDefinition* const> path, const std::vector<Element>& elements);
 

@@ -25,12 +25,9 @@ public:
     void discardTypedAhead() override;
 };
 
-// Puts the null device on each of descriptors 0, 1 and 2 that is closed. Otherwise the next file
-// the process opens takes that number: with standard output closed, the summary and the prompt
-// were written into the run lock's file, and with standard input closed the answer was read
-// from it. Called first thing in the process. A standard output that was closed stays one for
-// SystemConsole: whatever is written to it fails as on a closed descriptor (EBADF), rather than
-// vanishing into the null device as if it had been shown.
+// Puts the null device on each of descriptors 0 to 2 that is closed, first thing: else the next
+// file opened takes the number (the summary went into the lock's file). A closed standard output
+// still fails for SystemConsole (EBADF) rather than vanish as if shown.
 void openMissingStandardStreams();
 
 // Ends the process at once, without the C library's exit: nothing buffered is flushed and no

@@ -25,20 +25,16 @@ public:
         return readLastRunDate();
     }
 
-    // Only the value under lastRunKey changes; every other byte stays. Text that is no JSON
-    // object, a FIFO or a device, and no file at all are replaced whole. What cannot be read
-    // otherwise (its permissions, a directory, a file too large to be a record) is not written,
-    // nor is a record that the new date would make too large: every start then checks.
+    // Only the value under lastRunKey changes. No JSON object, a FIFO, a device or no file is
+    // replaced whole; what cannot be read otherwise, or would grow too large, is not written.
     Status setLastRunDate(std::int64_t milliseconds) override;
 
 private:
     StateFile file_;
 };
 
-// The date of the record file when it is in the canonical form (canonicalLastRun), read with a
-// few system calls into a buffer of that size: nothing allocated, nothing written. Nothing in
-// every other case (no state directory, no such file, another size or form, any failure), which
-// RecordFile::readLastRunDate is left to judge. The file is found by the rule of stateDirectory.
+// The date of a record file in the canonical form, read with a few system calls and nothing
+// allocated; nothing for any other file, which RecordFile::readLastRunDate is left to judge.
 std::optional<std::int64_t> canonicalRecordFileLastRun(std::optional<std::string_view> xdgStateHome,
                                                        std::optional<std::string_view> home);
 // The same in the process's own environment.

@@ -27,14 +27,9 @@ public:
     virtual void release() = 0;
 };
 
-// An advisory flock(2) on a file, created (0600, directory 0700) when missing. The lock dies with
-// the process, so a crashed run never leaves it stuck, and children do not inherit it.
-//
-// The file is the first of `name`, `name`.1, `name`.2 and `name`.3 that is a regular file of this
-// user's that no one else may open (which could hold it for as long as they like), or can be
-// created as one; what stands under the other names (root's file from a run under sudo, a
-// directory, a socket, a link) is neither followed nor replaced. Where none will do, the lock is
-// the directory itself, where no one else may open it; otherwise there is none.
+// A flock(2) on the first of `name`, `name`.1, .2 and .3 that is, or can be made, a file of the
+// user's that no one else may open; else on the directory, where no one else may. It dies with
+// the process, and what stands under a name that will not do is neither followed nor replaced.
 class FileRunLock final : public RunLock {
 public:
     // The call that takes the lock, as flock(2).

@@ -40,11 +40,9 @@ std::optional<Owner> ownerOfWhatIsMadeIn(const struct stat& directory);
 // The call that makes one directory, as mkdir(2).
 using MakeDirectory = int (*)(const char* path, mode_t mode);
 
-// Creates `path` and every missing parent, each new one with mode 0700 (state is private to the
-// user) and given to ownerOfWhatIsMadeIn the one above it. An existing directory is left as it
-// is, whichever error making it again gives: EEXIST, or where a parent cannot be written, as
-// POSIX allows, EACCES or EROFS (the Mac's read-only system volume). `make` stands in for
-// mkdir(2) in tests.
+// Creates `path` and its missing parents, 0700 and given to ownerOfWhatIsMadeIn the one above.
+// An existing directory counts whatever error making it gives (EEXIST, or EACCES and EROFS under
+// a parent that cannot be written, as POSIX allows). `make` stands in for mkdir(2) in tests.
 Status makeDirectories(std::string_view path, MakeDirectory make = ::mkdir);
 
 }  // namespace platform

@@ -2,10 +2,8 @@
 
 namespace update {
 
-// The start on a day already run, first thing in the process: it is nearly every start (each new
-// shell) and needs neither the command line's definition nor the services. With no argument and
-// a date from the quick look at the record (platform::quickLookAtSystemRecord) within today by the
-// run's own rule, the process ends at once with status 0; every other start returns.
+// Ends the process with status 0 when there is no argument and the quick look at the record
+// (platform::quickLookAtSystemRecord) finds today: nearly every start, before anything is built.
 void endIfAlreadyRunToday(int argc, const char* const* argv);
 
 }  // namespace update

@@ -11,10 +11,8 @@
 
 namespace update {
 
-// Asks `brew outdated --json=v2` for the report. Nothing when there is no report; the error
-// has then been printed on standard output. When the report is slow to come, the waiting line
-// says so meanwhile on a terminal that can show it, and is gone again before anything else is
-// printed.
+// The summary of `brew outdated --json=v2`, with the waiting line meanwhile where it can show;
+// nothing when there is no report, whose error has then been printed.
 std::optional<Summary> getOutdated(platform::ProcessRunner& processes, platform::Console& console,
                                    const platform::Terminal& terminal,
                                    const platform::Environment& environment);
