@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,8 +12,16 @@
 namespace platform {
 
 // The record as a file named after the domain, in the user's state directory: a JSON object
-// whose member lastRunKey holds an RFC 3339 date-time (record_json.h).
-inline constexpr std::string_view recordFileName = "tovaline.json";
+// whose member lastRunKey holds an RFC 3339 date-time (record_json.h). A constant, which the
+// quick look copies without allocating.
+inline constexpr auto recordFileNameText = [] {
+    std::array<char, recordDomain.size() + recordFileExtension.size()> text{};
+    std::copy(recordFileExtension.begin(), recordFileExtension.end(),
+              std::copy(recordDomain.begin(), recordDomain.end(), text.begin()));
+    return text;
+}();
+inline constexpr std::string_view recordFileName(recordFileNameText.data(),
+                                                 recordFileNameText.size());
 
 // The store of systems without a per-user preferences service.
 class RecordFile final : public RecordStore {

@@ -12,6 +12,9 @@ namespace platform {
 // key read or written.
 inline constexpr std::string_view recordDomain = "tovaline";
 inline constexpr std::string_view lastRunKey = "lastRunDate";
+// The files named after the domain: the record, where the store is a file, and the run lock.
+inline constexpr std::string_view recordFileExtension = ".json";
+inline constexpr std::string_view lockFileExtension = ".lock";
 
 // Where the record is kept (system_record.h): the date of the last run, in milliseconds since the
 // epoch.

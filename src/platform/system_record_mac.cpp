@@ -35,7 +35,7 @@ std::optional<std::int64_t> quickLookAtSystemRecord() { return std::nullopt; }
 RunLockPlace systemRunLockPlace(const Environment& environment) {
     auto domain = recordDomainOf(environment);
     if (!domain) return {std::nullopt, {}};
-    return {userTemporaryDirectory(), *domain + ".lock"};
+    return {userTemporaryDirectory(), domain->append(lockFileExtension)};
 }
 
 }  // namespace platform

@@ -12,7 +12,7 @@ std::optional<std::int64_t> quickLookAtSystemRecord() { return canonicalRecordFi
 
 // Beside the record, in the state directory.
 RunLockPlace systemRunLockPlace(const Environment& environment) {
-    return {stateDirectory(environment), "tovaline.lock"};
+    return {stateDirectory(environment), std::string(recordDomain).append(lockFileExtension)};
 }
 
 }  // namespace platform
