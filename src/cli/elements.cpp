@@ -51,7 +51,7 @@ void makeRoom(std::vector<Element>& elements, std::size_t more) {
 
 }  // namespace
 
-Result<std::vector<Element>> splitArguments(const std::vector<std::string>& arguments) {
+Result<std::vector<Element>, ParseError> splitArguments(const std::vector<std::string>& arguments) {
     std::vector<Element> elements;
     if (arguments.empty()) return elements;
     elements.reserve(arguments.size());

@@ -31,7 +31,8 @@ struct Element {
 // Splits the arguments (without the program name). The first malformed argument is an
 // InvalidOption error. The elements refer to the arguments' text: the arguments must outlive
 // them.
-Result<std::vector<Element>> splitArguments(const std::vector<std::string>& arguments);
-Result<std::vector<Element>> splitArguments(std::vector<std::string>&& arguments) = delete;
+Result<std::vector<Element>, ParseError> splitArguments(const std::vector<std::string>& arguments);
+Result<std::vector<Element>, ParseError> splitArguments(std::vector<std::string>&& arguments) =
+    delete;
 
 }  // namespace cli

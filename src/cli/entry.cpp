@@ -76,7 +76,7 @@ Decision decideCommandLine(const CommandDefinition& root, const std::vector<std:
     if (const std::optional<BuiltinRequest> request = requestByFirstArgument(arguments)) {
         return answer({*request, {&root}, std::nullopt}, arguments, environment, screen);
     }
-    Result<std::vector<Element>> split = splitArguments(arguments);
+    Result<std::vector<Element>, ParseError> split = splitArguments(arguments);
     if (!split) return report(split.error(), {&root}, arguments, environment, screen);
     const CommandDefinition* const rootPath[] = {&root};
     if (std::optional<RequestFound> found = requestBeforeOwnArguments(rootPath, *split)) {

@@ -3,16 +3,15 @@
 // Errors of the command line as plain data. They are raised where they are found, carry what
 // their messages need, and become text in one place (the error report).
 
-#include <cassert>
 #include <cstddef>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "cli/model.h"
+#include "cli/result.h"
 
 namespace cli {
 
@@ -96,53 +95,5 @@ using ParseError =
                  UnexpectedExtraValues, DuplicateExclusiveValues, NoValue, UnableToParseValue,
                  ValidationFailure, NotParentCommand, MissingRequiredSubcommand, UnsupportedShell,
                  UnsupportedAutodetectedShell, InternalInvalidState>;
-
-// What a step of the command line that can fail gives: its value, or the error that ends the
-// line there. True when it succeeded, so that a failure reads as one: `if (!split) return
-// split.error();`. The value is there only when it succeeded, the error only when it failed.
-template <class T, class E = ParseError>
-class [[nodiscard]] Result {
-public:
-    // A value, or what one is made from.
-    template <class U = T, std::enable_if_t<std::is_constructible_v<T, U&&> &&
-                                                !std::is_same_v<std::remove_cvref_t<U>, Result>,
-                                            int> = 0>
-    Result(U&& value) : state_(std::in_place_index<0>, std::forward<U>(value)) {}
-    // An error, or any of the kinds it is made of.
-    template <class F,
-              std::enable_if_t<!std::is_constructible_v<T, F&&> && std::is_constructible_v<E, F&&>,
-                               int> = 0>
-    Result(F&& error) : state_(std::in_place_index<1>, std::forward<F>(error)) {}
-
-    bool ok() const { return state_.index() == 0; }
-    explicit operator bool() const { return ok(); }
-
-    T& operator*() & { return *value(); }
-    const T& operator*() const& { return *value(); }
-    T&& operator*() && { return std::move(*value()); }
-    T* operator->() { return value(); }
-    const T* operator->() const { return value(); }
-
-    const E& error() const& {
-        assert(!ok());
-        return *std::get_if<1>(&state_);
-    }
-    E&& error() && {
-        assert(!ok());
-        return std::move(*std::get_if<1>(&state_));
-    }
-
-private:
-    T* value() {
-        assert(ok());
-        return std::get_if<0>(&state_);
-    }
-    const T* value() const {
-        assert(ok());
-        return std::get_if<0>(&state_);
-    }
-
-    std::variant<T, E> state_;
-};
 
 }  // namespace cli

@@ -243,9 +243,9 @@ TEST(IncludeGraph, TheCompletionFamilyIsALeaf) {
     const Graph graph = includeGraph();
     const std::set<std::string> mayReach = {
         // the model: definitions, the built-in requests, the description built from them, the
-        // split line, the errors
+        // split line, the errors and the result that carries them
         "cli/model", "cli/builtins", "cli/model_queries", "cli/command_name", "cli/description",
-        "cli/elements", "cli/errors",
+        "cli/elements", "cli/errors", "cli/result",
         // the text services
         "cli/strings", "cli/unicode", "cli/wrapping",
         // the ports, for the environment that a request reads
