@@ -9,6 +9,9 @@ namespace property_list_xml {
 
 namespace {
 
+constexpr std::string_view base64Digits =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
 // --- dates ---
 
 // The civil date of a day counted from 1970-01-01, and back (the proleptic Gregorian calendar).
@@ -48,9 +51,6 @@ std::string padded(std::int64_t count, std::size_t width) {
 }
 
 // --- writing ---
-
-constexpr std::string_view base64Digits =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 std::string escaped(std::string_view text) {
     std::string out;
