@@ -466,13 +466,6 @@ TEST(RunLock, AStartAsRootInAUsersDirectoryTakesAndLeavesWhatIsTheirs) {
     ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
     ASSERT_EQ(chown(home.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
     const std::string directory = home + "/.local/state";
-    const auto expectTheirs = [&](const std::string& path, unsigned mode) {
-        struct stat status {};
-        ASSERT_EQ(lstat(path.c_str(), &status), 0) << path;
-        EXPECT_EQ(status.st_uid, nobody->pw_uid) << path;
-        EXPECT_EQ(status.st_gid, nobody->pw_gid) << path;
-        EXPECT_EQ(status.st_mode & 07777, mode) << path;
-    };
     const auto expectTheUsersStartToFindItHeld = [&] {
         const auto skipped = testing_support::runUnprivileged([&] {
             FileRunLock theirs(directory, "tovaline.lock");
@@ -483,9 +476,9 @@ TEST(RunLock, AStartAsRootInAUsersDirectoryTakesAndLeavesWhatIsTheirs) {
     {
         FileRunLock asRoot(directory, "tovaline.lock");
         ASSERT_EQ(asRoot.tryAcquire(), Attempt::Acquired);
-        expectTheirs(home + "/.local", 0700);
-        expectTheirs(directory, 0700);
-        expectTheirs(directory + "/tovaline.lock", 0600);
+        EXPECT_TRUE(testing_support::isTheirs(home + "/.local", *nobody, 0700));
+        EXPECT_TRUE(testing_support::isTheirs(directory, *nobody, 0700));
+        EXPECT_TRUE(testing_support::isTheirs(directory + "/tovaline.lock", *nobody, 0600));
         expectTheUsersStartToFindItHeld();
     }
     // Root's own file under the name, as an earlier run as root left it: passed by alike.
@@ -493,7 +486,7 @@ TEST(RunLock, AStartAsRootInAUsersDirectoryTakesAndLeavesWhatIsTheirs) {
     testing_support::writeFile(directory + "/tovaline.lock", "", 0600);
     FileRunLock asRoot(directory, "tovaline.lock");
     ASSERT_EQ(asRoot.tryAcquire(), Attempt::Acquired);
-    expectTheirs(directory + "/tovaline.lock.1", 0600);
+    EXPECT_TRUE(testing_support::isTheirs(directory + "/tovaline.lock.1", *nobody, 0600));
     expectTheUsersStartToFindItHeld();
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,18 +28,20 @@ const std::string failed = "Error: failed to run brew\n";
 const std::string twoFormulae = R"({"formulae":[{"name":"a"},{"name":"b"}],"casks":[]})";
 const std::string question = "2 formula updates\n" + prompt;
 
+// A signal sent while brew's call `call` ("outdated", "upgrade") goes on.
+struct SignalCase {
+    const char* call;
+    int signal;
+    const char* name;
+};
+
 class BrewConversation : public ::testing::Test, protected testing_support::TovalineSandbox {
 protected:
     void SetUp() override {
-        std::filesystem::create_directories(root() + "/bin");
-        std::filesystem::create_symlink(testing_support::brewWitness(), brewPath());
+        useHeldWitness();
         report(twoFormulae);
-        environment["FAKE_BREW_GO"] = root() + "/go";
         writeFile(root() + "/yes", "y\n");
     }
-
-    // Lets brew's call `call` ("outdated", "upgrade") end.
-    void letGo(const std::string& call) const { writeFile(root() + "/go." + call, ""); }
 
     // What brew logged of its call that begins with `call`, up to the next call.
     std::vector<std::string> callLog(const std::string& call) const {
@@ -74,6 +77,30 @@ protected:
         l.out = fault_process::Stream::file(root() + "/out");
         return l;
     }
+
+    // Starts `launch` afresh (no record, no log, brew's calls held but those before `c.call`),
+    // `send`s the signal of `c` once brew's call is set up, and lets the call go once brew got it.
+    // How tovaline ended; nothing when it never came so far, or still ran (then it was killed).
+    std::optional<fault_process::Ended> signalledDuringCall(
+        const SignalCase& c, const fault_process::Launch& launch,
+        const std::function<bool(pid_t)>& send) {
+        record().remove();
+        std::filesystem::remove(brewLogPath());
+        for (const char* call : {"outdated", "upgrade"})
+            std::filesystem::remove(root() + "/go." + call);
+        if (c.call == std::string("upgrade")) letGo("outdated");
+        const pid_t pid = fault_process::start(launch);
+        const auto stop = [&](const std::string& why) {
+            ADD_FAILURE() << why;
+            (void)fault_process::waitAtMost(pid, 0);
+            return std::optional<fault_process::Ended>();
+        };
+        if (!waitForCall(c.call)) return stop(std::string("brew's call never began: ") + c.call);
+        if (!send(pid)) return stop("the signal was not sent");
+        EXPECT_TRUE(waitForCall(c.call, std::string("got ") + c.name));
+        letGo(c.call);
+        return fault_process::waitAtMost(pid, 30);
+    }
 };
 
 TEST_F(BrewConversation, BrewOutdatedGetsNoneOfTheTerminalsInputAndBrewUpgradeAllOfIt) {
@@ -85,20 +112,11 @@ TEST_F(BrewConversation, BrewOutdatedGetsNoneOfTheTerminalsInputAndBrewUpgradeAl
     fault_process::Launch launch;
     launch.argv = {TOVALINE_BINARY};
     launch.environment = environment;
-    for (auto* stream : {&launch.in, &launch.out, &launch.err}) {
-        *stream = fault_process::Stream::descriptor(terminal.terminal());
-    }
+    fault_process::onTerminal(launch, terminal);
     // Typed ahead, and so thrown away once the question is shown: then the answer is read.
     terminal.typeAhead("typed ahead\n");
-    const pid_t pid = fault_process::start(launch);
-    EXPECT_TRUE(terminal.readUntil("Install updates? [Y/N] ", 30).ends_with("[Y/N] "));
-    EXPECT_TRUE(terminal.waitUntilInputIsTaken(30));
-    terminal.type("y\n");
-    std::optional<fault_process::Ended> ended;
-    (void)terminal.readUntilEnded([&] { return (ended = fault_process::ifEnded(pid)).has_value(); },
-                                  30);
-    terminal.closeTerminal();
-    if (!ended) ended = fault_process::waitAtMost(pid, 10);
+    const auto ended = fault_process::answerOnTerminal(terminal, fault_process::start(launch),
+                                                       "Install updates? [Y/N] ", "y\n");
     ASSERT_TRUE(ended);
     EXPECT_EQ(ended->status, 0);
     EXPECT_EQ(linesOfCall("outdated", "stdin null device"), 1u);
@@ -137,11 +155,6 @@ TEST_F(BrewConversation, TheSignalsIgnoredAtTheStartStayIgnoredForBrew) {
 // A signal during brew outdated or brew upgrade, with brew going on until it is let go: it reaches
 // brew once, and tovaline ends by it once brew has ended, having recorded the day only if the
 // query was over.
-struct SignalCase {
-    const char* call;
-    int signal;
-    const char* name;
-};
 const SignalCase signalCases[] = {
     {"outdated", SIGTERM, "TERM"}, {"outdated", SIGHUP, "HUP"},  {"outdated", SIGINT, "INT"},
     {"outdated", SIGQUIT, "QUIT"}, {"upgrade", SIGTERM, "TERM"}, {"upgrade", SIGHUP, "HUP"},
@@ -151,17 +164,10 @@ TEST_F(BrewConversation, ASignalSentToTovalineAloneReachesBrewOnce) {
     // `kill PID` from another terminal: brew could not have received it, so tovaline passes it on.
     for (const auto& c : signalCases) {
         SCOPED_TRACE(std::string(c.call) + ", " + c.name);
-        record().remove();
-        std::filesystem::remove(brewLogPath());
-        for (const char* call : {"outdated", "upgrade"})
-            std::filesystem::remove(root() + "/go." + call);
-        if (c.call == std::string("upgrade")) letGo("outdated");
-        const pid_t pid = fault_process::start(forced(root() + "/yes"));
-        ASSERT_TRUE(waitForCall(c.call));
-        testing_support::signalFromElsewhere(pid, c.signal);
-        EXPECT_TRUE(waitForCall(c.call, std::string("got ") + c.name));
-        letGo(c.call);
-        const auto ended = fault_process::waitAtMost(pid, 30);
+        const auto ended = signalledDuringCall(c, forced(root() + "/yes"), [&](pid_t pid) {
+            testing_support::signalFromElsewhere(pid, c.signal);
+            return true;
+        });
         ASSERT_TRUE(ended);
         EXPECT_EQ(ended->signal, c.signal);
         EXPECT_EQ(linesOfCall(c.call, std::string("got ") + c.name), 1u);
@@ -175,19 +181,10 @@ TEST_F(BrewConversation, ASignalToTheProcessGroupReachesBrewOnce) {
     // it already, and tovaline passes nothing on.
     for (const auto& c : signalCases) {
         SCOPED_TRACE(std::string(c.call) + ", " + c.name);
-        record().remove();
-        std::filesystem::remove(brewLogPath());
-        for (const char* call : {"outdated", "upgrade"})
-            std::filesystem::remove(root() + "/go." + call);
-        if (c.call == std::string("upgrade")) letGo("outdated");
         auto launch = forced(root() + "/yes");
         launch.ownProcessGroup = true;
-        const pid_t pid = fault_process::start(launch);
-        ASSERT_TRUE(waitForCall(c.call));
-        ASSERT_EQ(kill(-pid, c.signal), 0);
-        EXPECT_TRUE(waitForCall(c.call, std::string("got ") + c.name));
-        letGo(c.call);
-        const auto ended = fault_process::waitAtMost(pid, 30);
+        const auto ended =
+            signalledDuringCall(c, launch, [&](pid_t pid) { return kill(-pid, c.signal) == 0; });
         ASSERT_TRUE(ended);
         EXPECT_EQ(ended->signal, c.signal);
         EXPECT_EQ(linesOfCall(c.call, std::string("got ") + c.name), 1u);

@@ -1,6 +1,7 @@
 #include "fault_process.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -115,6 +116,23 @@ std::optional<Ended> waitAtMost(pid_t pid, double seconds) {
     kill(pid, SIGKILL);
     wait(pid);
     return std::nullopt;
+}
+
+void onTerminal(Launch& launch, const testing_support::PseudoTerminal& terminal) {
+    launch.in = launch.out = launch.err = Stream::descriptor(terminal.terminal());
+}
+
+std::optional<Ended> answerOnTerminal(testing_support::PseudoTerminal& terminal, pid_t pid,
+                                      const std::string& question, const std::string& answer) {
+    const std::string shown = terminal.readUntil(question, 30);
+    EXPECT_TRUE(shown.ends_with(question)) << shown;
+    EXPECT_TRUE(terminal.waitUntilInputIsTaken(30)) << "what was typed before is still there";
+    terminal.type(answer);
+    std::optional<Ended> ended;
+    (void)terminal.readUntilEnded([&] { return (ended = ifEnded(pid)).has_value(); }, 30);
+    terminal.closeTerminal();
+    if (!ended) ended = waitAtMost(pid, 10);
+    return ended;
 }
 
 }  // namespace fault_process

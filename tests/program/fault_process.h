@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/pseudo_terminal.h"
+
 namespace fault_process {
 
 // Where one standard stream of the child comes from or goes to.
@@ -51,5 +53,14 @@ std::optional<Ended> ifEnded(pid_t pid);
 
 // Waits at most `seconds`; a child still running then is killed, and nothing is returned.
 std::optional<Ended> waitAtMost(pid_t pid, double seconds);
+
+// Every standard stream of the child on the terminal side of `terminal`.
+void onTerminal(Launch& launch, const testing_support::PseudoTerminal& terminal);
+
+// Answers the child on `terminal` as a user would: once it has shown `question` and what was
+// typed before is gone (each checked), types `answer`, reads until the child has ended, and closes
+// this process's terminal side. How the child ended; nothing when it still ran, and was killed.
+std::optional<Ended> answerOnTerminal(testing_support::PseudoTerminal& terminal, pid_t pid,
+                                      const std::string& question, const std::string& answer);
 
 }  // namespace fault_process

@@ -28,6 +28,7 @@
 #include "platform/timestamp.h"
 #include "support/run_program.h"
 #include "support/tovaline_sandbox.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -417,13 +418,6 @@ TEST_F(RecordFileFaults, ARunAsRootInAUsersHomeLeavesWhatItTouchesTheirs) {
     const std::string record = local + "/state/tovaline.json";
     const std::string theirs = R"({"theme":"dark","lastRunDate":")" +
                                platform::formatTimestamp(nowMilliseconds() - 86400000) + "\"}\n";
-    const auto expectTheirs = [&](const std::string& path, unsigned mode) {
-        struct stat status {};
-        ASSERT_EQ(lstat(path.c_str(), &status), 0) << path;
-        EXPECT_EQ(status.st_uid, nobody->pw_uid) << path;
-        EXPECT_EQ(status.st_gid, nobody->pw_gid) << path;
-        EXPECT_EQ(status.st_mode & 07777, mode) << path;
-    };
     struct Case {
         const char* name;
         std::string before;  // the user's record; nothing where there is none, nor ~/.local
@@ -448,10 +442,10 @@ TEST_F(RecordFileFaults, ARunAsRootInAUsersHomeLeavesWhatItTouchesTheirs) {
         EXPECT_EQ(asRoot.out, twoFormulaeSummary + prompt);
         EXPECT_TRUE(isWrittenRecord(contentsOf(record), c.before, from, nowMilliseconds()))
             << contentsOf(record);
-        expectTheirs(local, 0700);
-        expectTheirs(local + "/state", 0700);
-        expectTheirs(record, 0600);
-        expectTheirs(local + "/state/tovaline.lock", 0600);
+        EXPECT_TRUE(testing_support::isTheirs(local, *nobody, 0700));
+        EXPECT_TRUE(testing_support::isTheirs(local + "/state", *nobody, 0700));
+        EXPECT_TRUE(testing_support::isTheirs(record, *nobody, 0600));
+        EXPECT_TRUE(testing_support::isTheirs(local + "/state/tovaline.lock", *nobody, 0600));
 
         const std::string written = contentsOf(record);
         const auto asTheUser = runThrough(*prefix, binary, environment);

@@ -22,21 +22,16 @@
 namespace {
 
 using testing_support::contentsOf;
-using testing_support::writeFile;
 
 const std::string twoFormulae = R"({"formulae":[{"name":"a"},{"name":"b"}],"casks":[]})";
 
 class TerminalKeys : public ::testing::Test, protected testing_support::TovalineSandbox {
 protected:
     void SetUp() override {
-        std::filesystem::create_directories(root() + "/bin");
-        std::filesystem::create_symlink(testing_support::brewWitness(), brewPath());
+        useHeldWitness();
         report(twoFormulae);
-        environment["FAKE_BREW_GO"] = root() + "/go";
     }
 
-    // Lets brew's call `call` ("outdated", "upgrade") end.
-    void letGo(const std::string& call) const { writeFile(root() + "/go." + call, ""); }
     bool brewIsReady() const {
         return testing_support::waitForLineStarting(brewLogPath(), "parent ");
     }
@@ -57,22 +52,14 @@ TEST_F(TerminalKeys, AnAnswerTypedBeforeTheQuestionAnswersNothing) {
     launch.argv = {TOVALINE_BINARY};
     launch.environment = environment;
     launch.environment["TERM"] = "xterm";
-    for (auto* stream : {&launch.in, &launch.out, &launch.err}) {
-        *stream = fault_process::Stream::descriptor(terminal.terminal());
-    }
+    fault_process::onTerminal(launch, terminal);
     const pid_t pid = fault_process::start(launch);
     ASSERT_TRUE(brewIsReady());
     terminal.typeAhead("y\n");
     letGo("outdated");
     letGo("upgrade");
-    EXPECT_TRUE(terminal.readUntil("Install updates? [Y/N] ", 30).ends_with("[Y/N] "));
-    EXPECT_TRUE(terminal.waitUntilInputIsTaken(30));
-    terminal.type("n\n");
-    std::optional<fault_process::Ended> ended;
-    (void)terminal.readUntilEnded([&] { return (ended = fault_process::ifEnded(pid)).has_value(); },
-                                  30);
-    terminal.closeTerminal();
-    if (!ended) ended = fault_process::waitAtMost(pid, 10);
+    const auto ended =
+        fault_process::answerOnTerminal(terminal, pid, "Install updates? [Y/N] ", "n\n");
     ASSERT_TRUE(ended);
     EXPECT_EQ(ended->status, 0);
     EXPECT_EQ(testing_support::linesOf(brewLogPath(), "upgrade"), 0u);

@@ -9,7 +9,6 @@
 #include <boost/json/value.hpp>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "platform/corefoundation/domain_file.h"
 #include "platform/timestamp.h"
 #include "support/build_parts.h"
+#include "support/property_list_xml.h"
 #include "support/run_program.h"
 
 namespace testing_support {
@@ -274,303 +274,70 @@ private:
 
 // --- property lists ---
 
-std::string escapedXml(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
+namespace xml = property_list_xml;
 
-constexpr std::string_view base64Digits =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string base64(std::string_view bytes) {
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-        std::uint32_t group = 0;
-        for (std::size_t j = 0; j < 3; ++j) {
-            group = (group << 8) | (j < n ? static_cast<unsigned char>(bytes[i + j]) : 0u);
-        }
-        for (std::size_t j = 0; j < 4; ++j) {
-            out += j <= n ? base64Digits[(group >> (18 - 6 * j)) & 0x3f] : '=';
-        }
-    }
-    return out;
-}
-
-std::optional<std::string> fromBase64(std::string_view text) {
-    std::string bytes;
-    std::uint32_t group = 0;
-    int bits = 0;
-    bool padded = false;
-    for (const char c : text) {
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
-        if (c == '=') {
-            padded = true;
-            continue;
-        }
-        const auto digit = base64Digits.find(c);
-        if (digit == std::string_view::npos || padded) return std::nullopt;
-        group = (group << 6) | static_cast<std::uint32_t>(digit);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            bytes += static_cast<char>((group >> bits) & 0xff);
-        }
-    }
-    return bytes;
-}
-
-// Whole seconds, rounded down, as a property list's date holds them.
+// Whole seconds, rounded down, as a property list's date holds them; an instant beyond the years
+// 0 to 9999 as the nearer end of them, as the record file's dates.
 std::string plistDate(std::int64_t milliseconds) {
-    const std::int64_t seconds = milliseconds / 1000 - (milliseconds % 1000 < 0 ? 1 : 0);
-    std::string text = platform::formatTimestamp(seconds * 1000);  // ...T07:14:03.000Z
-    return text.substr(0, text.size() - 5) + "Z";
+    const std::int64_t within =
+        std::clamp(milliseconds, platform::earliestTimestamp, platform::latestTimestamp);
+    return xml::dateText(within / 1000 - (within % 1000 < 0 ? 1 : 0)).value_or("");
 }
 
-std::string plistValue(const RecordValue& value, const std::string& indent) {
+xml::Element plistElement(const RecordValue& value) {
     switch (value.kind) {
         case RecordValue::Kind::Date:
-            return "<date>" + plistDate(value.milliseconds) + "</date>";
+            return {"date", plistDate(value.milliseconds), {}};
         case RecordValue::Kind::String:
-            return "<string>" + escapedXml(value.bytes) + "</string>";
+            return {"string", value.bytes, {}};
         case RecordValue::Kind::Number:
-            return isWholeNumber(value.real) ? "<integer>" + numberText(value.real) + "</integer>"
-                                             : "<real>" + numberText(value.real) + "</real>";
+            return {isWholeNumber(value.real) ? "integer" : "real", numberText(value.real), {}};
         case RecordValue::Kind::Boolean:
-            return value.truth ? "<true/>" : "<false/>";
+            return {value.truth ? "true" : "false", {}, {}};
         case RecordValue::Kind::Data:
-            return "<data>" + base64(value.bytes) + "</data>";
+            return {"data", xml::base64(value.bytes), {}};
         case RecordValue::Kind::Dictionary: {
-            if (value.entries.empty()) return "<dict/>";
-            std::string out = "<dict>\n";
+            xml::Element dictionary{"dict", {}, {}};
             for (const auto& [key, text] : value.entries) {
-                out += indent + "\t<key>" + escapedXml(key) + "</key>\n";
-                out += indent + "\t<string>" + escapedXml(text) + "</string>\n";
+                dictionary.members.push_back({key, {"string", text, {}}});
             }
-            return out + indent + "</dict>";
+            return dictionary;
         }
         case RecordValue::Kind::Other:
             break;
     }
     ADD_FAILURE() << "a property list holds no value of another kind";
-    return "<string/>";
+    return {"string", {}, {}};
 }
 
-struct PlistEntry;
-
-// A property list's value as the reader meets it.
-struct PlistNode {
-    std::string tag;                  // dict, array, string, date, integer, real, true, false, data
-    std::string text;                 // the character data of a leaf, entities resolved
-    std::vector<PlistEntry> entries;  // a dict's, or an array's with empty keys
-};
-
-struct PlistEntry {
-    std::string key;
-    PlistNode node;
-};
-
-class PlistReader {
-public:
-    explicit PlistReader(std::string_view text) : rest_(text) {}
-
-    std::optional<PlistNode> document() {
-        skipSpace();
-        while (rest_.starts_with("<?") || rest_.starts_with("<!")) {
-            const auto end = rest_.find('>');
-            if (end == std::string_view::npos) return std::nullopt;
-            rest_.remove_prefix(end + 1);
-            skipSpace();
-        }
-        const auto open = tag();
-        if (!open || !open->starts_with("plist")) return std::nullopt;
-        auto root = value(0);
-        if (!root || root->tag != "dict") return std::nullopt;
-        skipSpace();
-        if (tag() != "/plist") return std::nullopt;
-        skipSpace();
-        if (!rest_.empty()) return std::nullopt;
-        return root;
+std::optional<RecordValue> fromPlist(const xml::Element& element) {
+    if (element.tag == "date") {
+        const auto seconds = xml::secondsOfDateText(element.text);
+        if (!seconds) return std::nullopt;
+        return RecordValue::date(*seconds * 1000);
     }
-
-private:
-    void skipSpace() {
-        while (!rest_.empty() && (rest_.front() == ' ' || rest_.front() == '\t' ||
-                                  rest_.front() == '\n' || rest_.front() == '\r')) {
-            rest_.remove_prefix(1);
-        }
-    }
-
-    // The text between < and >, taken.
-    std::optional<std::string> tag() {
-        skipSpace();
-        if (!rest_.starts_with('<')) return std::nullopt;
-        const auto end = rest_.find('>');
-        if (end == std::string_view::npos) return std::nullopt;
-        std::string name(rest_.substr(1, end - 1));
-        rest_.remove_prefix(end + 1);
-        return name;
-    }
-
-    // Character data up to the closing tag of `name`, taken with it.
-    std::optional<std::string> textUntilClosing(const std::string& name) {
-        const std::string closing = "</" + name + ">";
-        const auto end = rest_.find(closing);
-        if (end == std::string_view::npos) return std::nullopt;
-        const std::string_view raw = rest_.substr(0, end);
-        rest_.remove_prefix(end + closing.size());
-        return unescaped(raw);
-    }
-
-    static std::optional<std::string> unescaped(std::string_view raw) {
-        std::string out;
-        while (!raw.empty()) {
-            if (raw.front() == '<') return std::nullopt;
-            if (raw.front() != '&') {
-                out += raw.front();
-                raw.remove_prefix(1);
-                continue;
-            }
-            const auto end = raw.find(';');
-            if (end == std::string_view::npos) return std::nullopt;
-            const std::string_view name = raw.substr(1, end - 1);
-            raw.remove_prefix(end + 1);
-            if (name == "amp") {
-                out += '&';
-            } else if (name == "lt") {
-                out += '<';
-            } else if (name == "gt") {
-                out += '>';
-            } else if (name == "quot") {
-                out += '"';
-            } else if (name == "apos") {
-                out += '\'';
-            } else if (name.starts_with('#') && name.size() > 1) {
-                const bool hex = name[1] == 'x';
-                const std::string digits(name.substr(hex ? 2 : 1));
-                char* last = nullptr;
-                const long code = std::strtol(digits.c_str(), &last, hex ? 16 : 10);
-                if (digits.empty() || *last != '\0' || code <= 0 || code > 0x10ffff) {
-                    return std::nullopt;
-                }
-                appendUtf8(out, static_cast<std::uint32_t>(code));
-            } else {
-                return std::nullopt;
-            }
-        }
-        return out;
-    }
-
-    static void appendUtf8(std::string& out, std::uint32_t code) {
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xc0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3f));
-        } else if (code < 0x10000) {
-            out += static_cast<char>(0xe0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
-            out += static_cast<char>(0x80 | (code & 0x3f));
-        } else {
-            out += static_cast<char>(0xf0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3f));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
-            out += static_cast<char>(0x80 | (code & 0x3f));
-        }
-    }
-
-    std::optional<PlistNode> value(int depth) {
-        if (depth > 32) return std::nullopt;
-        const auto open = tag();
-        if (!open) return std::nullopt;
-        PlistNode node;
-        std::string name = *open;
-        const bool empty = name.ends_with('/');
-        if (empty) name.pop_back();
-        node.tag = name;
-        if (name == "true" || name == "false") return empty ? std::optional(node) : std::nullopt;
-        if (name == "dict" || name == "array") {
-            if (empty) return node;
-            while (true) {
-                skipSpace();
-                if (rest_.starts_with("</")) {
-                    return tag() == "/" + name ? std::optional(node) : std::nullopt;
-                }
-                std::string key;
-                if (name == "dict") {
-                    if (tag() != "key") return std::nullopt;
-                    auto text = textUntilClosing("key");
-                    if (!text) return std::nullopt;
-                    key = std::move(*text);
-                }
-                auto inner = value(depth + 1);
-                if (!inner) return std::nullopt;
-                node.entries.push_back({std::move(key), std::move(*inner)});
-            }
-        }
-        if (name != "string" && name != "date" && name != "integer" && name != "real" &&
-            name != "data") {
-            return std::nullopt;
-        }
-        if (empty) return node;
-        auto text = textUntilClosing(name);
-        if (!text) return std::nullopt;
-        node.text = std::move(*text);
-        return node;
-    }
-
-    std::string_view rest_;
-};
-
-std::optional<double> plistNumber(const std::string& text, bool integer) {
-    char* end = nullptr;
-    const double value = integer ? static_cast<double>(std::strtoll(text.c_str(), &end, 10))
-                                 : std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0') return std::nullopt;
-    return value;
-}
-
-std::optional<RecordValue> fromPlist(const PlistNode& node) {
-    if (node.tag == "date") {
-        const auto instant = platform::parseTimestamp(node.text);
-        if (!instant) return std::nullopt;
-        return RecordValue::date(*instant);
-    }
-    if (node.tag == "string") return RecordValue::string(node.text);
-    if (node.tag == "integer" || node.tag == "real") {
-        const auto number = plistNumber(node.text, node.tag == "integer");
+    if (element.tag == "string") return RecordValue::string(element.text);
+    if (element.tag == "integer" || element.tag == "real") {
+        const auto number = xml::numberOfText(element.text, element.tag == "integer");
         if (!number) return std::nullopt;
         return RecordValue::number(*number);
     }
-    if (node.tag == "true" || node.tag == "false") return RecordValue::boolean(node.tag == "true");
-    if (node.tag == "data") {
-        auto bytes = fromBase64(node.text);
+    if (element.tag == "true" || element.tag == "false") {
+        return RecordValue::boolean(element.tag == "true");
+    }
+    if (element.tag == "data") {
+        auto bytes = xml::fromBase64(element.text);
         if (!bytes) return std::nullopt;
         return RecordValue::data(std::move(*bytes));
     }
-    if (node.tag == "dict") {
+    if (element.tag == "dict") {
         std::map<std::string, std::string> entries;
-        for (const auto& [key, inner] : node.entries) {
+        for (const auto& [key, inner] : element.members) {
             entries[key] = inner.tag == "string" ? inner.text : "<" + inner.tag + ">" + inner.text;
         }
         return RecordValue::dictionary(std::move(entries));
     }
-    return withBytes(RecordValue::Kind::Other, "<" + node.tag + ">");
+    return withBytes(RecordValue::Kind::Other, "<" + element.tag + ">");
 }
 
 // Whether a record is there is read from what the domain holds, not from the status of `defaults
@@ -777,30 +544,18 @@ std::unique_ptr<SandboxRecord> recordOfThisBuild(const std::string& domain,
 }
 
 std::string propertyListXml(const RecordEntries& entries) {
-    std::string out =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-        "<plist version=\"1.0\">\n";
-    if (entries.empty()) {
-        out += "<dict/>\n";
-    } else {
-        out += "<dict>\n";
-        for (const auto& [key, value] : entries) {
-            out += "\t<key>" + escapedXml(key) + "</key>\n";
-            out += "\t" + plistValue(value, "\t") + "\n";
-        }
-        out += "</dict>\n";
-    }
-    return out + "</plist>\n";
+    xml::Element root{"dict", {}, {}};
+    for (const auto& [key, value] : entries) root.members.push_back({key, plistElement(value)});
+    // Data inline, not on a line of its own as plutil writes it: defaults import takes either.
+    return xml::document(root, xml::DataLayout::Inline);
 }
 
 std::optional<RecordEntries> parsePropertyListXml(std::string_view text) {
-    auto root = PlistReader(text).document();
+    const auto root = xml::parseDocument(text);
     if (!root) return std::nullopt;
     RecordEntries entries;
-    for (const auto& [key, node] : root->entries) {
-        auto value = fromPlist(node);
+    for (const auto& [key, element] : root->members) {
+        auto value = fromPlist(element);
         if (!value) return std::nullopt;
         entries[key] = std::move(*value);
     }

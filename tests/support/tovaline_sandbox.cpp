@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/preferences_domain.h"
+#include "support/brew_witness.h"
 #include "support/golden.h"
 
 namespace testing_support {
@@ -60,6 +61,17 @@ TovalineSandbox::~TovalineSandbox() {
 void TovalineSandbox::writeBrew(const std::string& script, unsigned mode) {
     std::filesystem::remove_all(brewPath());
     writeFile(brewPath(), script, mode);
+}
+
+void TovalineSandbox::useHeldWitness() {
+    std::filesystem::remove_all(brewPath());
+    std::filesystem::create_directories(root() + "/bin");
+    std::filesystem::create_symlink(brewWitness(), brewPath());
+    environment["FAKE_BREW_GO"] = root() + "/go";
+}
+
+void TovalineSandbox::letGo(const std::string& call) const {
+    writeFile(root() + "/go." + call, "");
 }
 
 void TovalineSandbox::report(const std::string& text) { writeFile(reportPath(), text); }

@@ -66,6 +66,11 @@ public:
 
     // Puts `script` in place of whatever stands at bin/brew.
     void writeBrew(const std::string& script, unsigned mode = 0755);
+    // Puts the brew that tells what reached it (support/brew_witness.h) in place of whatever
+    // stands at bin/brew, each of its calls held until letGo() lets it end.
+    void useHeldWitness();
+    // Lets the held witness's call `call` ("outdated", "upgrade") end.
+    void letGo(const std::string& call) const;
     // The report the fake brew prints for `brew outdated`.
     void report(const std::string& text);
     // Writes the record file's bytes, for the tests of the file itself.

@@ -1,13 +1,13 @@
 #include "support/unprivileged.h"
 
 #include <grp.h>
-#include <gtest/gtest.h>
-#include <pwd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace testing_support {
 
@@ -51,6 +51,25 @@ std::optional<std::string> runUnprivileged(const std::function<void()>& body) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << "the part run as the user nobody failed (status " << status << ")";
     return std::nullopt;
+}
+
+::testing::AssertionResult isTheirs(const std::string& path, const passwd& user, unsigned mode) {
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0) {
+        return ::testing::AssertionFailure() << path << ": " << std::strerror(errno);
+    }
+    const auto octal = [](unsigned bits) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%04o", bits);
+        return std::string(text);
+    };
+    const unsigned bits = status.st_mode & 07777;
+    if (status.st_uid != user.pw_uid || status.st_gid != user.pw_gid || bits != mode) {
+        return ::testing::AssertionFailure()
+               << path << " is " << status.st_uid << ":" << status.st_gid << " " << octal(bits)
+               << ", not " << user.pw_uid << ":" << user.pw_gid << " " << octal(mode);
+    }
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace testing_support

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <gtest/gtest.h>
+#include <pwd.h>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -12,5 +15,9 @@ namespace testing_support {
 // printed as they happen and fail the test. The reason why nothing was run, when there is no
 // user nobody to become.
 std::optional<std::string> runUnprivileged(const std::function<void()>& body);
+
+// Whether `path` itself, not what a link names, is the user's, in the user's group, with the
+// permission bits `mode`: as a run as root leaves what it makes in the user's home.
+::testing::AssertionResult isTheirs(const std::string& path, const passwd& user, unsigned mode);
 
 }  // namespace testing_support

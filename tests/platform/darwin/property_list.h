@@ -1,9 +1,10 @@
 #pragma once
 
 // Property lists of the CoreFoundation stand-in's domains, for the stand-in `defaults` and
-// `plutil`: XML as plutil -convert xml1 writes it (a tab a level, <dict/> when empty, base64 data
-// on a line of its own, whole numbers as integers, dates in whole seconds), and in place of
-// Apple's binary form, which keeps a date's every bit, the stand-in's domain file, which does too.
+// `plutil`: XML as plutil -convert xml1 writes it (support/property_list_xml.h: a tab a level,
+// <dict/> when empty, base64 data on a line of its own, whole numbers as integers, dates in whole
+// seconds), and in place of Apple's binary form, which keeps a date's every bit, the stand-in's
+// domain file, which does too.
 
 #include <optional>
 #include <string>
