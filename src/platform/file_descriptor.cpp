@@ -11,14 +11,6 @@ void FileDescriptor::reset() {
     if (fd_ >= 0) ::close(release());
 }
 
-Status FileDescriptor::close() {
-    if (fd_ < 0) return {};
-    // After close(2) the number is released even when it fails (EINTR included, on Linux and
-    // macOS alike): it is never retried.
-    if (::close(release()) != 0) return SystemError{"close", "", errno};
-    return {};
-}
-
 Result<Pipe> makePipe() {
     int ends[2];
     if (::pipe(ends) != 0) return SystemError{"pipe", "", errno};
@@ -27,6 +19,14 @@ Result<Pipe> makePipe() {
         if (fcntl(end->get(), F_SETFD, FD_CLOEXEC) != 0) return SystemError{"fcntl", "", errno};
     }
     return made;
+}
+
+Status makeNonBlocking(const FileDescriptor& file) {
+    const int flags = fcntl(file.get(), F_GETFL);
+    if (flags < 0 || fcntl(file.get(), F_SETFL, flags | O_NONBLOCK) != 0) {
+        return SystemError{"fcntl", "", errno};
+    }
+    return {};
 }
 
 }  // namespace platform

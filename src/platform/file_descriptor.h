@@ -32,9 +32,6 @@ public:
     int release() { return std::exchange(fd_, -1); }
     // Closes now (if open); a failed close is not reported.
     void reset();
-    // Closes now and tells whether the close succeeded: for a file just written, a failed close
-    // can mean lost data. Nothing open is nothing to fail.
-    Status close();
 
 private:
     int fd_ = -1;
@@ -49,5 +46,8 @@ struct Pipe {
 
 // A new pipe, or the failure of pipe(2) or of setting close-on-exec.
 Result<Pipe> makePipe();
+
+// Sets O_NONBLOCK on the open file.
+Status makeNonBlocking(const FileDescriptor& file);
 
 }  // namespace platform

@@ -382,10 +382,7 @@ Result<Pipe> makeWakePipe() {
     auto made = makePipe();
     if (!made) return made;
     for (const FileDescriptor* end : {&made->read, &made->write}) {
-        const int flags = fcntl(end->get(), F_GETFL);
-        if (flags < 0 || fcntl(end->get(), F_SETFL, flags | O_NONBLOCK) != 0) {
-            return SystemError{"fcntl", {}, errno};
-        }
+        if (auto set = makeNonBlocking(*end); !set) return std::move(set).error();
     }
     return made;
 }
@@ -498,10 +495,7 @@ Status SystemProcessRunner::runCapturingOutput(const std::vector<std::string>& a
     if (arguments.empty()) return noProgram();
     auto pipe = makePipe();
     if (!pipe) return pipe.error();
-    const int flags = fcntl(pipe->read.get(), F_GETFL);
-    if (flags < 0 || fcntl(pipe->read.get(), F_SETFL, flags | O_NONBLOCK) != 0) {
-        return SystemError{"fcntl", {}, errno};
-    }
+    if (auto set = makeNonBlocking(pipe->read); !set) return std::move(set).error();
     SpawnSetup setup;
     setup.open(STDIN_FILENO, "/dev/null", O_RDONLY);
     setup.duplicate(pipe->write.get(), STDOUT_FILENO);

@@ -8,17 +8,7 @@ namespace {
 
 class ReportSink final : public platform::OutputSink {
 public:
-    Progress consume(std::string_view chunk) override {
-        switch (reader.feed(chunk)) {
-            case OutdatedReportReader::Progress::Partial:
-                return Progress::Partial;
-            case OutdatedReportReader::Progress::Whole:
-                return Progress::Whole;
-            case OutdatedReportReader::Progress::Unusable:
-                return Progress::Unusable;
-        }
-        return Progress::Unusable;
-    }
+    Progress consume(std::string_view chunk) override { return reader.feed(chunk); }
     OutdatedReportReader reader;
 };
 

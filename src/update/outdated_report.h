@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/process.h"
+
 namespace update {
 
 // The decoded report of `brew outdated --json=v2`. The entries themselves are never read: only
@@ -24,12 +26,9 @@ class OutdatedReportReader {
 public:
     static constexpr std::size_t maxDepth = 10000;
 
-    // What the bytes fed so far amount to.
-    enum class Progress {
-        Partial,   // no report yet, and none ruled out
-        Whole,     // a report, unless more than white space follows
-        Unusable,  // no report, whatever follows
-    };
+    // What the bytes fed so far amount to, in the terms of the runner that reads brew's output:
+    // Whole is a report unless more than white space follows.
+    using Progress = platform::OutputSink::Progress;
 
     OutdatedReportReader();
     ~OutdatedReportReader();

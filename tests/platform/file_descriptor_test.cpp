@@ -27,13 +27,6 @@ TEST(FileDescriptor, ClosesOnceWhereverOwnershipEnds) {
     }
     EXPECT_FALSE(isOpenNumber(number));
 
-    FileDescriptor closed(open("/dev/null", O_RDONLY | O_CLOEXEC));
-    const int again = closed.get();
-    EXPECT_TRUE(closed.close());
-    EXPECT_FALSE(closed.isOpen());
-    EXPECT_FALSE(isOpenNumber(again));
-    EXPECT_TRUE(closed.close());  // nothing open: nothing to fail
-
     FileDescriptor released(open("/dev/null", O_RDONLY | O_CLOEXEC));
     const int kept = released.release();
     EXPECT_TRUE(isOpenNumber(kept));
@@ -52,6 +45,17 @@ TEST(FileDescriptor, PipeEndsConnectAndAreNotInherited) {
     EXPECT_EQ(read(pipe->read.get(), got, sizeof got), 1);
     EXPECT_EQ(got[0], 'x');
     EXPECT_EQ(read(pipe->read.get(), got, sizeof got), 0);  // the write end is gone
+}
+
+TEST(FileDescriptor, ANonBlockingEndSaysThatNothingIsThereYet) {
+    auto pipe = platform::makePipe();
+    ASSERT_TRUE(pipe);
+    ASSERT_TRUE(platform::makeNonBlocking(pipe->read));
+    EXPECT_EQ(fcntl(pipe->read.get(), F_GETFL) & O_NONBLOCK, O_NONBLOCK);
+    char got = 0;
+    EXPECT_EQ(read(pipe->read.get(), &got, 1), -1);
+    EXPECT_EQ(errno, EAGAIN);
+    EXPECT_FALSE(platform::makeNonBlocking(FileDescriptor()));
 }
 
 }  // namespace
