@@ -58,10 +58,7 @@ CommandDeclaration::CommandDeclaration(std::string_view typeName) {
 ArgumentDefinition& CommandDeclaration::declare(ArgumentKind kind, std::string_view key,
                                                 std::string_view help) {
     ArgumentDefinition& argument = definition_.arguments.emplace_back();
-    argument.kind = kind;
-    argument.key = key;
-    argument.help = help;
-    argument.optional = kind != ArgumentKind::Positional;
+    fill(argument, kind, std::string(key), std::string(help));
     return argument;
 }
 

@@ -31,10 +31,6 @@ struct Section {
     std::vector<HelpRow> rows;
 };
 
-bool hasSubcommands(const CommandDefinition& command) {
-    return !command.subcommands.empty() || !command.groups.empty();
-}
-
 // Removes up to `count` leading spaces. The wrapped texts that rows are cut from begin with
 // their indent, so this takes back exactly the columns that the label already fills; it
 // never eats into the text itself.

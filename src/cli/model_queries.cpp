@@ -1,5 +1,7 @@
 #include "cli/model_queries.h"
 
+#include <algorithm>
+
 #include "cli/command_name.h"
 
 namespace cli {
@@ -21,6 +23,12 @@ std::vector<const CommandDefinition*> subcommandsOf(const CommandDefinition& com
         for (const auto& subcommand : group.subcommands) result.push_back(&subcommand);
     }
     return result;
+}
+
+bool hasSubcommands(const CommandDefinition& command) {
+    return !command.subcommands.empty() ||
+           std::any_of(command.groups.begin(), command.groups.end(),
+                       [](const SubcommandGroup& group) { return !group.subcommands.empty(); });
 }
 
 std::vector<std::string> commandPathNames(const CommandPath& path) {

@@ -20,6 +20,8 @@ const ArgumentDefinition* argumentNamed(const CommandDefinition& command, NameVi
 // The subcommands of a command in configuration order: the ungrouped ones, then those of each
 // named group in turn.
 std::vector<const CommandDefinition*> subcommandsOf(const CommandDefinition& command);
+// Whether it has any, grouped or not.
+bool hasSubcommands(const CommandDefinition& command);
 
 // The names of the commands on the path, root first (after the root's super-command name,
 // when it has one): what the usage line, the help hint and the subcommand hint show.

@@ -13,24 +13,24 @@ namespace cli {
 // ---------------------------------------------------------------------------------------------
 // Reading the values
 
+bool CommandValues::isUseOf(const ParsedValue& use, std::size_t argument) const {
+    return use.command == depth_ && use.argument == argument;
+}
+
 bool CommandValues::flag(const FlagHandle& flag) const {
-    return std::any_of(line_->uses.begin(), line_->uses.end(), [&](const ParsedValue& use) {
-        return use.command == depth_ && use.argument == flag.index;
-    });
+    return std::any_of(line_->uses.begin(), line_->uses.end(),
+                       [&](const ParsedValue& use) { return isUseOf(use, flag.index); });
 }
 
 std::size_t CommandValues::count(const FlagHandle& flag) const {
     return static_cast<std::size_t>(
-        std::count_if(line_->uses.begin(), line_->uses.end(), [&](const ParsedValue& use) {
-            return use.command == depth_ && use.argument == flag.index;
-        }));
+        std::count_if(line_->uses.begin(), line_->uses.end(),
+                      [&](const ParsedValue& use) { return isUseOf(use, flag.index); }));
 }
 
 std::optional<std::string> CommandValues::value(const ValueHandle& argument) const {
     for (auto use = line_->uses.rbegin(); use != line_->uses.rend(); ++use) {
-        if (use->command == depth_ && use->argument == argument.index && use->value) {
-            return use->value;
-        }
+        if (isUseOf(*use, argument.index) && use->value) return use->value;
     }
     return std::nullopt;
 }
@@ -38,9 +38,7 @@ std::optional<std::string> CommandValues::value(const ValueHandle& argument) con
 std::vector<std::string> CommandValues::values(const ValueHandle& argument) const {
     std::vector<std::string> values;
     for (const ParsedValue& use : line_->uses) {
-        if (use.command == depth_ && use.argument == argument.index && use.value) {
-            values.push_back(*use.value);
-        }
+        if (isUseOf(use, argument.index) && use.value) values.push_back(*use.value);
     }
     return values;
 }
@@ -166,12 +164,6 @@ private:
 
     // Where the part of the line of the command at `depth` starts.
     std::size_t start(std::size_t depth) const { return depth == 0 ? 0 : starts_[depth - 1]; }
-
-    static bool hasSubcommands(const CommandDefinition& command) {
-        return !command.subcommands.empty() ||
-               std::any_of(command.groups.begin(), command.groups.end(),
-                           [](const SubcommandGroup& group) { return !group.subcommands.empty(); });
-    }
 
     bool isHelpCommand(std::size_t depth) const {
         return depth < path_.size() && path_[depth] == &helpCommand();

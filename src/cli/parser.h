@@ -45,6 +45,7 @@ public:
 private:
     friend struct ParsedValues;
     CommandValues(const ParsedValues& line, std::size_t depth) : line_(&line), depth_(depth) {}
+    bool isUseOf(const ParsedValue& use, std::size_t argument) const;
 
     const ParsedValues* line_;
     std::size_t depth_;
